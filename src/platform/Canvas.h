@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "Geometry.h"
+
+namespace varna {
+
+struct Rgb {
+    std::uint8_t r = 0;
+    std::uint8_t g = 0;
+    std::uint8_t b = 0;
+    friend bool operator==(const Rgb&, const Rgb&) = default;
+};
+
+enum class FontFace {
+    Invalid = 0,
+    Hei,   // "黑体"
+    Song,  // "宋体"
+};
+
+struct FontSpec {
+    FontFace face = FontFace::Hei;
+    int points = 10;
+};
+
+// Drawing operations the panels use, over a QImage in ARGB32 premultiplied
+// format. Rectangles are left/top inclusive, right/bottom exclusive. Text is
+// GBK. Like a device context it keeps a current pen, brush and font used by
+// the shape and text operations.
+class Canvas {
+public:
+    explicit Canvas(QImage& target);
+    ~Canvas();
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+
+    QImage& Target() { return target_; }
+
+    // Copies (no blending; the source's alpha is copied as is).
+    void Copy(const QImage& src, int x, int y);
+    void Copy(const QImage& src, const Rect& srcRect, int x, int y);
+    // Nearest-neighbour stretch.
+    void Stretch(const QImage& src, const Rect& dst);
+    void Stretch(const QImage& src, const Rect& srcRect, const Rect& dst);
+    // Half-tone (smooth) stretch.
+    void StretchSmooth(const QImage& src, const Rect& dst);
+    void StretchSmooth(const QImage& src, const Rect& srcRect, const Rect& dst);
+    // Copies srcRect to dst (sizes may differ), leaving out RGB(255, 255, 255).
+    void CopyKeyed(const QImage& src, const Rect& srcRect, const Rect& dst);
+
+    // Alpha drawing of premultiplied images.
+    void DrawAlpha(const QImage& img, int x, int y);
+    void DrawAlpha(const QImage& img, const Rect& dst);
+    void DrawAlpha(const QImage& img, const Rect& srcRect, const Rect& dst);
+
+    void FillRect(const Rect& r, Rgb colour);
+    // Outline drawn inside r with a pen of the given width.
+    void FrameRect(const Rect& r, Rgb colour, int penWidth);
+
+    // Current pen and brush for the shape operations.
+    void SetPen(Rgb colour, int width = 1);
+    void SetNullPen();
+    void SetBrush(Rgb colour);
+    void SetNullBrush();
+    void Ellipse(const Rect& r);
+    void Rectangle(const Rect& r);
+    void RoundRect(const Rect& r, int cornerWidth, int cornerHeight);
+
+    // Inverts the pixels of a 1-pixel line from a to b (both ends included);
+    // drawing the same line twice restores the pixels. Alpha is left alone.
+    void InvertLine(Point a, Point b);
+
+    void SetFont(FontSpec font);
+    // Text with a transparent background; (x, y) is the top-left of the cell.
+    void TextOut(int x, int y, std::string_view gbkText, Rgb colour);
+    Size TextExtent(std::string_view gbkText);
+
+    void SetClip(const Rect& r);
+    void ClearClip();
+
+    // The QFont for a face and point size (pixel size round(pt * 96 / 72)).
+    static QFont MakeFont(FontSpec font);
+
+private:
+    QImage& target_;
+    QPainter painter_;
+    FontSpec font_;
+};
+
+// Registers the substitutes for the two Chinese faces; call once after the
+// QGuiApplication exists (idempotent).
+void RegisterFontSubstitutes();
+
+}  // namespace varna

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QImage>
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace varna {
+
+// Loading rules for pictures. Paths are relative to the working directory,
+// written with "/" ("res/PNG/ON.png"); the embedded copy of a picture lives in
+// the Qt resources under the same path (":/res/PNG/ON.png").
+
+// PNG: the file, else the embedded copy; then 32-bit pictures are premultiplied
+// with truncating integer division. The result is ARGB32_Premultiplied for
+// 32-bit sources and RGB32 otherwise. False when neither source decodes.
+bool LoadImage(QImage& target, std::string_view path);
+// BMP: the file when it loads (true), else the embedded copy (false).
+bool LoadBitmap(QImage& target, std::string_view path);
+// The direction mask: the file decoded as an image, else the embedded bitmap.
+bool LoadImageFromBitmap(QImage& target, std::string_view path);
+// Embedded copy only (the main window's frame pictures).
+bool LoadEmbedded(QImage& target, std::string_view path);
+
+// The shared pictures, loaded once by the main window and read by every panel.
+class SkinSet {
+public:
+    // Loads every picture of the set; missing ones stay empty.
+    void Load();
+    // The picture stored under path, or an empty image for an unknown path.
+    const QImage& Get(std::string_view path) const;
+
+    // Main window pictures, from the embedded copies only.
+    const QImage& Background() const { return background_; }
+    const QImage& TitleBand() const { return titleBand_; }
+    const QImage& SideHeader() const { return sideHeader_; }
+    const QImage& UnitHeader() const { return unitHeader_; }
+    const QImage& UnitFrame() const { return unitFrame_; }
+    const QImage& Logo() const { return Get(kLogo); }
+
+    static constexpr std::string_view kLogo = "res/PNG/logo.png";
+
+private:
+    std::map<std::string, QImage, std::less<>> pictures_;
+    QImage background_, titleBand_, sideHeader_, unitHeader_, unitFrame_;
+};
+
+}  // namespace varna
