@@ -1,0 +1,254 @@
+#include "Canvas.h"
+
+#include <QFontMetrics>
+#include <QString>
+#include <QStringList>
+#include <cmath>
+
+#include "Gbk.h"
+
+namespace varna {
+namespace {
+
+// The pixel density the tool's point sizes were designed for.
+constexpr double kDesignDpi = 96.0;
+constexpr double kPointsPerInch = 72.0;
+
+// The two Chinese faces and the free faces that stand in for them here.
+const QStringList kHeiFamilies = {QStringLiteral("SimHei"), QStringLiteral("WenQuanYi Zen Hei")};
+const QStringList kSongFamilies = {QStringLiteral("SimSun"), QStringLiteral("AR PL UMing CN")};
+
+QRect ToQRect(const Rect& r) {
+    return QRect(r.left, r.top, r.Width(), r.Height());
+}
+
+QColor ToQColor(Rgb c) {
+    return QColor(c.r, c.g, c.b);
+}
+
+QString FromGbk(std::string_view gbkText) {
+    return QString::fromStdU16String(gbk::ToUtf16(gbkText));
+}
+
+// Clamps a source rectangle to the picture; empty when nothing is left.
+QRect SourceRect(const QImage& src, const Rect& srcRect) {
+    return ToQRect(srcRect).intersected(src.rect());
+}
+
+}  // namespace
+
+Canvas::Canvas(QImage& target) : target_(target) {
+    if (!target_.isNull()) painter_.begin(&target_);
+}
+
+Canvas::~Canvas() {
+    if (painter_.isActive()) painter_.end();
+}
+
+void Canvas::Copy(const QImage& src, int x, int y) {
+    Copy(src, Rect{0, 0, src.width(), src.height()}, x, y);
+}
+
+void Canvas::Copy(const QImage& src, const Rect& srcRect, int x, int y) {
+    if (!painter_.isActive() || src.isNull()) return;
+    const QRect from = ToQRect(srcRect);
+    painter_.setCompositionMode(QPainter::CompositionMode_Source);
+    painter_.drawImage(QPoint(x, y), src, from);
+    painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+void Canvas::Stretch(const QImage& src, const Rect& dst) {
+    Stretch(src, Rect{0, 0, src.width(), src.height()}, dst);
+}
+
+void Canvas::Stretch(const QImage& src, const Rect& srcRect, const Rect& dst) {
+    if (!painter_.isActive() || src.isNull() || dst.IsEmpty()) return;
+    const QRect from = SourceRect(src, srcRect);
+    if (from.isEmpty()) return;
+    // Scaled on its own so that every target pixel is exactly one source pixel.
+    const QImage scaled = src.copy(from).scaled(dst.Width(), dst.Height(), Qt::IgnoreAspectRatio,
+                                                Qt::FastTransformation);
+    Copy(scaled, dst.left, dst.top);
+}
+
+void Canvas::StretchSmooth(const QImage& src, const Rect& dst) {
+    StretchSmooth(src, Rect{0, 0, src.width(), src.height()}, dst);
+}
+
+void Canvas::StretchSmooth(const QImage& src, const Rect& srcRect, const Rect& dst) {
+    if (!painter_.isActive() || src.isNull() || dst.IsEmpty()) return;
+    const QRect from = SourceRect(src, srcRect);
+    if (from.isEmpty()) return;
+    // QImage's smooth scaling averages areas when shrinking, which keeps thin
+    // lines of a large picture visible in a thumbnail.
+    const QImage scaled = src.copy(from).scaled(dst.Width(), dst.Height(), Qt::IgnoreAspectRatio,
+                                                Qt::SmoothTransformation);
+    Copy(scaled, dst.left, dst.top);
+}
+
+void Canvas::CopyKeyed(const QImage& src, const Rect& srcRect, const Rect& dst) {
+    if (!painter_.isActive() || src.isNull() || dst.IsEmpty()) return;
+    const QRect from = SourceRect(src, srcRect);
+    if (from.isEmpty()) return;
+    QImage keyed =
+        src.copy(from)
+            .scaled(dst.Width(), dst.Height(), Qt::IgnoreAspectRatio, Qt::FastTransformation)
+            .convertToFormat(QImage::Format_ARGB32);
+    // White becomes fully transparent; every other pixel is copied opaque.
+    constexpr QRgb kKeyRgb = 0x00FFFFFF;
+    for (int y = 0; y < keyed.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(keyed.scanLine(y));
+        for (int x = 0; x < keyed.width(); ++x) {
+            const QRgb rgb = line[x] & 0x00FFFFFF;
+            line[x] = rgb == kKeyRgb ? 0 : (rgb | 0xFF000000);
+        }
+    }
+    painter_.drawImage(QPoint(dst.left, dst.top), keyed);
+}
+
+void Canvas::DrawAlpha(const QImage& img, int x, int y) {
+    if (!painter_.isActive() || img.isNull()) return;
+    painter_.drawImage(QPoint(x, y), img);
+}
+
+void Canvas::DrawAlpha(const QImage& img, const Rect& dst) {
+    DrawAlpha(img, Rect{0, 0, img.width(), img.height()}, dst);
+}
+
+void Canvas::DrawAlpha(const QImage& img, const Rect& srcRect, const Rect& dst) {
+    if (!painter_.isActive() || img.isNull() || dst.IsEmpty()) return;
+    const QRect from = SourceRect(img, srcRect);
+    if (from.isEmpty()) return;
+    if (from.width() == dst.Width() && from.height() == dst.Height()) {
+        painter_.drawImage(QPoint(dst.left, dst.top), img, from);
+        return;
+    }
+    const QImage scaled = img.copy(from).scaled(dst.Width(), dst.Height(), Qt::IgnoreAspectRatio,
+                                                Qt::SmoothTransformation);
+    painter_.drawImage(QPoint(dst.left, dst.top), scaled);
+}
+
+void Canvas::FillRect(const Rect& r, Rgb colour) {
+    if (!painter_.isActive() || r.IsEmpty()) return;
+    painter_.fillRect(ToQRect(r), ToQColor(colour));
+}
+
+void Canvas::FrameRect(const Rect& r, Rgb colour, int penWidth) {
+    if (r.IsEmpty() || penWidth <= 0) return;
+    // Four bands, so that the outline never reaches outside r.
+    const int w = std::min(penWidth, std::min(r.Width(), r.Height()));
+    FillRect({r.left, r.top, r.right, r.top + w}, colour);
+    FillRect({r.left, r.bottom - w, r.right, r.bottom}, colour);
+    FillRect({r.left, r.top + w, r.left + w, r.bottom - w}, colour);
+    FillRect({r.right - w, r.top + w, r.right, r.bottom - w}, colour);
+}
+
+void Canvas::SetPen(Rgb colour, int width) {
+    QPen pen(ToQColor(colour));
+    pen.setWidth(std::max(width, 1));
+    pen.setJoinStyle(Qt::MiterJoin);
+    painter_.setPen(pen);
+}
+
+void Canvas::SetNullPen() {
+    painter_.setPen(Qt::NoPen);
+}
+
+void Canvas::SetBrush(Rgb colour) {
+    painter_.setBrush(ToQColor(colour));
+}
+
+void Canvas::SetNullBrush() {
+    painter_.setBrush(Qt::NoBrush);
+}
+
+void Canvas::Ellipse(const Rect& r) {
+    if (!painter_.isActive() || r.IsEmpty()) return;
+    // A one-pixel pen on QRect(x, y, w - 1, h - 1) covers exactly the w x h cell.
+    painter_.drawEllipse(QRect(r.left, r.top, r.Width() - 1, r.Height() - 1));
+}
+
+void Canvas::Rectangle(const Rect& r) {
+    if (!painter_.isActive() || r.IsEmpty()) return;
+    if (painter_.brush().style() != Qt::NoBrush) {
+        painter_.fillRect(ToQRect(r), painter_.brush());
+    }
+    if (painter_.pen().style() != Qt::NoPen) {
+        const QColor c = painter_.pen().color();
+        FrameRect(r,
+                  Rgb{static_cast<std::uint8_t>(c.red()), static_cast<std::uint8_t>(c.green()),
+                      static_cast<std::uint8_t>(c.blue())},
+                  painter_.pen().width());
+    }
+}
+
+void Canvas::RoundRect(const Rect& r, int cornerWidth, int cornerHeight) {
+    if (!painter_.isActive() || r.IsEmpty()) return;
+    painter_.drawRoundedRect(QRect(r.left, r.top, r.Width() - 1, r.Height() - 1), cornerWidth / 2.0,
+                             cornerHeight / 2.0, Qt::AbsoluteSize);
+}
+
+void Canvas::InvertLine(Point a, Point b) {
+    if (!painter_.isActive()) return;
+    painter_.save();
+    // Cosmetic, aliased and with a square cap: every pixel from a to b is
+    // touched exactly once, so a second pass restores it.
+    QPen pen(Qt::black, 0, Qt::SolidLine, Qt::SquareCap);
+    pen.setCosmetic(true);
+    painter_.setPen(pen);
+    painter_.setRenderHint(QPainter::Antialiasing, false);
+    painter_.setCompositionMode(QPainter::RasterOp_NotDestination);
+    if (a == b) {
+        painter_.drawPoint(a.x, a.y);
+    } else {
+        painter_.drawLine(a.x, a.y, b.x, b.y);
+    }
+    painter_.restore();
+}
+
+void Canvas::SetFont(FontSpec font) {
+    font_ = font;
+    painter_.setFont(MakeFont(font));
+}
+
+void Canvas::TextOut(int x, int y, std::string_view gbkText, Rgb colour) {
+    if (!painter_.isActive() || gbkText.empty()) return;
+    painter_.save();
+    painter_.setPen(ToQColor(colour));
+    const QFontMetrics metrics(painter_.font());
+    painter_.drawText(QPoint(x, y + metrics.ascent()), FromGbk(gbkText));
+    painter_.restore();
+}
+
+Size Canvas::TextExtent(std::string_view gbkText) {
+    const QFontMetrics metrics(MakeFont(font_));
+    return Size{metrics.horizontalAdvance(FromGbk(gbkText)), metrics.height()};
+}
+
+void Canvas::SetClip(const Rect& r) {
+    if (!painter_.isActive()) return;
+    painter_.setClipRect(ToQRect(r));
+}
+
+void Canvas::ClearClip() {
+    if (!painter_.isActive()) return;
+    painter_.setClipping(false);
+}
+
+QFont Canvas::MakeFont(FontSpec font) {
+    QFont f;
+    // The family list carries the fallback itself, so a font made before
+    // RegisterFontSubstitutes() still finds a Chinese face.
+    f.setFamilies(font.face == FontFace::Song ? kSongFamilies : kHeiFamilies);
+    f.setPixelSize(static_cast<int>(std::lround(font.points * kDesignDpi / kPointsPerInch)));
+    return f;
+}
+
+void RegisterFontSubstitutes() {
+    QFont::insertSubstitution(kHeiFamilies[0], kHeiFamilies[1]);
+    QFont::insertSubstitution(kSongFamilies[0], kSongFamilies[1]);
+    QFont::insertSubstitutions(QStringLiteral("黑体"), kHeiFamilies);
+    QFont::insertSubstitutions(QStringLiteral("宋体"), kSongFamilies);
+}
+
+}  // namespace varna
