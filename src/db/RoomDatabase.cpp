@@ -1,0 +1,158 @@
+#include "db/RoomDatabase.h"
+
+#include <cstdio>
+
+#include "db/AddressNumber.h"
+#include "db/RoomNameOrder.h"
+#include "db/SqliteConnection.h"
+#include "db/SqliteStatement.h"
+#include "platform/Gbk.h"
+#include "platform/MessageSink.h"
+
+namespace varna {
+namespace {
+
+// The file format is shared with existing installations: these statements
+// and column names are fixed.
+constexpr const char* kCreateHostTable =
+    "create table if not exists host(name text,IP integer NOT NULL)";
+constexpr const char* kCreateUnitTable =
+    "create table if not exists Unit(IP integer NOT NULL,name text,ID integer NOT NULL,x "
+    "integer,y integer,type integer)";
+constexpr const char* kSelectHosts = "SELECT name, IP FROM host";
+constexpr const char* kSelectUnitsOfHost =
+    "SELECT IP, name ,ID ,x ,y ,type FROM Unit WHERE IP = ?1";
+constexpr const char* kInsertHost = "INSERT INTO host(name, IP) VALUES (?1, ?2)";
+constexpr const char* kInsertUnit =
+    "INSERT INTO Unit(IP, name, ID, x, y, type) VALUES (?1, ?2, ?3, ?4, ?5, ?6)";
+
+constexpr const char* kLoadCaption = "数据库加载";
+constexpr const char* kCannotOpenText = "can't open db!";
+constexpr const char* kCannotCreateTablesText = "创建列表失败";
+
+// Columns of kSelectUnitsOfHost (column 0, the address, is not needed).
+enum UnitColumn { kUnitName = 1, kUnitId = 2, kUnitX = 3, kUnitY = 4, kUnitType = 5 };
+constexpr int kTypeMask = 0xFF;
+
+bool CreateTables(SqliteConnection& connection) {
+    return connection.Exec(kCreateHostTable) && connection.Exec(kCreateUnitTable);
+}
+
+// Appends the units stored for `room` in row order; false when the query
+// cannot run at all.
+bool ReadUnits(SqliteStatement& query, StoredRoom& room) {
+    query.Reset();
+    if (!query.BindInt64(1, AddressToNumber(room.ip))) return false;
+    while (query.Step() == StepResult::Row) {
+        StoredUnit unit;
+        unit.name = gbk::FromUtf8(query.ColumnText(kUnitName));
+        unit.id = query.ColumnInt(kUnitId);
+        unit.x = query.ColumnInt(kUnitX);
+        unit.y = query.ColumnInt(kUnitY);
+        unit.type = static_cast<int>(query.ColumnInt64(kUnitType) & kTypeMask);
+        room.units.push_back(std::move(unit));
+    }
+    return true;
+}
+
+bool InsertRoom(SqliteStatement& insertHost, SqliteStatement& insertUnit, const StoredRoom& room) {
+    const std::int64_t address = AddressToNumber(room.ip);
+    insertHost.Reset();
+    if (!insertHost.BindText(1, gbk::ToUtf8(room.name)) || !insertHost.BindInt64(2, address) ||
+        insertHost.Step() != StepResult::Done) {
+        return false;
+    }
+    for (const StoredUnit& unit : room.units) {
+        insertUnit.Reset();
+        if (!insertUnit.BindInt64(1, address) || !insertUnit.BindText(2, gbk::ToUtf8(unit.name)) ||
+            !insertUnit.BindInt64(3, unit.id) || !insertUnit.BindInt64(4, unit.x) ||
+            !insertUnit.BindInt64(5, unit.y) || !insertUnit.BindInt64(6, unit.type) ||
+            insertUnit.Step() != StepResult::Done) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Everything between BEGIN and COMMIT of a save.
+bool RewriteTables(SqliteConnection& connection, const std::vector<StoredRoom>& rooms) {
+    if (!CreateTables(connection) || !connection.Exec("DELETE FROM host") ||
+        !connection.Exec("DELETE FROM Unit")) {
+        return false;
+    }
+    SqliteStatement insertHost(connection, kInsertHost);
+    SqliteStatement insertUnit(connection, kInsertUnit);
+    if (!insertHost.IsValid() || !insertUnit.IsValid()) return false;
+    for (const StoredRoom& room : rooms) {
+        // A row that cannot be written fails the whole save rather than
+        // silently dropping a room or unit from the file.
+        if (!InsertRoom(insertHost, insertUnit, room)) return false;
+    }
+    return true;
+}
+
+// The stored rooms in name order with their units.
+std::vector<StoredRoom> ReadRooms(SqliteConnection& connection) {
+    std::vector<StoredRoom> rooms;
+    SqliteStatement hosts(connection, kSelectHosts);
+    if (!hosts.IsValid()) return rooms;
+    while (hosts.Step() == StepResult::Row) {
+        StoredRoom room;
+        room.name = gbk::FromUtf8(hosts.ColumnText(0));
+        room.ip = AddressFromNumber(hosts.ColumnInt64(1));
+        rooms.push_back(std::move(room));
+    }
+    SortRoomsByName(rooms, UserCollationLocale());
+
+    // One statement, bound per room; a room whose units cannot be queried is
+    // not created.
+    SqliteStatement units(connection, kSelectUnitsOfHost);
+    std::vector<StoredRoom> readable;
+    for (StoredRoom& room : rooms) {
+        if (ReadUnits(units, room)) readable.push_back(std::move(room));
+    }
+    return readable;
+}
+
+}  // namespace
+
+RoomDatabase::RoomDatabase(MessageSink& messages, std::string path)
+    : messages_(messages), path_(std::move(path)) {}
+
+bool RoomDatabase::Load(const RoomReceiver& receiver) {
+    std::vector<StoredRoom> rooms;
+    {
+        SqliteConnection connection;
+        if (!connection.Open(path_)) {
+            std::fputs("can't open db!\n", stderr);
+            messages_.ShowMessage(kCannotOpenText, kLoadCaption);
+            return false;
+        }
+        if (!CreateTables(connection)) {
+            connection.Close();
+            messages_.ShowMessage(kCannotCreateTablesText, kLoadCaption);
+            return false;
+        }
+        rooms = ReadRooms(connection);
+    }
+    // The file is closed before the rooms go out: creating them opens links.
+    for (StoredRoom& room : rooms) receiver(std::move(room));
+    return true;
+}
+
+bool RoomDatabase::Save(const std::vector<StoredRoom>& rooms) {
+    SqliteConnection connection;
+    if (!connection.Open(path_)) return false;
+    // IMMEDIATE takes the write lock up front, so a busy file fails the save
+    // before anything has changed.
+    if (!connection.Exec("BEGIN IMMEDIATE")) return false;
+    if (!RewriteTables(connection, rooms) || !connection.Exec("COMMIT")) {
+        // SQLite may already have rolled back on its own (I/O errors,
+        // RAISE(ROLLBACK)); then there is nothing left to undo.
+        if (connection.InTransaction()) connection.Exec("ROLLBACK");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace varna

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "db/StoredRoom.h"
+
+namespace varna {
+
+class MessageSink;
+
+// Takes each loaded room, in name order (the room list creates the room).
+using RoomReceiver = std::function<void(StoredRoom&& room)>;
+
+// The SQLite file of rooms and the units placed on their maps. No handle is
+// kept: the file is open only during one Load or Save.
+class RoomDatabase {
+  public:
+    // Relative to the working directory, like every file the tool reads.
+    static constexpr const char* kDefaultPath = "demodb.db";
+
+    explicit RoomDatabase(MessageSink& messages, std::string path = kDefaultPath);
+
+    // Creates the file and its tables when missing, then hands every stored
+    // room with its units to `receiver`. False after an error message.
+    bool Load(const RoomReceiver& receiver);
+
+    // Replaces the file's rooms and units with `rooms` (room list order, units
+    // in map list order) in one transaction: on any failure the previous
+    // content stays and false is returned, without a message.
+    bool Save(const std::vector<StoredRoom>& rooms);
+
+  private:
+    MessageSink& messages_;
+    std::string path_;
+};
+
+}  // namespace varna

@@ -1,0 +1,34 @@
+#include "db/SqliteConnection.h"
+
+#include <sqlite3.h>
+
+namespace varna {
+
+SqliteConnection::~SqliteConnection() {
+    Close();
+}
+
+bool SqliteConnection::Open(const std::string& path) {
+    Close();
+    // sqlite3_open_v2 may hand out a handle even when it fails; it is closed
+    // by Close() like any other.
+    const int rc =
+        sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    return rc == SQLITE_OK;
+}
+
+void SqliteConnection::Close() {
+    if (db_ != nullptr) sqlite3_close_v2(db_);
+    db_ = nullptr;
+}
+
+bool SqliteConnection::Exec(const char* sql) {
+    if (db_ == nullptr) return false;
+    return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+bool SqliteConnection::InTransaction() const {
+    return db_ != nullptr && sqlite3_get_autocommit(db_) == 0;
+}
+
+}  // namespace varna

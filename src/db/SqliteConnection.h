@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+
+struct sqlite3;
+
+namespace varna {
+
+// Owns one open SQLite handle; closes it when destroyed.
+class SqliteConnection {
+  public:
+    SqliteConnection() = default;
+    ~SqliteConnection();
+    SqliteConnection(const SqliteConnection&) = delete;
+    SqliteConnection& operator=(const SqliteConnection&) = delete;
+
+    // Opens the file for reading and writing, creating it when missing.
+    bool Open(const std::string& path);
+    void Close();
+    // Runs SQL that returns no rows.
+    bool Exec(const char* sql);
+    // True between BEGIN and COMMIT/ROLLBACK, also false after SQLite rolled
+    // a transaction back on its own (an error or RAISE(ROLLBACK)).
+    bool InTransaction() const;
+
+    sqlite3* Handle() const { return db_; }
+
+  private:
+    sqlite3* db_ = nullptr;
+};
+
+}  // namespace varna
