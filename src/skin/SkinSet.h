@@ -24,7 +24,7 @@ bool LoadEmbedded(QImage& target, std::string_view path);
 
 // The shared pictures, loaded once by the main window and read by every panel.
 class SkinSet {
-public:
+  public:
     // Loads every picture of the set; missing ones stay empty.
     void Load();
     // The picture stored under path, or an empty image for an unknown path.
@@ -40,9 +40,10 @@ public:
 
     static constexpr std::string_view kLogo = "res/PNG/logo.png";
 
-private:
+  private:
     std::map<std::string, QImage, std::less<>> pictures_;
     QImage background_, titleBand_, sideHeader_, unitHeader_, unitFrame_;
+    QImage empty_;
 };
 
 }  // namespace varna
