@@ -1,15 +1,18 @@
 #pragma once
 
+#include <functional>
+
 #include "platform/Geometry.h"
 
 namespace varna {
 
+class Canvas;
 class Reactor;
 
 // What panels use of the main window. The main window implements it; panel
 // tests use a small off-screen host.
 class PanelHost {
-public:
+  public:
     static constexpr int kNoOwner = -1;
 
     virtual ~PanelHost() = default;
@@ -27,6 +30,25 @@ public:
     // Timers of panels run on the main window's reactor (owner = the panel).
     virtual Reactor& TimerReactor() = 0;
     virtual Size ClientSize() const = 0;
+
+    // Draws straight onto what the window shows, inside clientRect (client
+    // coordinates, clipped to it), and shows the result at once without
+    // composing the panels again: the text edit's quick repaint and its
+    // blinking caret. The default falls back to a full repaint, in which the
+    // caret simply stays visible.
+    virtual void PaintOnWindow(const Rect& clientRect, const std::function<void(Canvas&)>& paint) {
+        (void)clientRect;
+        (void)paint;
+        InvalidateAll();
+    }
+    // Queues a left-button press at a client point, delivered after the
+    // current handler returns and routed like a real press (hit test,
+    // pop-ups, lastPressedPanel). A focused text edit hands on the press
+    // that ended its focus this way. The default drops it.
+    virtual void PostLButtonDown(unsigned flags, Point clientPoint) {
+        (void)flags;
+        (void)clientPoint;
+    }
 
     // A press takes the mouse: owner = slot, pointer grabbed.
     void TakeMouse(int slot) {

@@ -1,0 +1,45 @@
+#include "Drawing.h"
+
+#include "platform/Canvas.h"
+
+namespace varna {
+namespace {
+
+constexpr int kSliceCapRows = 15;
+constexpr int kMinSliceHeight = 2 * kSliceCapRows;
+constexpr int kShortSliceHeight = 40;
+
+constexpr int kPillMinSize = 8;
+constexpr int kPillDrop = 2;
+
+}  // namespace
+
+void DrawVertical3Slice(Canvas& canvas, const QImage& image, int x, int y, int h) {
+    if (h < kMinSliceHeight) h = kShortSliceHeight;
+    const int w = image.width();
+    const int ih = image.height();
+    const int middle = h - 2 * kSliceCapRows;
+    const int middleSource = ih < h ? ih - 2 * kSliceCapRows : middle;
+    canvas.DrawAlpha(image, Rect::FromSize(0, 0, w, kSliceCapRows),
+                     Rect::FromSize(x, y, w, kSliceCapRows));
+    canvas.DrawAlpha(image, Rect::FromSize(0, kSliceCapRows, w, middleSource),
+                     Rect::FromSize(x, y + kSliceCapRows, w, middle));
+    canvas.DrawAlpha(image, Rect::FromSize(0, ih - kSliceCapRows, w, kSliceCapRows),
+                     Rect::FromSize(x, y + h - kSliceCapRows, w, kSliceCapRows));
+}
+
+void DrawPill(Canvas& canvas, int x, int y, int width, int height) {
+    if (width < kPillMinSize || height < kPillMinSize) return;
+    const int top = y + kPillDrop;
+    if (width > height) {
+        canvas.Ellipse({x, top, x + height, top + height});
+        canvas.Ellipse({x + width - height, top, x + width, top + height});
+        canvas.Rectangle({x + height / 2, top, x + width - height / 2, top + height});
+    } else {
+        canvas.Ellipse({x, top, x + width, top + width});
+        canvas.Ellipse({x, top + height - width, x + width, top + height});
+        canvas.Rectangle({x, top + width / 2, x + width, top + height - width / 2});
+    }
+}
+
+}  // namespace varna

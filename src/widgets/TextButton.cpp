@@ -1,0 +1,23 @@
+#include "TextButton.h"
+
+#include "Look.h"
+#include "skin/SkinSet.h"
+
+namespace varna {
+
+void DrawTextButton(Canvas& canvas, const QImage& normalFace, const QImage& pressedFace,
+                    const Rect& r, std::string_view gbkCaption, ButtonLook look) {
+    const bool pressed = look == ButtonLook::Pressed;
+    canvas.Stretch(pressed ? pressedFace : normalFace, r);
+    const Size text = canvas.TextExtent(gbkCaption);
+    canvas.TextOut(r.left + (r.Width() - text.width) / 2, r.top + (r.Height() - text.height) / 2,
+                   gbkCaption, pressed ? look::kTextSelected : look::kTextNormal);
+}
+
+void DrawTextButton(Canvas& canvas, const SkinSet& skin, const Rect& r, std::string_view gbkCaption,
+                    ButtonLook look) {
+    DrawTextButton(canvas, skin.Get(look::kButtonFace), skin.Get(look::kButtonFacePressed), r,
+                   gbkCaption, look);
+}
+
+}  // namespace varna

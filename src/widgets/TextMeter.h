@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QImage>
+#include <string_view>
+
+#include "platform/Canvas.h"
+
+namespace varna {
+
+// Measures GBK text in one font, the same way Canvas draws it. Kept by a
+// widget for its whole life so that nothing is created per keystroke.
+class TextMeter {
+  public:
+    explicit TextMeter(FontSpec font);
+    TextMeter(const TextMeter&) = delete;
+    TextMeter& operator=(const TextMeter&) = delete;
+
+    Size Extent(std::string_view gbkText);
+    int Width(std::string_view gbkText) { return Extent(gbkText).width; }
+
+  private:
+    QImage surface_;
+    Canvas canvas_;
+};
+
+}  // namespace varna
