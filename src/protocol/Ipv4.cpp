@@ -1,0 +1,110 @@
+#include "Ipv4.h"
+
+#include <bit>
+#include <cstdio>
+
+namespace varna::protocol {
+namespace {
+
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+int DigitValue(char c, int base) {
+    int v = -1;
+    if (c >= '0' && c <= '9') v = c - '0';
+    if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
+    return v < base ? v : -1;
+}
+
+// One part of a dotted address; false on an empty part or a value beyond 32 bits.
+bool ReadPart(std::string_view text, std::size_t& pos, std::uint32_t& value) {
+    int base = 10;
+    if (pos < text.size() && text[pos] == '0') {
+        base = 8;
+        if (pos + 1 < text.size() && (text[pos + 1] == 'x' || text[pos + 1] == 'X')) {
+            base = 16;
+            pos += 2;
+        }
+    }
+    std::uint64_t v = 0;
+    while (pos < text.size() && DigitValue(text[pos], base) >= 0) {
+        v = v * base + DigitValue(text[pos], base);
+        if (v > 0xFFFFFFFFu) return false;
+        ++pos;
+    }
+    // "0x" with no digit after it reads as zero, as it always has.
+    value = static_cast<std::uint32_t>(v);
+    return true;
+}
+
+}  // namespace
+
+Ipv4 HostToNetwork(std::uint32_t hostOrder) {
+    if constexpr (std::endian::native == std::endian::little) {
+        return (hostOrder >> 24) | ((hostOrder >> 8) & 0xFF00u) | ((hostOrder << 8) & 0xFF0000u) |
+               (hostOrder << 24);
+    }
+    return hostOrder;
+}
+
+std::uint32_t NetworkToHost(Ipv4 address) {
+    return HostToNetwork(address);
+}
+
+Ipv4 MakeIpv4(int a, int b, int c, int d) {
+    const std::uint32_t host = (static_cast<std::uint32_t>(a & 0xFF) << 24) |
+                               (static_cast<std::uint32_t>(b & 0xFF) << 16) |
+                               (static_cast<std::uint32_t>(c & 0xFF) << 8) |
+                               static_cast<std::uint32_t>(d & 0xFF);
+    return HostToNetwork(host);
+}
+
+bool ParseIpv4(std::string_view text, Ipv4& address) {
+    address = kIpv4None;
+    std::uint32_t parts[4] = {};
+    int count = 0;
+    std::size_t pos = 0;
+    while (true) {
+        if (pos >= text.size() || DigitValue(text[pos], 10) < 0) return false;
+        if (!ReadPart(text, pos, parts[count])) return false;
+        ++count;
+        if (pos < text.size() && text[pos] == '.') {
+            if (count == 4) return false;
+            ++pos;
+            continue;
+        }
+        break;
+    }
+    for (; pos < text.size(); ++pos) {
+        if (!IsSpace(text[pos])) return false;
+    }
+    // Every part but the last is one byte; the last fills what is left.
+    std::uint32_t host = 0;
+    const std::uint32_t lastMax[] = {0xFFFFFFFFu, 0xFFFFFFu, 0xFFFFu, 0xFFu};
+    for (int i = 0; i + 1 < count; ++i) {
+        if (parts[i] > 0xFF) return false;
+        host |= parts[i] << (24 - 8 * i);
+    }
+    if (parts[count - 1] > lastMax[count - 1]) return false;
+    host |= parts[count - 1];
+    address = HostToNetwork(host);
+    return true;
+}
+
+Ipv4 InetAddr(std::string_view text) {
+    Ipv4 address = kIpv4None;
+    ParseIpv4(text, address);
+    return address;
+}
+
+std::string FormatIpv4(Ipv4 address) {
+    const std::uint32_t h = NetworkToHost(address);
+    char text[16];
+    std::snprintf(text, sizeof text, "%u.%u.%u.%u", (h >> 24) & 0xFF, (h >> 16) & 0xFF,
+                  (h >> 8) & 0xFF, h & 0xFF);
+    return text;
+}
+
+}  // namespace varna::protocol
