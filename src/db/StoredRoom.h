@@ -14,6 +14,8 @@ struct StoredUnit {
     int x = 0;  // top-left corner of the icon in map coordinates
     int y = 0;
     int type = 0;  // type code - 1, 0 to 255
+
+    bool operator==(const StoredUnit&) const = default;
 };
 
 // A room with the units placed on its map, in map list order.
@@ -21,6 +23,8 @@ struct StoredRoom {
     std::string name;      // GBK
     std::uint32_t ip = 0;  // IPv4, network byte order
     std::vector<StoredUnit> units;
+
+    bool operator==(const StoredRoom&) const = default;
 };
 
 }  // namespace varna

@@ -1,0 +1,364 @@
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+
+#include "db/RoomDatabase.h"
+#include "platform/Gbk.h"
+#include "platform/MessageSink.h"
+
+namespace varna {
+
+// Readable failure output (names shown in UTF-8).
+void PrintTo(const StoredUnit& unit, std::ostream* os) {
+    *os << "{" << gbk::ToUtf8(unit.name) << " id " << unit.id << " at " << unit.x << "," << unit.y
+        << " type " << unit.type << "}";
+}
+void PrintTo(const StoredRoom& room, std::ostream* os) {
+    *os << "{" << gbk::ToUtf8(room.name) << " ip " << room.ip << " units [";
+    for (const StoredUnit& unit : room.units) PrintTo(unit, os);
+    *os << "]}";
+}
+
+namespace {
+
+std::uint32_t Ip(const char* text) {
+    in_addr address{};
+    EXPECT_EQ(inet_pton(AF_INET, text, &address), 1) << text;
+    return address.s_addr;
+}
+
+StoredUnit Unit(const char* utf8Name, int id, int x, int y, int type) {
+    return {gbk::FromUtf8(utf8Name), id, x, y, type};
+}
+
+StoredRoom Room(const char* utf8Name, const char* address, std::vector<StoredUnit> units = {}) {
+    return {gbk::FromUtf8(utf8Name), Ip(address), std::move(units)};
+}
+
+struct Message {
+    std::string text;
+    std::string caption;
+    bool operator==(const Message&) const = default;
+};
+
+class RecordingSink : public MessageSink {
+  public:
+    void ShowMessage(std::string_view text, std::string_view caption) override {
+        messages.push_back({std::string(text), std::string(caption)});
+    }
+    std::vector<Message> messages;
+};
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFile(const std::string& path, const std::string& content) {
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+// Runs SQL through the sqlite3 command-line program, a client other than
+// ours, and returns what it printed (one row per line, columns split by '|').
+std::string Sqlite3Cli(const std::string& dbPath, const std::string& sql) {
+    const std::string script = dbPath + ".sql";
+    WriteFile(script, sql);
+    const std::string command = "sqlite3 -batch '" + dbPath + "' < '" + script + "' 2>&1";
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        ADD_FAILURE() << "cannot run sqlite3";
+        return output;
+    }
+    char buffer[512];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+    EXPECT_EQ(pclose(pipe), 0) << output;
+    return output;
+}
+
+constexpr const char* kSchema =
+    "create table host(name text,IP integer NOT NULL);\n"
+    "create table Unit(IP integer NOT NULL,name text,ID integer NOT NULL,x integer,y integer,"
+    "type integer);\n";
+
+class RoomDatabaseTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        path_ = std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + ".db";
+        for (char& c : path_) {
+            if (c == '/') c = '_';  // parameterised names
+        }
+        std::filesystem::remove(path_);
+    }
+
+    std::vector<StoredRoom> Load(bool expectedResult = true) {
+        std::vector<StoredRoom> rooms;
+        RoomDatabase db(sink_, path_);
+        EXPECT_EQ(db.Load([&rooms](StoredRoom&& room) { rooms.push_back(std::move(room)); }),
+                  expectedResult);
+        return rooms;
+    }
+
+    bool Save(const std::vector<StoredRoom>& rooms) {
+        return RoomDatabase(sink_, path_).Save(rooms);
+    }
+
+    std::string Cli(const std::string& sql) { return Sqlite3Cli(path_, sql); }
+
+    std::string path_;
+    RecordingSink sink_;
+};
+
+TEST_F(RoomDatabaseTest, MissingDefaultFileIsCreatedWithBothTablesAndNoRooms) {
+    path_ = RoomDatabase::kDefaultPath;
+    std::filesystem::remove(path_);
+    RoomDatabase db(sink_);  // default name, in the working directory
+    int rooms = 0;
+    EXPECT_TRUE(db.Load([&rooms](StoredRoom&&) { ++rooms; }));
+    EXPECT_EQ(rooms, 0);
+    EXPECT_TRUE(sink_.messages.empty());
+    EXPECT_EQ(Cli("select name from sqlite_master where type='table' order by name;"),
+              "Unit\nhost\n");
+    // The columns other installations rely on.
+    EXPECT_EQ(Cli("insert into host(name,IP) values('r',1);"
+                  "insert into Unit(IP,name,ID,x,y,type) values(1,'u',10001,2,3,4);"
+                  "select count(*) from host join Unit using(IP);"),
+              "1\n");
+}
+
+// Written by the sqlite3 program, not by us: rows out of name and ID order,
+// an address stored signed, a type above 255 and a unit row with no host.
+constexpr const char* kForeignFixture =
+    "insert into host values('beta', 16777343);\n"      // 127.0.0.1
+    "insert into host values('会议室', 3355443210);\n"  // 10.0.0.200
+    "insert into host values('Alpha', 33554559);\n"     // 127.0.0.2
+    "insert into host values('gamma', -922746870);\n"   // 10.0.0.201, written signed
+    "insert into Unit values(16777343, 'Mic 3', 10003, 200, 10, 1);\n"
+    "insert into Unit values(3355443210, 'O''Brien', 10002, 5, 6, 2);\n"
+    "insert into Unit values(16777343, '主席', 10001, 10, 10, 257);\n"
+    "insert into Unit values(99999, 'orphan', 10009, 0, 0, 0);\n";
+
+TEST_F(RoomDatabaseTest, LoadsForeignFileInNameOrderWithUnitsInRowOrder) {
+    Cli(std::string(kSchema) + kForeignFixture);
+    const std::vector<StoredRoom> expected = {
+        Room("Alpha", "127.0.0.2"),
+        Room("beta", "127.0.0.1",
+             {Unit("Mic 3", 10003, 200, 10, 1), Unit("主席", 10001, 10, 10, 1)}),
+        Room("gamma", "10.0.0.201"),
+        Room("会议室", "10.0.0.200", {Unit("O'Brien", 10002, 5, 6, 2)}),
+    };
+    EXPECT_EQ(Load(), expected);
+    EXPECT_TRUE(sink_.messages.empty());
+}
+
+TEST_F(RoomDatabaseTest, UnitRowWithoutHostDisappearsAtNextSave) {
+    Cli(std::string(kSchema) + kForeignFixture);
+    ASSERT_TRUE(Save(Load()));
+    EXPECT_EQ(Cli("select count(*) from Unit where IP = 99999;"), "0\n");
+    EXPECT_EQ(Cli("select IP, name, ID from Unit;"),
+              "16777343|Mic 3|10003\n16777343|主席|10001\n3355443210|O'Brien|10002\n");
+}
+
+// Rooms are joined to units by address only, so two host rows with one
+// address both come with that address's units. They arrive in name order;
+// the room list creates the room from the first and only renames it for the
+// second, ignoring its units. Stand in for that rule and save the result.
+TEST_F(RoomDatabaseTest, SecondHostRowWithSameAddressComesLaterInNameOrder) {
+    Cli(std::string(kSchema) +
+        "insert into host values('Zed', 16777343);\n"
+        "insert into host values('Abe', 16777343);\n"
+        "insert into Unit values(16777343, 'one', 10001, 0, 0, 0);\n"
+        "insert into Unit values(16777343, 'two', 10002, 90, 0, 0);\n");
+    const std::vector<StoredUnit> units = {Unit("one", 10001, 0, 0, 0),
+                                           Unit("two", 10002, 90, 0, 0)};
+    const std::vector<StoredRoom> loaded = Load();
+    ASSERT_EQ(loaded, (std::vector<StoredRoom>{Room("Abe", "127.0.0.1", units),
+                                               Room("Zed", "127.0.0.1", units)}));
+
+    std::vector<StoredRoom> roomList;
+    for (const StoredRoom& room : loaded) {
+        auto same = std::find_if(roomList.begin(), roomList.end(),
+                                 [&room](const StoredRoom& r) { return r.ip == room.ip; });
+        if (same == roomList.end()) {
+            roomList.push_back(room);
+        } else {
+            same->name = room.name;
+        }
+    }
+    ASSERT_TRUE(Save(roomList));
+    EXPECT_EQ(Cli("select name, IP from host;"), "Zed|16777343\n");
+    EXPECT_EQ(Cli("select name from Unit;"), "one\ntwo\n");  // not doubled
+}
+
+TEST_F(RoomDatabaseTest, SavedRoomsReadBackUnchanged) {
+    const std::vector<StoredRoom> rooms = {
+        Room("O'Neil's room", "192.168.0.1",
+             {Unit("Bob's mic", 10001, 10, 10, 0), Unit("'", 14254, -20, 30000, 4)}),
+        Room("Zone 9", "255.255.255.255", {Unit("", 10100, 0, 0, 255)}),
+        Room("一号会议室", "10.0.0.200", {Unit("主席机", 10002, 100, 10, 1)}),
+        Room("空", "0.0.0.0"),
+    };
+    ASSERT_TRUE(Save(rooms));
+    EXPECT_EQ(Load(), rooms);
+
+    // What another client sees: UTF-8 text and positive address numbers.
+    const struct {
+        const char* sql;
+        const char* expected;
+    } stored[] = {
+        {"select IP from host where name = '一号会议室';", "3355443210\n"},
+        {"select name from Unit where ID = 10001;", "Bob's mic\n"},
+        {"select IP from host where name = 'Zone 9';", "4294967295\n"},
+        {"select count(*) from host where IP < 0;", "0\n"},
+    };
+    for (const auto& s : stored) EXPECT_EQ(Cli(s.sql), s.expected) << s.sql;
+}
+
+TEST_F(RoomDatabaseTest, SaveReplacesEverythingInRoomListOrder) {
+    ASSERT_TRUE(Save({Room("old", "127.0.0.9", {Unit("gone", 10001, 0, 0, 0)})}));
+    ASSERT_TRUE(
+        Save({Room("b", "127.0.0.3"), Room("a", "127.0.0.2", {Unit("u", 10005, 1, 2, 3)})}));
+    EXPECT_EQ(Cli("select name from host; select name from Unit;"), "b\na\nu\n");
+}
+
+// A save that fails anywhere after it started leaves the file byte for byte
+// as it was, and says nothing.
+struct SaveFailure {
+    const char* what;
+    const char* sql;  // added to a file that holds one room
+};
+void PrintTo(const SaveFailure& failure, std::ostream* os) {
+    *os << failure.what;
+}
+
+class RoomDatabaseSaveFailure : public RoomDatabaseTest,
+                                public testing::WithParamInterface<SaveFailure> {};
+
+TEST_P(RoomDatabaseSaveFailure, LeavesPreviousContent) {
+    Cli(std::string(kSchema) +
+        "insert into host values('previous', 16777343);\n"
+        "insert into Unit values(16777343, 'kept', 10001, 1, 2, 0);\n" +
+        GetParam().sql);
+    const std::string before = ReadFile(path_);
+
+    const std::vector<StoredRoom> rooms = {
+        Room("one", "127.0.0.2", {Unit("a", 10001, 0, 0, 0), Unit("b", 10002, 0, 0, 0)}),
+        Room("two", "127.0.0.3", {Unit("c", 10003, 0, 0, 0), Unit("d", 10004, 0, 0, 0)}),
+        Room("three", "127.0.0.4", {Unit("e", 10005, 0, 0, 0)}),
+    };
+    EXPECT_FALSE(Save(rooms));
+    EXPECT_EQ(ReadFile(path_), before);
+    EXPECT_TRUE(sink_.messages.empty());
+    EXPECT_FALSE(std::filesystem::exists(path_ + "-journal"));
+}
+
+// Triggers in the file make the save fail at different steps. The rollback
+// case also catches a save that carries on in autocommit mode after SQLite
+// dropped the transaction.
+const SaveFailure kSaveFailures[] = {
+    {"third unit insert aborts",
+     "create trigger refuse before insert on Unit when (select count(*) from Unit) >= 2"
+     " begin select raise(abort, 'refused'); end;"},
+    {"third unit insert rolls the transaction back",
+     "create trigger refuse before insert on Unit when (select count(*) from Unit) >= 2"
+     " begin select raise(rollback, 'refused'); end;"},
+    {"second host insert aborts",
+     "create trigger refuse before insert on host when (select count(*) from host) >= 1"
+     " begin select raise(abort, 'refused'); end;"},
+    {"delete fails",
+     "create trigger refuse before delete on Unit begin select raise(fail, 'refused'); end;"},
+};
+
+std::string CaseName(const testing::TestParamInfo<SaveFailure>& info) {
+    std::string name = info.param.what;
+    for (char& c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    }
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Triggers, RoomDatabaseSaveFailure, testing::ValuesIn(kSaveFailures),
+                         CaseName);
+
+TEST_F(RoomDatabaseTest, SaveOverAFileThatIsNoDatabaseFailsAndKeepsIt) {
+    WriteFile(path_, std::string(4096, 'x'));
+    EXPECT_FALSE(Save({Room("r", "127.0.0.2")}));
+    EXPECT_EQ(ReadFile(path_), std::string(4096, 'x'));
+    EXPECT_FALSE(Save({Room("r", "127.0.0.2")}));
+    EXPECT_FALSE(RoomDatabase(sink_, "no-such-dir/demodb.db").Save({}));
+    EXPECT_TRUE(sink_.messages.empty());
+}
+
+// A second connection holds a lock: with the write lock our save cannot
+// begin; with a read lock it cannot commit. Either way nothing changes, and
+// once the lock is gone a save goes through.
+TEST_F(RoomDatabaseTest, SaveWhileAnotherClientHoldsALockFailsCleanly) {
+    const char* locks[] = {"BEGIN IMMEDIATE", "BEGIN; SELECT count(*) FROM host;"};
+    ASSERT_TRUE(Save({Room("previous", "127.0.0.1", {Unit("kept", 10001, 0, 0, 0)})}));
+    for (const char* lock : locks) {
+        SCOPED_TRACE(lock);
+        const std::string before = ReadFile(path_);
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open(path_.c_str(), &other), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(other, lock, nullptr, nullptr, nullptr), SQLITE_OK);
+
+        EXPECT_FALSE(Save({Room("new", "127.0.0.2")}));
+
+        ASSERT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(other);
+        EXPECT_EQ(ReadFile(path_), before);
+    }
+    const std::vector<StoredRoom> after = {Room("new", "127.0.0.2")};
+    ASSERT_TRUE(Save(after));
+    EXPECT_EQ(Load(), after);
+}
+
+struct LoadFailure {
+    const char* what;
+    const char* path;
+    bool result;
+    std::vector<Message> messages;
+    const char* standardError;
+};
+
+TEST_F(RoomDatabaseTest, LoadFailuresGiveNoRooms) {
+    const LoadFailure cases[] = {
+        {"cannot open",
+         "no-such-dir/demodb.db",
+         false,
+         {{"can't open db!", "数据库加载"}},
+         "can't open db!\n"},
+        {"not a database", "garbage.db", false, {{"创建列表失败", "数据库加载"}}, ""},
+        {"host table without address column", "oldhost.db", true, {}, ""},
+        {"unit table without ID column", "oldunit.db", true, {}, ""},
+    };
+    // Files written before by something else; none has a unit query we can run.
+    WriteFile("garbage.db", std::string(4096, 'x'));
+    std::filesystem::remove("oldhost.db");
+    Sqlite3Cli("oldhost.db", "create table host(name text); insert into host values('r');");
+    std::filesystem::remove("oldunit.db");
+    Sqlite3Cli("oldunit.db",
+               "create table host(name text,IP integer NOT NULL);"
+               "create table Unit(IP integer NOT NULL,name text);"
+               "insert into host values('r', 16777343); insert into Unit values(16777343, 'u');");
+
+    for (const LoadFailure& c : cases) {
+        SCOPED_TRACE(c.what);
+        sink_.messages.clear();
+        path_ = c.path;
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(Load(c.result).empty());
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.standardError);
+        EXPECT_EQ(sink_.messages, c.messages);
+    }
+}
+
+}  // namespace
+}  // namespace varna
