@@ -1,0 +1,60 @@
+// One running copy per executable name, and the request to raise its window.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include "app/SingleInstance.h"
+
+namespace varna {
+namespace {
+
+// Runs the event loop until pred holds or a generous real-time bound passes.
+template <typename Pred>
+bool ProcessEventsUntil(Pred pred) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!pred() && timer.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    return pred();
+}
+
+class SingleInstanceTest : public ::testing::Test {
+protected:
+    int argc = 1;
+    char arg0[16] = "instance-test";
+    char* argv[2] = {arg0, nullptr};
+    QCoreApplication app{argc, argv};
+};
+
+TEST_F(SingleInstanceTest, SecondCopyAsksTheFirstToRaiseItsWindow) {
+    SingleInstance first(QStringLiteral("varna-instance-test"));
+    ASSERT_TRUE(first.Acquire());
+    int raises = 0;
+    ASSERT_TRUE(first.Listen([&raises] { ++raises; }));
+
+    SingleInstance second(QStringLiteral("varna-instance-test"));
+    EXPECT_FALSE(second.Acquire());
+    EXPECT_TRUE(second.AskRunningCopyToRaise());
+    EXPECT_TRUE(ProcessEventsUntil([&] { return raises == 1; }));
+
+    // A copy under another file name is an instance of its own.
+    SingleInstance renamed(QStringLiteral("varna-instance-test-copy"));
+    EXPECT_TRUE(renamed.Acquire());
+    EXPECT_FALSE(renamed.AskRunningCopyToRaise());
+}
+
+TEST_F(SingleInstanceTest, LockIsFreeAgainWhenTheFirstCopyEnds) {
+    {
+        SingleInstance first(QStringLiteral("varna-instance-ends"));
+        ASSERT_TRUE(first.Acquire());
+        ASSERT_TRUE(first.Listen([] {}));
+    }
+    SingleInstance next(QStringLiteral("varna-instance-ends"));
+    EXPECT_FALSE(next.AskRunningCopyToRaise());
+    EXPECT_TRUE(next.Acquire());
+}
+
+}  // namespace
+}  // namespace varna
