@@ -38,7 +38,9 @@ QRect SourceRect(const QImage& src, const Rect& srcRect) {
 }  // namespace
 
 Canvas::Canvas(QImage& target) : target_(target) {
-    if (!target_.isNull()) painter_.begin(&target_);
+    if (target_.isNull()) return;
+    painter_.begin(&target_);
+    painter_.setFont(MakeFont(font_));
 }
 
 Canvas::~Canvas() {
