@@ -1,0 +1,93 @@
+#include "CHost.h"
+
+#include "protocol/Commands.h"
+#include "protocol/Lines.h"
+
+namespace varna {
+
+namespace cmd = protocol::cmd;
+
+CHost::CHost(Reactor& reactor, MessageSink& messages, HostViews* views)
+    : link(reactor, messages),
+      units([this](CUnitIcon& unit) { ForgetUnit(unit); }),
+      reactor_(reactor),
+      views_(views),
+      dispatcher_(*this) {}
+
+CHost::~CHost() {
+    reactor_.StopTimers(this);
+    link.Close();
+}
+
+bool CHost::Connect() {
+    const bool opened = link.Open(
+        {ip, kDevicePort}, [this] { OnSocketNotify(); }, LinkKind::Datagram);
+    if (!opened) {
+        linkState_ = LinkState::Closed;
+        return false;
+    }
+    linkState_ = LinkState::Connecting;
+    link.Send(cmd::Ack());
+    StopTimer(kPollTimer);
+    StartConnectTimer();
+    return true;
+}
+
+void CHost::Disconnect() {
+    reactor_.StopTimers(this);
+    state.synced = false;
+    link.Send(cmd::ReqSync(cmd::OnOff::Off));
+    link.Close();
+    linkState_ = LinkState::Closed;
+}
+
+void CHost::OnSocketNotify() {
+    char buffer[protocol::kMaxDatagramBytes + 1];
+    Endpoint source;
+    const int n = link.ReceiveFrom(buffer, protocol::kMaxDatagramBytes, source);
+    if (n <= 0) return;
+    buffer[n] = '\0';
+    if (source.address != ip) return;  // the source port is not compared
+    ParseReports(std::string_view(buffer, static_cast<std::size_t>(n)));
+}
+
+void CHost::RestartActivityTimers() {
+    reactor_.StartTimer(this, kPollTimer, kPollIntervalMs, [this] { link.Send(cmd::Ack()); });
+    reactor_.StartTimer(this, kOfflineTimer, kOfflineAfterMs, [this] { GoOffline(); });
+}
+
+void CHost::StartConnectTimer() {
+    reactor_.StartTimer(this, kConnectTimer, kConnectIntervalMs, [this] { link.Send(cmd::Ack()); });
+}
+
+void CHost::OnAckReport() {
+    if (state.synced) return;
+    link.Send(cmd::FirstQueryBatch());
+    StopTimer(kConnectTimer);
+    if (link.IsOpen()) linkState_ = LinkState::Handshaking;
+}
+
+void CHost::OnVersionReport() {
+    link.Send(cmd::SecondQueryBatch());
+    StopTimer(kConnectTimer);
+    state.synced = true;
+    if (link.IsOpen()) linkState_ = LinkState::Online;
+}
+
+void CHost::GoOffline() {
+    StopTimer(kPollTimer);
+    StopTimer(kOfflineTimer);
+    StartConnectTimer();
+    state.synced = false;
+    linkState_ = LinkState::Offline;
+    if (views_) views_->RedrawRoomList();
+}
+
+void CHost::ForgetUnit(CUnitIcon& unit) {
+    for (CUnitIcon*& slot : state.openChannels) {
+        if (slot == &unit) slot = nullptr;
+    }
+    if (views_) views_->UnitDestroyed(*this, unit);
+}
+
+}  // namespace varna

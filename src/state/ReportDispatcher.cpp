@@ -1,0 +1,492 @@
+#include "ReportDispatcher.h"
+
+#include <array>
+#include <cstring>
+#include <vector>
+
+#include "link/CHost.h"
+#include "platform/Gbk.h"
+#include "protocol/Commands.h"
+#include "protocol/Lines.h"
+#include "protocol/Numbers.h"
+#include "protocol/ReportReaders.h"
+#include "protocol/Reports.h"
+
+namespace varna {
+
+namespace cmd = protocol::cmd;
+namespace report = protocol::report;
+using protocol::CharAt;
+using protocol::DigitAt;
+using protocol::TextFrom;
+
+// The dispatch table in its test order: the first prefix standing at offset 0
+// of a line decides. Lines are bucketed by their first byte so a line is
+// compared only with the rows that could match, still in table order.
+struct DispatchTable {
+    using D = ReportDispatcher;
+    static constexpr D::Route kRoutes[] = {
+        {report::kAck, &D::OnAck},
+        {report::kVersion, &D::OnVersion},
+        {report::kMicAdd, &D::OnMicAdd},
+        {report::kMicReg, &D::OnMicReg},
+        {report::kMicRegContinue, &D::OnMicRegContinue},
+        {report::kMicValid, &D::OnMicValid},
+        {report::kMicType, &D::OnMicType},
+        {report::kMicOn, &D::OnMicOn},
+        {report::kMicGain, &D::OnMicGain},
+        {report::kHpVol, &D::OnHpVol},
+        {report::kBtnGain, &D::OnBtnGain},
+        {report::kRxPChn, &D::OnIgnored},
+        {report::kMicChnOn, &D::OnMicChnOn},
+        {report::kMainAud, &D::OnMainAud},
+        {report::kChanAud, &D::OnChanAud},
+        {report::kRxIdChn, &D::OnRxIdChn},
+        {report::kMicMax, &D::OnMicMax},
+        {report::kMicMode, &D::OnMicMode},
+        {report::kIp, &D::OnIp},
+        {report::kMask, &D::OnMask},
+        {report::kGate, &D::OnGate},
+        {report::kMac, &D::OnMac},
+        {report::kAmip, &D::OnAmip},
+        {report::kUnitAmip, &D::OnUnitAmip},
+        {report::kDevId, &D::OnDevId},
+        {report::kUnitId, &D::OnUnitId},
+        {report::kDevMode, &D::OnDevMode},
+        {report::kDefIp, &D::OnDefIp},
+        {report::kSysDefault, &D::OnSysDefault},
+        {report::kDspDefault, &D::OnDspDefault},
+        {report::kAoDefault, &D::OnAoDefault},
+        {report::kAoVol, &D::OnIgnored},
+        {report::kAoBass, &D::OnIgnored},
+        {report::kAoTreble, &D::OnIgnored},
+        {report::kAiVol, &D::OnAiVol},
+        {report::kAoVolume, &D::OnAoVol},
+        {report::kHc595, &D::OnHc595},
+        {report::kManId, &D::OnManId},
+        {report::kCameraConfig, &D::OnCameraConfig},
+        {report::kCameraBind, &D::OnCameraBind},
+        {report::kZoneMode, &D::OnZoneMode},
+        {report::kZoneGains, &D::OnZoneGains},
+        {report::kMicZone, &D::OnMicZone},
+        {report::kZoneMembers, &D::OnZoneMembers},
+        {report::kSysZoneMembers, &D::OnZoneMembers},
+        {report::kLoad, &D::OnIgnored},
+    };
+
+    // Row numbers per first byte, in table order.
+    std::array<std::vector<unsigned char>, 256> byFirstByte;
+
+    DispatchTable() {
+        for (unsigned char i = 0; i < std::size(kRoutes); ++i) {
+            byFirstByte[static_cast<unsigned char>(kRoutes[i].prefix[0])].push_back(i);
+        }
+    }
+
+    static const DispatchTable& Get() {
+        static const DispatchTable table;
+        return table;
+    }
+};
+
+namespace {
+
+constexpr int kUnknownUnitTypeOffset = 1;  // stored type = reported code - 1
+constexpr std::uint8_t kDefaultEffect = 8;
+constexpr std::uint8_t kDefaultEqBand = 20;
+constexpr int kCameraDigitLimit = 5;  // camera digits 0 to 4 go to the window
+constexpr int kLastChannelSlot = DeviceState::kChannelCount - 1;
+
+const std::string& UnnamedLabelGbk() {
+    static const std::string label = gbk::FromUtf8("未命名");
+    return label;
+}
+
+}  // namespace
+
+void ReportDispatcher::Parse(std::string_view datagram) {
+    HostViews* views = host_.Views();
+    windowOpen_ = views && views->OpenWindow() != FloatingWindow::None &&
+                  views->OpenWindow() != FloatingWindow::Invalid;
+    flags_ = 0;
+    stopped_ = false;
+    host_.RestartActivityTimers();
+    protocol::ForEachLine(protocol::AsText(datagram), [this](std::string_view line) {
+        if (!stopped_) Dispatch(line);
+    });
+    ApplyRefresh();
+}
+
+void ReportDispatcher::Dispatch(std::string_view line) {
+    const DispatchTable& table = DispatchTable::Get();
+    for (unsigned char row : table.byFirstByte[static_cast<unsigned char>(line[0])]) {
+        const Route& route = DispatchTable::kRoutes[row];
+        if (line.size() >= route.prefix.size() &&
+            std::memcmp(line.data(), route.prefix.data(), route.prefix.size()) == 0) {
+            (this->*route.handler)(line);
+            return;
+        }
+    }
+}
+
+void ReportDispatcher::ApplyRefresh() {
+    HostViews* views = host_.Views();
+    if (!views) return;
+    const bool current = IsCurrentRoom();
+    if (!windowOpen_) {
+        if (flags_ & kRefreshRoomList) views->RedrawRoomList();
+        if ((flags_ & kRefreshSettings) && current) views->ReloadSettings(host_);
+        if ((flags_ & kRefreshUnitMap) && current) views->RefreshUnitMap();
+        if (flags_ & (kRefreshSettings | kRefreshUnitMap)) views->RedrawSettings();
+    }
+    if ((flags_ & kRefreshZones) && current && views->OpenWindow() == FloatingWindow::Zones) {
+        views->RefreshZones(host_);
+    }
+}
+
+bool ReportDispatcher::IsCurrentRoom() const {
+    const HostViews* views = host_.Views();
+    return views && views->CurrentHost() == &host_;
+}
+
+bool ReportDispatcher::IsShown(const CUnitIcon* unit) const {
+    const HostViews* views = host_.Views();
+    return unit && views && views->ShownUnit() == unit;
+}
+
+void ReportDispatcher::ReloadIfShown(CUnitIcon* unit) {
+    if (IsShown(unit)) host_.Views()->ReloadShownUnit(host_, *unit);
+}
+
+// --- presence and registration ---
+
+void ReportDispatcher::OnAck(std::string_view) {
+    host_.OnAckReport();
+}
+
+void ReportDispatcher::OnVersion(std::string_view line) {
+    host_.state.version = TextFrom(line, report::kVersion.size());
+    host_.OnVersionReport();
+    flags_ |= kRefreshRoomList;
+}
+
+void ReportDispatcher::OnMicAdd(std::string_view) {
+    host_.Send(cmd::GetMicRegUnterminated());
+}
+
+void ReportDispatcher::OnMicReg(std::string_view line) {
+    ReadRegistrationPart(line.substr(report::kMicReg.size()));
+}
+
+void ReportDispatcher::OnMicRegContinue(std::string_view line) {
+    ReadRegistrationPart(line.substr(report::kMicRegContinue.size()));
+}
+
+void ReportDispatcher::ReadRegistrationPart(std::string_view payload) {
+    std::vector<protocol::ListEntry> entries;
+    const protocol::ListPart part =
+        protocol::ReadListPart(payload, protocol::ListKind::Registration, entries);
+    for (const auto& e : entries) host_.units.pendingRegistration[e.id] = e.typeCode;
+    if (part != protocol::ListPart::Last) return;
+    host_.units.MergeRegistration();
+    HostViews* views = host_.Views();
+    if (views && views->OpenWindow() == FloatingWindow::Units) views->ReloadUnitsWindow(host_);
+}
+
+void ReportDispatcher::OnMicValid(std::string_view line) {
+    std::vector<protocol::ListEntry> entries;
+    const protocol::ListPart part = protocol::ReadListPart(line.substr(report::kMicValid.size()),
+                                                           protocol::ListKind::Presence, entries);
+    for (const auto& e : entries) host_.units.pendingValid[e.id] = e.typeCode;
+    if (part != protocol::ListPart::Last) return;
+    host_.units.ApplyPresence();
+    if (IsCurrentRoom()) host_.Send(cmd::GetZoneMembers());
+    flags_ |= kRefreshUnitMap;
+}
+
+// --- unit reports ---
+
+void ReportDispatcher::OnMicType(std::string_view line) {
+    const protocol::UnitValue v = protocol::ReadUnitValue(line.substr(report::kMicType.size()));
+    CUnitIcon* unit = host_.units.FindRegistered(v.id);
+    if (!unit) return;
+    unit->info.type = static_cast<std::uint8_t>(v.value - kUnknownUnitTypeOffset);
+    if (IsShown(unit)) host_.Views()->SetShownUnitType(v.value);
+    flags_ |= kRefreshUnitMap;
+}
+
+void ReportDispatcher::OnMicOn(std::string_view line) {
+    protocol::MicEvent event;
+    if (!protocol::ReadMicEvent(line.substr(report::kMicOn.size()), event)) return;
+    HostViews* views = host_.Views();
+    if (!event.opened || !IsCurrentRoom() || views->OpenWindow() != FloatingWindow::Camera) return;
+    const CUnitIcon* unit = host_.units.FindRegistered(event.id);
+    const std::string label =
+        (unit ? unit->info.name : UnnamedLabelGbk()) + " " + std::to_string(event.id);
+    views->CameraMicOpened(label, event.id);
+}
+
+void ReportDispatcher::SetUnitLevel(std::string_view line, std::size_t prefixLength,
+                                    int UnitInfo::*field) {
+    const protocol::UnitValue v = protocol::ReadUnitValue(line.substr(prefixLength));
+    CUnitIcon* unit = host_.units.FindRegistered(v.id);
+    if (!unit) return;
+    unit->info.*field = v.value;
+    if (IsShown(unit)) {
+        ReloadIfShown(unit);
+        flags_ |= kRefreshSettings;
+    }
+}
+
+void ReportDispatcher::OnMicGain(std::string_view line) {
+    SetUnitLevel(line, report::kMicGain.size(), &UnitInfo::micGain);
+}
+void ReportDispatcher::OnHpVol(std::string_view line) {
+    SetUnitLevel(line, report::kHpVol.size(), &UnitInfo::hpVol);
+}
+void ReportDispatcher::OnBtnGain(std::string_view line) {
+    SetUnitLevel(line, report::kBtnGain.size(), &UnitInfo::btnGain);
+}
+
+void ReportDispatcher::OnIgnored(std::string_view) {}
+
+// --- open channels ---
+
+void ReportDispatcher::OnMicChnOn(std::string_view line) {
+    int slot = 0;
+    std::uint32_t id = 0;  // wraps like every number reader
+    for (std::size_t i = report::kMicChnOn.size(); i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == ',') {
+            SetChannel(slot, static_cast<int>(id));
+            if (slot < kLastChannelSlot) ++slot;  // extra entries pile into the last slot
+            id = 0;
+        } else if (c == '\r') {
+            SetChannel(slot, static_cast<int>(id));
+            break;
+        } else {
+            id = id * 10u + static_cast<std::uint32_t>(static_cast<int>(c) - '0');
+        }
+    }
+    flags_ |= kRefreshUnitMap;
+}
+
+void ReportDispatcher::SetChannel(int slot, int id) {
+    CUnitIcon*& held = host_.state.openChannels[slot];
+    if (held && held->info.id == id) return;
+    if (held) held->info.micOn = false;
+    held = id != 0 ? host_.units.FindRegistered(id) : nullptr;
+    if (held) held->info.micOn = true;
+}
+
+// --- one-digit settings ---
+
+bool ReportDispatcher::ReadDigitSetting(std::string_view line, std::size_t offset, int& field) {
+    int digit = 0;
+    if (!DigitAt(line, offset, digit)) return false;  // nothing there: the report is ignored
+    field = digit;
+    flags_ |= kRefreshSettings;
+    return true;
+}
+
+void ReportDispatcher::OnMainAud(std::string_view line) {
+    ReadDigitSetting(line, report::kMainAud.size(), host_.state.mainAud);
+}
+void ReportDispatcher::OnChanAud(std::string_view line) {
+    ReadDigitSetting(line, report::kChanAud.size(), host_.state.chanAud);
+}
+void ReportDispatcher::OnRxIdChn(std::string_view) {
+    flags_ |= kRefreshSettings;
+}
+void ReportDispatcher::OnMicMax(std::string_view line) {
+    ReadDigitSetting(line, report::kMicMax.size(), host_.state.micMax);
+}
+void ReportDispatcher::OnMicMode(std::string_view line) {
+    ReadDigitSetting(line, report::kMicMode.size(), host_.state.micMode);
+}
+void ReportDispatcher::OnDevMode(std::string_view line) {
+    ReadDigitSetting(line, report::kDevMode.size(), host_.state.devMode);
+}
+
+// --- network ---
+
+void ReportDispatcher::OnIp(std::string_view line) {
+    protocol::Ipv4 address = 0;
+    // Text that is no address must not move the room to 255.255.255.255.
+    if (!protocol::ParseIpv4(TextFrom(line, report::kIp.size()), address)) return;
+    flags_ |= kRefreshRoomList | kRefreshSettings;
+    if (address == host_.ip) return;
+    host_.ip = address;
+    host_.StopTimer(CHost::kOfflineTimer);
+    host_.Disconnect();
+    stopped_ = true;  // the link is closed: the rest of the datagram belongs to no link
+}
+
+void ReportDispatcher::OnMask(std::string_view line) {
+    host_.state.mask = protocol::InetAddr(TextFrom(line, report::kMask.size()));
+    flags_ |= kRefreshSettings;
+}
+
+void ReportDispatcher::OnGate(std::string_view line) {
+    host_.state.gate = protocol::InetAddr(TextFrom(line, report::kGate.size()));
+    flags_ |= kRefreshSettings;
+}
+
+void ReportDispatcher::OnMac(std::string_view line) {
+    host_.state.mac = TextFrom(line, report::kMac.size());
+    flags_ |= kRefreshSettings;
+}
+
+void ReportDispatcher::OnAmip(std::string_view line) {
+    const protocol::Ipv4 address = protocol::InetAddr(TextFrom(line, report::kAmip.size()));
+    flags_ |= kRefreshSettings;
+    if (address == host_.state.amip) return;
+    host_.state.amip = address;
+    if (IsCurrentRoom()) host_.Views()->RecheckLevelStream(host_);
+}
+
+void ReportDispatcher::OnUnitAmip(std::string_view line) {
+    const protocol::Ipv4 address = protocol::InetAddr(TextFrom(line, report::kUnitAmip.size()));
+    flags_ |= kRefreshSettings;
+    if (address == host_.state.unitAmip) return;
+    host_.state.unitAmip = address;
+    if (IsCurrentRoom()) host_.Views()->RecheckLevelStream(host_);
+}
+
+void ReportDispatcher::OnDevId(std::string_view line) {
+    host_.state.devId = protocol::FoldDigits(TextFrom(line, report::kDevId.size()));
+    flags_ |= kRefreshRoomList | kRefreshSettings;
+}
+
+void ReportDispatcher::OnUnitId(std::string_view line) {
+    host_.state.unitId = protocol::FoldDigits(TextFrom(line, report::kUnitId.size()));
+    flags_ |= kRefreshRoomList | kRefreshSettings;
+}
+
+void ReportDispatcher::OnDefIp(std::string_view line) {
+    host_.state.defaultIp =
+        TextFrom(line, report::kDefIp.size()).substr(0, DeviceState::kDefaultIpCapacity);
+}
+
+// --- resets ---
+
+void ReportDispatcher::OnSysDefault(std::string_view) {
+    host_.Send(cmd::FactoryResetQueries());
+}
+
+void ReportDispatcher::OnDspDefault(std::string_view) {
+    host_.state.effect = kDefaultEffect;
+    host_.state.eqBands.fill(kDefaultEqBand);
+    host_.Send(cmd::GetDspTone());
+}
+
+void ReportDispatcher::OnAoDefault(std::string_view) {
+    host_.Send(cmd::GetAoTone());
+}
+
+// --- audio inputs and outputs ---
+
+// "pxm-r-aivol-" and its kin: digit n (1 to 4) at 12 and "," at 13.
+bool ReportDispatcher::ReadVolume(std::string_view line, int& index) {
+    constexpr std::size_t kSelectorOffset = 12;
+    constexpr std::size_t kCommaOffset = 13;
+    char comma = 0;
+    int n = 0;
+    if (!CharAt(line, kCommaOffset, comma) || comma != ',') return false;
+    if (!DigitAt(line, kSelectorOffset, n) || n < 1 || n > DeviceState::kInputCount) return false;
+    index = n - 1;
+    return true;
+}
+
+void ReportDispatcher::OnAiVol(std::string_view line) {
+    int index = 0;
+    if (!ReadVolume(line, index)) return;
+    host_.state.aiVol[index] = protocol::FoldDigits(TextFrom(line, report::kAiVol.size() + 2));
+    flags_ |= kRefreshSettings;
+}
+
+void ReportDispatcher::OnAoVol(std::string_view line) {
+    int index = 0;
+    if (!ReadVolume(line, index)) return;
+    host_.state.aoVol[index] = protocol::FoldDigits(TextFrom(line, report::kAoVolume.size() + 2));
+    flags_ |= kRefreshSettings;
+}
+
+void ReportDispatcher::OnHc595(std::string_view line) {
+    int index = 0;
+    char state = 0;
+    if (!ReadVolume(line, index) || !CharAt(line, report::kHc595.size() + 2, state)) return;
+    host_.state.inputSwitch[index] = state != '0';
+    flags_ |= kRefreshSettings;
+}
+
+// --- manual ID writing ---
+
+void ReportDispatcher::OnManId(std::string_view line) {
+    int digit = 0;
+    if (!DigitAt(line, report::kManId.size(), digit)) return;
+    host_.state.manualIdMode = digit != 0;
+    if (digit == 0) host_.Send(cmd::GetMicReg());
+    if (HostViews* views = host_.Views()) views->ManualIdModeChanged(host_, !windowOpen_);
+}
+
+// --- cameras ---
+
+void ReportDispatcher::OnCameraConfig(std::string_view line) {
+    int camera = 0;
+    if (!DigitAt(line, report::kCameraConfig.size(), camera) || camera >= kCameraDigitLimit) return;
+    if (!IsCurrentRoom() || host_.Views()->OpenWindow() != FloatingWindow::Camera) return;
+    host_.Views()->CameraConfigLine(line);
+}
+
+void ReportDispatcher::OnCameraBind(std::string_view line) {
+    const protocol::CameraBinding b =
+        protocol::ReadCameraBinding(line.substr(report::kCameraBind.size()));
+    if (!IsCurrentRoom() || host_.Views()->OpenWindow() != FloatingWindow::Camera) return;
+    host_.Views()->CameraBinding(std::to_string(b.unitId));
+}
+
+// --- zones ---
+
+void ReportDispatcher::OnZoneMode(std::string_view line) {
+    char c = 0;
+    if (!CharAt(line, report::kZoneMode.size(), c)) return;
+    host_.state.zoneMode = c != '0';
+    flags_ |= kRefreshZones;
+}
+
+void ReportDispatcher::OnZoneGains(std::string_view line) {
+    protocol::ZoneLevels z;
+    if (!protocol::ReadZoneLevels(line.substr(report::kZoneGains.size()), z)) return;
+    for (int i = 0; i < protocol::kOutputCount; ++i) {
+        host_.state.zoneGain[z.zone - 1][i] = protocol::kMaxZoneLevel - z.levels[i];
+    }
+    flags_ |= kRefreshZones;
+}
+
+void ReportDispatcher::OnMicZone(std::string_view line) {
+    const protocol::UnitValue v = protocol::ReadUnitValue(line.substr(report::kMicZone.size()));
+    if (v.value < 0 || v.value > protocol::kZoneCount) return;
+    CUnitIcon* unit = host_.units.FindRegistered(v.id);
+    if (!unit) return;
+    unit->info.zone = static_cast<std::uint8_t>(v.value);
+    ReloadIfShown(unit);
+    flags_ |= kRefreshSettings | kRefreshUnitMap;
+}
+
+void ReportDispatcher::OnZoneMembers(std::string_view line) {
+    // Both member prefixes have the same length.
+    static_assert(report::kZoneMembers.size() == report::kSysZoneMembers.size());
+    int zone = 0;
+    std::vector<int> ids;
+    if (!protocol::ReadZoneMembers(line.substr(report::kZoneMembers.size()), zone, ids)) return;
+    for (int id : ids) {
+        CUnitIcon* unit = host_.units.FindRegistered(id);
+        if (!unit) continue;
+        unit->info.zone = static_cast<std::uint8_t>(zone);
+        ReloadIfShown(unit);
+    }
+    flags_ |= kRefreshSettings | kRefreshUnitMap;
+}
+
+}  // namespace varna

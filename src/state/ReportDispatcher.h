@@ -1,0 +1,100 @@
+#pragma once
+
+#include <string_view>
+
+namespace varna {
+
+class CHost;
+struct CUnitIcon;
+struct UnitInfo;
+
+// What a datagram asks the windows to refresh, gathered while it is parsed.
+enum RefreshFlag : unsigned {
+    kRefreshRoomList = 1,
+    kRefreshSettings = 2,
+    kRefreshUnitMap = 4,
+    kRefreshZones = 16,
+};
+
+// CHost::ParseReports: splits an accepted datagram into lines, recognises each
+// report by its prefix in a fixed order, writes the room's state and unit
+// records, sends the follow-up requests some reports ask for, and finally
+// calls the main window's views for what must be refreshed.
+class ReportDispatcher {
+  public:
+    explicit ReportDispatcher(CHost& host) : host_(host) {}
+
+    void Parse(std::string_view datagram);
+
+    // One row of the dispatch table.
+    using Handler = void (ReportDispatcher::*)(std::string_view line);
+    struct Route {
+        std::string_view prefix;
+        Handler handler;
+    };
+
+  private:
+    void Dispatch(std::string_view line);
+    void ApplyRefresh();
+    bool IsCurrentRoom() const;
+    bool IsShown(const CUnitIcon* unit) const;
+    void ReloadIfShown(CUnitIcon* unit);
+
+    // Handlers in table order.
+    void OnAck(std::string_view line);
+    void OnVersion(std::string_view line);
+    void OnMicAdd(std::string_view line);
+    void OnMicReg(std::string_view line);
+    void OnMicRegContinue(std::string_view line);
+    void OnMicValid(std::string_view line);
+    void OnMicType(std::string_view line);
+    void OnMicOn(std::string_view line);
+    void OnMicGain(std::string_view line);
+    void OnHpVol(std::string_view line);
+    void OnBtnGain(std::string_view line);
+    void OnIgnored(std::string_view line);
+    void OnMicChnOn(std::string_view line);
+    void OnMainAud(std::string_view line);
+    void OnChanAud(std::string_view line);
+    void OnRxIdChn(std::string_view line);
+    void OnMicMax(std::string_view line);
+    void OnMicMode(std::string_view line);
+    void OnIp(std::string_view line);
+    void OnMask(std::string_view line);
+    void OnGate(std::string_view line);
+    void OnMac(std::string_view line);
+    void OnAmip(std::string_view line);
+    void OnUnitAmip(std::string_view line);
+    void OnDevId(std::string_view line);
+    void OnUnitId(std::string_view line);
+    void OnDevMode(std::string_view line);
+    void OnDefIp(std::string_view line);
+    void OnSysDefault(std::string_view line);
+    void OnDspDefault(std::string_view line);
+    void OnAoDefault(std::string_view line);
+    void OnAiVol(std::string_view line);
+    void OnAoVol(std::string_view line);
+    void OnHc595(std::string_view line);
+    void OnManId(std::string_view line);
+    void OnCameraConfig(std::string_view line);
+    void OnCameraBind(std::string_view line);
+    void OnZoneMode(std::string_view line);
+    void OnZoneGains(std::string_view line);
+    void OnMicZone(std::string_view line);
+    void OnZoneMembers(std::string_view line);
+
+    void ReadRegistrationPart(std::string_view payload);
+    void SetUnitLevel(std::string_view line, std::size_t prefixLength, int UnitInfo::*field);
+    bool ReadVolume(std::string_view line, int& index);
+    void SetChannel(int slot, int id);
+    bool ReadDigitSetting(std::string_view line, std::size_t offset, int& field);
+
+    friend struct DispatchTable;
+
+    CHost& host_;
+    unsigned flags_ = 0;
+    bool windowOpen_ = false;
+    bool stopped_ = false;  // the link closed mid-datagram
+};
+
+}  // namespace varna
