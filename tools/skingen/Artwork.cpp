@@ -184,13 +184,16 @@ QImage OpenMicOverlay(int w, int h) {
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(QRectF(1.5 + i, 1.5 + i, w - 3 - 2 * i, h - 3 - 2 * i), 8, 8);
     }
-    QRadialGradient dot(QPointF(w - 12, 12), 7);
+    // The light sits on the right edge, clear of the online mark on the top
+    // right corner and of the chair badge further down.
+    const QPointF light(w - 13, 28);
+    QRadialGradient dot(light, 7);
     dot.setColorAt(0, QColor(255, 220, 160));
     dot.setColorAt(0.5, colour::kAccent);
     dot.setColorAt(1, QColor(252, 96, 15, 0));
     p.setPen(Qt::NoPen);
     p.setBrush(dot);
-    p.drawEllipse(QPointF(w - 12, 12), 7, 7);
+    p.drawEllipse(light, 7, 7);
     p.end();
     return img;
 }
@@ -208,10 +211,10 @@ QImage UnitFace(int w, int h, bool selected) {
     } else {
         Plate(p, face, 8, QColor(64, 66, 71), QColor(40, 42, 46), QColor(88, 90, 95));
     }
-    // The name strip along the bottom.
+    // The name strip: the label's middle is 11 pixels above the bottom.
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0, 0, 0, 60));
-    p.drawRoundedRect(QRectF(6, h - 22, w - 12, 15), 3, 3);
+    p.drawRoundedRect(QRectF(6, h - 19, w - 12, 16), 3, 3);
     p.end();
     return img;
 }

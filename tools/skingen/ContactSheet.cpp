@@ -137,7 +137,8 @@ QImage MakeScenePreview(const std::vector<SheetItem>& items) {
         } else {
             DrawKeyed(p, sx + 10, sy + 20, get("MIC.bmp"));
         }
-        if (i == 2) p.drawImage(sx + 81 - 20, sy + 80 - 25, get("主席.png"));
+        if (i == 2) p.drawImage(sx + 81 - 20, sy + 80 - 25 - 12, get("主席.png"));
+        DrawKeyed(p, sx + 81 - 7, sy - 7, get(i == 3 ? "off line.bmp" : "on line.bmp"));
         if (i == 2) p.drawImage(sx, sy, get("开麦.png"));
     }
     p.drawImage(735, 145, get("主机.png"));
