@@ -117,6 +117,54 @@ TEST(Canvas, InvertLineCoversBothEndsAndTwiceRestores) {
     }
 }
 
+// Source 4 x 2 with a distinct colour per pixel; the copies take the part
+// (1, 0)-(3, 2) and must map it, not the picture's origin, to the target.
+TEST(Canvas, CopiesTakeTheirSourceRectangle) {
+    QImage src(4, 2, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < 2; ++y) {
+        for (int x = 0; x < 4; ++x) src.setPixel(x, y, qRgb(40 * x + 10, 100 * y + 20, 7));
+    }
+    const Rect part{1, 0, 3, 2};
+    QImage target = MakeTarget(12, 8, qRgb(0, 0, 0));
+    {
+        Canvas canvas(target);
+        canvas.Copy(src, part, 8, 0);                // 2 x 2 at (8, 0)
+        canvas.Stretch(src, part, {0, 0, 4, 4});     // each pixel a 2 x 2 block
+        canvas.DrawAlpha(src, part, {8, 4, 10, 6});  // same size: exact
+    }
+    for (int y = 0; y < 2; ++y) {
+        for (int x = 0; x < 2; ++x) {
+            const QRgb expected = src.pixel(1 + x, y);
+            EXPECT_EQ(target.pixel(8 + x, y), expected);
+            EXPECT_EQ(target.pixel(8 + x, 4 + y), expected);
+            for (int dy = 0; dy < 2; ++dy) {
+                for (int dx = 0; dx < 2; ++dx) {
+                    EXPECT_EQ(target.pixel(2 * x + dx, 2 * y + dy), expected);
+                }
+            }
+        }
+    }
+    EXPECT_EQ(target.pixel(4, 0), qRgb(0, 0, 0));
+    EXPECT_EQ(target.pixel(10, 0), qRgb(0, 0, 0));
+}
+
+TEST(Canvas, SmoothStretchKeepsAFlatColourAndFillsItsRectangle) {
+    QImage src(30, 10, QImage::Format_RGB32);
+    src.fill(qRgb(70, 70, 70));
+    QImage target = MakeTarget(20, 20, qRgb(0, 0, 0));
+    {
+        Canvas canvas(target);
+        canvas.StretchSmooth(src, {2, 3, 17, 19});
+    }
+    for (int y = 0; y < 20; ++y) {
+        for (int x = 0; x < 20; ++x) {
+            const bool inside = x >= 2 && x < 17 && y >= 3 && y < 19;
+            EXPECT_EQ(target.pixel(x, y), inside ? qRgb(70, 70, 70) : qRgb(0, 0, 0))
+                << x << "," << y;
+        }
+    }
+}
+
 TEST(Canvas, CopyReplacesPixelsWhileAlphaDrawingBlends) {
     QImage half(1, 1, QImage::Format_ARGB32_Premultiplied);
     half.setPixel(0, 0, qPremultiply(qRgba(255, 0, 0, 128)));
