@@ -192,25 +192,25 @@ std::string SimHandler::MicEventLine(int id, bool open) const {
 // ---- gets
 
 void SimHandler::Ack(std::string_view args, SimReply& r) {
-    if (args.empty()) r.answers.push_back(Line("sys-r-ack"));
+    if (args.empty()) r.Answer(Line("sys-r-ack"));
 }
 
 void SimHandler::Version(std::string_view args, SimReply& r) {
-    if (args.empty()) r.answers.push_back(Line("sys-r-ver-", model_.version));
+    if (args.empty()) r.Answer(Line("sys-r-ver-", model_.version));
 }
 
 void SimHandler::MicReg(std::string_view args, SimReply& r) {
     if (!args.empty()) return;
-    for (std::string& line : RegistrationLines()) r.answers.push_back(std::move(line));
+    for (std::string& line : RegistrationLines()) r.Answer(std::move(line));
 }
 
 void SimHandler::MicValid(std::string_view args, SimReply& r) {
     if (!args.empty()) return;
-    for (std::string& line : PresenceLines()) r.answers.push_back(std::move(line));
+    for (std::string& line : PresenceLines()) r.Answer(std::move(line));
 }
 
 void SimHandler::MicChannels(std::string_view args, SimReply& r) {
-    if (args.empty()) r.answers.push_back(ChannelLine());
+    if (args.empty()) r.Answer(ChannelLine());
 }
 
 int* SimHandler::DigitField() {
@@ -231,7 +231,7 @@ std::string SimHandler::DigitLine() {
 }
 
 void SimHandler::GetDigit(std::string_view args, SimReply& r) {
-    if (args.empty()) r.answers.push_back(DigitLine());
+    if (args.empty()) r.Answer(DigitLine());
 }
 
 std::uint32_t* SimHandler::NetField(std::string_view name) {
@@ -251,13 +251,13 @@ std::string SimHandler::NetLine(std::string_view name) {
 }
 
 void SimHandler::GetNet(std::string_view args, SimReply& r) {
-    if (args.empty()) r.answers.push_back(NetLine(name_));
+    if (args.empty()) r.Answer(NetLine(name_));
 }
 
 void SimHandler::LanSearch(std::string_view args, SimReply& r) {
     if (!args.empty()) return;
-    r.answers.push_back(NetLine("ip"));
-    r.answers.push_back(NetLine("mac"));
+    r.Answer(NetLine("ip"));
+    r.Answer(NetLine("mac"));
 }
 
 int* SimHandler::UnitField(SimMicUnit& unit) {
@@ -279,7 +279,7 @@ std::string SimHandler::UnitLine(SimMicUnit& unit) {
 void SimHandler::GetUnitValue(std::string_view args, SimReply& r) {
     int id = 0;
     if (!ParseNumber(args, id)) return;
-    if (SimMicUnit* unit = model_.FindUnit(id)) r.answers.push_back(UnitLine(*unit));
+    if (SimMicUnit* unit = model_.FindUnit(id)) r.Answer(UnitLine(*unit));
 }
 
 std::string SimHandler::AudioLine(int port) {
@@ -294,7 +294,7 @@ std::string SimHandler::AudioLine(int port) {
 void SimHandler::GetAudio(std::string_view args, SimReply& r) {
     int port = 0;
     if (ParseNumber(args, port) && InRange(port, 1, kAudioPorts)) {
-        r.answers.push_back(AudioLine(port));
+        r.Answer(AudioLine(port));
     }
 }
 
@@ -311,7 +311,7 @@ void SimHandler::GetZoneMembers(std::string_view args, SimReply& r) {
         const std::size_t end = std::min(members.size(), i + kMicIdsPerZoneLine);
         std::string payload = std::to_string(zone) + "," + std::to_string(end - i);
         for (std::size_t k = i; k < end; ++k) payload += "," + std::to_string(members[k]);
-        r.answers.push_back(Line("pxm-r-micpsmul-", payload));
+        r.Answer(Line("pxm-r-micpsmul-", payload));
         i = end;
     } while (i < members.size());
 }
@@ -326,12 +326,12 @@ void SimHandler::GetZoneGains(std::string_view args, SimReply& r) {
     std::vector<int> v;
     if (ParseNumbers(args, v) && v.size() == 2 && InRange(v[0], 1, kAudioPorts) &&
         v[1] == kAllUnits) {
-        r.answers.push_back(ZoneGainLine(v[0]));
+        r.Answer(ZoneGainLine(v[0]));
     }
 }
 
 void SimHandler::GetZoneMode(std::string_view args, SimReply& r) {
-    if (args.empty()) r.answers.push_back(Line("pxm-r-pstype-", model_.zoneMode ? "1" : "0"));
+    if (args.empty()) r.Answer(Line("pxm-r-pstype-", model_.zoneMode ? "1" : "0"));
 }
 
 void SimHandler::GetTone(std::string_view args, SimReply& r) {
@@ -339,7 +339,7 @@ void SimHandler::GetTone(std::string_view args, SimReply& r) {
     const int value = name_ == "vol"    ? model_.aoVolume
                       : name_ == "bass" ? model_.aoBass
                                         : model_.aoTreble;
-    r.answers.push_back(Line("ao-r-" + std::string(name_) + "-", std::to_string(value)));
+    r.Answer(Line("ao-r-" + std::string(name_) + "-", std::to_string(value)));
 }
 
 void SimHandler::GetCameraConfig(std::string_view args, SimReply& r) {
@@ -350,7 +350,7 @@ void SimHandler::GetCameraConfig(std::string_view args, SimReply& r) {
     for (int v : {c.address, c.baudDiv100, c.dataBits, c.parity, c.stopBits, c.protocol}) {
         payload += "," + std::to_string(v);
     }
-    r.answers.push_back(Line("came-r-config-", payload));
+    r.Answer(Line("came-r-config-", payload));
 }
 
 void SimHandler::GetCameraBinding(std::string_view args, SimReply& r) {
@@ -360,8 +360,8 @@ void SimHandler::GetCameraBinding(std::string_view args, SimReply& r) {
         return;
     }
     const int unit = model_.cameras[v[0] - 1].boundUnit[v[1]];
-    r.answers.push_back(Line("came-r-bindid-", std::to_string(v[0]) + "," + std::to_string(v[1]) +
-                                                   "," + std::to_string(unit)));
+    r.Answer(Line("came-r-bindid-",
+                  std::to_string(v[0]) + "," + std::to_string(v[1]) + "," + std::to_string(unit)));
 }
 
 // ---- sets
@@ -378,19 +378,19 @@ void SimHandler::MicOn(std::string_view args, SimReply& r) {
     if (v[0] == 1) {
         std::vector<int> bumped;
         if (model_.OpenMic(id, bumped) != MicChange::Opened) return;
-        for (int closed : bumped) r.reports.push_back(MicEventLine(closed, false));
-        r.reports.push_back(MicEventLine(id, true));
+        for (int closed : bumped) r.Report(MicEventLine(closed, false));
+        r.Report(MicEventLine(id, true));
     } else {
         if (model_.CloseMic(id) != MicChange::Closed) return;
-        r.reports.push_back(MicEventLine(id, false));
+        r.Report(MicEventLine(id, false));
     }
-    r.reports.push_back(ChannelLine());
+    r.Report(ChannelLine());
 }
 
 void SimHandler::MicAdd(std::string_view args, SimReply& r) {
     int id = 0;
     if (!ParseNumber(args, id) || !model_.Register(id, kTypeDelegate)) return;
-    r.answers.push_back(Line("sys-r-micadd-", std::to_string(id)));
+    r.Answer(Line("sys-r-micadd-", std::to_string(id)));
 }
 
 void SimHandler::SetDigit(std::string_view args, SimReply& r) {
@@ -399,7 +399,7 @@ void SimHandler::SetDigit(std::string_view args, SimReply& r) {
     if (name_ == "micmax" && !InRange(digit, 1, kChannelCount)) return;
     if (name_ == "micmode" && !InRange(digit, 1, static_cast<int>(SpeakMode::Free))) return;
     *DigitField() = digit;
-    r.reports.push_back(DigitLine());
+    r.Report(DigitLine());
 }
 
 void SimHandler::SetId(std::string_view args, SimReply& r) {
@@ -407,7 +407,7 @@ void SimHandler::SetId(std::string_view args, SimReply& r) {
     if (!ParseNumber(args, id)) return;
     if (name_ == "devid" ? !IsHostId(id) : !IsUnitId(id)) return;
     *DigitField() = id;
-    r.reports.push_back(DigitLine());
+    r.Report(DigitLine());
 }
 
 void SimHandler::ManualId(std::string_view args, SimReply& r) {
@@ -415,14 +415,14 @@ void SimHandler::ManualId(std::string_view args, SimReply& r) {
     if (!ParseNumbers(args, v) || v.size() != 2 || v[0] > 1) return;
     model_.manualIdMode = v[0] == 1;
     model_.manualStartId = v[1];
-    r.reports.push_back(Line("sys-r-manid-", model_.manualIdMode ? "1" : "0"));
+    r.Report(Line("sys-r-manid-", model_.manualIdMode ? "1" : "0"));
 }
 
 void SimHandler::Default(std::string_view args, SimReply& r) {
     if (!args.empty()) return;
     const std::uint32_t before = model_.ip;
     model_.FactoryReset();
-    r.answers.push_back(Line("sys-r-default"));
+    r.Answer(Line("sys-r-default"));
     if (model_.ip != before) {
         r.moveTo = model_.ip;
         model_.ip = before;  // the move itself happens when the unit rebinds
@@ -433,7 +433,7 @@ void SimHandler::SetNet(std::string_view args, SimReply& r) {
     if (name_ == "mac") {
         if (!IsMacText(args)) return;
         model_.mac = std::string(args);
-        r.reports.push_back(NetLine("mac"));
+        r.Report(NetLine("mac"));
         return;
     }
     std::uint32_t address = 0;
@@ -445,7 +445,7 @@ void SimHandler::SetNet(std::string_view args, SimReply& r) {
     // The level stream goes to these groups: only multicast groups are taken.
     if ((name_ == "amip" || name_ == "unitamip") && !IsMulticast(address)) return;
     *NetField(name_) = address;
-    r.reports.push_back(NetLine(name_));
+    r.Report(NetLine(name_));
 }
 
 void SimHandler::NetDefault(std::string_view args, SimReply& r) {
@@ -453,7 +453,7 @@ void SimHandler::NetDefault(std::string_view args, SimReply& r) {
     const std::uint32_t before = model_.ip;
     model_.NetworkDefaults();
     for (std::string_view name : {"mask", "gate", "mac", "amip", "unitamip"}) {
-        r.reports.push_back(NetLine(name));
+        r.Report(NetLine(name));
     }
     if (model_.ip != before) {
         r.moveTo = model_.ip;
@@ -481,7 +481,7 @@ void SimHandler::SetUnitValue(std::string_view args, SimReply& r) {
     if (!valid) return;
     for (SimMicUnit* unit : Targets(v[0])) {
         *UnitField(*unit) = value;
-        r.reports.push_back(UnitLine(*unit));
+        r.Report(UnitLine(*unit));
     }
 }
 
@@ -498,7 +498,7 @@ void SimHandler::SetAudio(std::string_view args, SimReply& r) {
         return;
     }
     (name_ == "aivol" ? model_.aiVol : model_.aoVol)[v[0] - 1] = v[2];
-    r.reports.push_back(AudioLine(v[0]));
+    r.Report(AudioLine(v[0]));
 }
 
 void SimHandler::SetInputSwitch(std::string_view args, SimReply& r) {
@@ -507,7 +507,7 @@ void SimHandler::SetInputSwitch(std::string_view args, SimReply& r) {
         return;
     }
     model_.inputSwitch[v[0] - 1] = v[1] == 1;
-    r.reports.push_back(AudioLine(v[0]));
+    r.Report(AudioLine(v[0]));
 }
 
 void SimHandler::SetZoneGains(std::string_view args, SimReply& r) {
@@ -520,14 +520,14 @@ void SimHandler::SetZoneGains(std::string_view args, SimReply& r) {
         if (v[2 + i] > kZoneStepMax) return;
     }
     for (int i = 0; i < kAudioPorts; ++i) model_.zoneSteps[v[0] - 1][i] = v[2 + i];
-    r.reports.push_back(ZoneGainLine(v[0]));
+    r.Report(ZoneGainLine(v[0]));
 }
 
 void SimHandler::SetZoneMode(std::string_view args, SimReply& r) {
     int digit = 0;
     if (!OneDigit(args, digit) || digit > 1) return;
     model_.zoneMode = digit == 1;
-    r.reports.push_back(Line("pxm-r-pstype-", model_.zoneMode ? "1" : "0"));
+    r.Report(Line("pxm-r-pstype-", model_.zoneMode ? "1" : "0"));
 }
 
 void SimHandler::SetCameraConfig(std::string_view args, SimReply&) {
@@ -573,8 +573,8 @@ void SimHandler::BindPreset(std::string_view args, SimReply& r) {
         return;
     }
     model_.cameras[v[0] - 1].boundUnit[v[1]] = v[2];
-    r.reports.push_back(Line("came-r-bindid-", std::to_string(v[0]) + "," + std::to_string(v[1]) +
-                                                   "," + std::to_string(v[2])));
+    r.Report(Line("came-r-bindid-",
+                  std::to_string(v[0]) + "," + std::to_string(v[1]) + "," + std::to_string(v[2])));
 }
 
 }  // namespace varna::sim

@@ -12,10 +12,23 @@ namespace varna::sim {
 
 enum class Subscription { Invalid = 0, Unchanged, Subscribe, Unsubscribe };
 
-// What one datagram asked of the unit.
+enum class Audience {
+    Invalid = 0,
+    Sender,       // an answer: to whoever asked, subscribed or not
+    Subscribers,  // a change report: to the subscribed tools only
+};
+
+struct SimLine {
+    Audience audience = Audience::Invalid;
+    std::string text;
+};
+
+// What one datagram asked of the unit, in the order the lines were handled.
 struct SimReply {
-    std::vector<std::string> answers;  // to the sender, from the address it reached
-    std::vector<std::string> reports;  // changes, to the subscribed tools only
+    void Answer(std::string text) { lines.push_back({Audience::Sender, std::move(text)}); }
+    void Report(std::string text) { lines.push_back({Audience::Subscribers, std::move(text)}); }
+
+    std::vector<SimLine> lines;
     Subscription subscription = Subscription::Unchanged;
     std::optional<std::uint32_t> moveTo;  // new address to bind (net-s-ip, defaults)
 };

@@ -5,13 +5,16 @@
 #include <string_view>
 #include <vector>
 
+#include "protocol/Commands.h"
+#include "protocol/Lines.h"
+
 // Text helpers of the simulated central unit: it reads the tool's g/s lines
 // strictly (a real unit ignores what it cannot parse) and writes r lines.
 namespace varna::sim {
 
-inline constexpr std::string_view kLineEnd = "\r\n";
+using protocol::kLineEnd;
 // The tool reads at most this many bytes of one datagram.
-inline constexpr std::size_t kMaxDatagramBytes = 1300;
+inline constexpr std::size_t kMaxDatagramBytes = protocol::kMaxDatagramBytes;
 
 // Lines of one datagram, each with its "\r\n" when it had one. A non-empty
 // rest without terminator is a line too: the tool sends a few lines alone in a
@@ -42,7 +45,7 @@ bool IsHostId(int id);
 int NthUnitId(int n);
 inline constexpr int kUnitIdCount = 5 * 254;
 // Stands for every unit in unit and zone commands.
-inline constexpr int kAllUnits = 65535;
+using protocol::cmd::kAllUnits;
 
 // Type codes 1 to 8 and their letters in the registration and presence lists.
 char TypeLetter(int typeCode);

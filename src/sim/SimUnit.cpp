@@ -63,6 +63,16 @@ void SimUnit::Record(std::string_view line) {
     }
 }
 
+namespace {
+std::vector<std::string> Select(const SimReply& reply, Audience audience) {
+    std::vector<std::string> lines;
+    for (const SimLine& line : reply.lines) {
+        if (line.audience == audience) lines.push_back(line.text);
+    }
+    return lines;
+}
+}  // namespace
+
 void SimUnit::HandleDatagram(std::string_view datagram, SimEndpoint from) {
     const std::vector<std::string_view> lines = SplitLines(datagram);
     for (std::string_view line : lines) Record(line);
@@ -70,12 +80,31 @@ void SimUnit::HandleDatagram(std::string_view datagram, SimEndpoint from) {
     SimReply reply;
     for (std::string_view line : lines) handler_.Handle(line, reply);
     Subscribe(from, reply.subscription);
-    SendLines(reply.answers, from);
-    if (reply.moveTo && MoveTo(*reply.moveTo)) {
-        reply.reports.insert(reply.reports.begin(),
-                             "net-r-ip-" + FormatIpv4(model_.ip) + std::string(kLineEnd));
+
+    if (reply.moveTo && *reply.moveTo != model_.ip) {
+        // Answers leave from where the request arrived, reports from the new address.
+        SendLines(Select(reply, Audience::Sender), from);
+        std::vector<std::string> reports = Select(reply, Audience::Subscribers);
+        if (MoveTo(*reply.moveTo)) {
+            reports.insert(reports.begin(),
+                           "net-r-ip-" + FormatIpv4(model_.ip) + std::string(kLineEnd));
+        }
+        SendToSubscribers(reports);
+        return;
     }
-    SendToSubscribers(reply.reports);
+    // A subscribed sender gets answers and reports in the order they arose.
+    const bool senderSubscribed =
+        std::find(subscribers_.begin(), subscribers_.end(), from) != subscribers_.end();
+    std::vector<std::string> toSender;
+    for (const SimLine& line : reply.lines) {
+        if (line.audience == Audience::Sender || senderSubscribed) toSender.push_back(line.text);
+    }
+    SendLines(toSender, from);
+    const std::vector<std::string> reports = Select(reply, Audience::Subscribers);
+    if (reports.empty()) return;
+    for (const SimEndpoint& who : subscribers_) {
+        if (!(who == from)) SendLines(reports, who);
+    }
 }
 
 void SimUnit::Subscribe(SimEndpoint who, Subscription change) {
@@ -204,7 +233,7 @@ void SimUnit::Transmit(const std::string& datagram, SimEndpoint to) {
 void SimUnit::PressMic(int id, bool open) {
     SimReply reply;
     handler_.Handle("sys-s-micon-" + std::string(open ? "1," : "0,") + std::to_string(id), reply);
-    SendToSubscribers(reply.reports);
+    SendToSubscribers(Select(reply, Audience::Subscribers));
 }
 
 void SimUnit::SetPresent(int id, bool present) {
@@ -232,7 +261,7 @@ void SimUnit::OnLanSearch(std::string_view datagram) {
     if (!asked || faults_.silent) return;
     SimReply reply;
     handler_.Handle("net-g-lan", reply);
-    SendLines(reply.answers, {kLanSearchGroup, kLanSearchPort});
+    SendLines(Select(reply, Audience::Sender), {kLanSearchGroup, kLanSearchPort});
 }
 
 void SimUnit::SendLevels(std::string_view levelDatagram) {
