@@ -12,7 +12,7 @@ namespace varna {
 // the process marks the running copy, and a local socket next to it lets a
 // later start ask that copy to bring its window to the front.
 class SingleInstance {
-public:
+  public:
     // name: the executable's file name without its extension.
     explicit SingleInstance(const QString& name);
     ~SingleInstance();
@@ -30,7 +30,7 @@ public:
     // The name of the running executable, as used for the instance.
     static QString ExecutableName();
 
-private:
+  private:
     QString lockPath_;
     QString serverPath_;
     std::unique_ptr<QLockFile> lock_;

@@ -21,7 +21,7 @@ bool ProcessEventsUntil(Pred pred) {
 }
 
 class SingleInstanceTest : public ::testing::Test {
-protected:
+  protected:
     int argc = 1;
     char arg0[16] = "instance-test";
     char* argv[2] = {arg0, nullptr};

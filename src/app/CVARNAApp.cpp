@@ -1,0 +1,44 @@
+#include "app/CVARNAApp.h"
+
+#include <QApplication>
+#include <QScreen>
+
+#include "app/AboutDialog.h"
+#include "app/MainWidget.h"
+#include "app/MessageBoxSink.h"
+#include "app/SingleInstance.h"
+#include "platform/Canvas.h"
+#include "platform/QtReactor.h"
+
+namespace varna {
+
+int CVARNAApp::Start(int argc, char** argv) {
+    QApplication app(argc, argv);
+    SingleInstance instance(SingleInstance::ExecutableName());
+    if (!instance.Acquire()) {
+        instance.AskRunningCopyToRaise();
+        return 0;
+    }
+    RegisterFontSubstitutes();
+
+    QtReactor reactor;
+    MessageBoxSink messages;
+    MainWidget window(reactor, messages);
+    messages.SetParent(&window);
+    window.SetAboutAction([&window] {
+        AboutDialog about(&window);
+        about.exec();
+    });
+    instance.Listen([&window] { window.BringToFront(); });
+
+    // Start at the background picture's size, but never beyond the work area.
+    if (QScreen* screen = window.screen()) {
+        const QSize work = screen->availableGeometry().size();
+        window.resize(window.size().boundedTo(work));
+    }
+    window.Dlg().Initialise();
+    window.show();
+    return app.exec();
+}
+
+}  // namespace varna

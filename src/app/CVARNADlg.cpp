@@ -1,0 +1,426 @@
+#include "app/CVARNADlg.h"
+
+#include "db/RoomDatabase.h"
+#include "link/CHost.h"
+#include "platform/Canvas.h"
+#include "platform/Gbk.h"
+#include "platform/MessageSink.h"
+#include "platform/Reactor.h"
+#include "widgets/Look.h"
+
+namespace varna {
+
+namespace {
+
+// Where each mouse event goes, per slot (table of the routing rules).
+enum class Route {
+    Invalid = 0,
+    Handler,      // the panel's handler of the same event
+    DownHandler,  // the panel's left-button-down handler
+    Ignored,
+};
+
+constexpr Route H = Route::Handler;
+constexpr Route D = Route::DownHandler;
+constexpr Route I = Route::Ignored;
+
+struct RouteRow {
+    MouseEvent event;
+    std::array<Route, CVARNADlg::kPanelCount> bySlot;
+    InputResult noPanel;
+};
+
+//                                     slot 0  1  2  3  4  5  6  7
+constexpr RouteRow kRoutes[] = {
+    {MouseEvent::LButtonDown, {H, H, H, H, H, H, H, H}, InputResult::DefaultHandling},
+    {MouseEvent::LButtonUp, {H, H, H, H, H, H, H, H}, InputResult::DefaultHandling},
+    // Double-click: the room list renames, the map toggles a microphone, the
+    // units window has its own; the others take it as a second press.
+    {MouseEvent::LButtonDblClk, {H, D, H, D, D, D, H, I}, InputResult::Ignored},
+    {MouseEvent::Move, {H, I, H, H, H, H, H, H}, InputResult::DefaultHandling},
+    {MouseEvent::RButtonDown, {H, I, H, I, I, I, I, I}, InputResult::Ignored},
+    {MouseEvent::RButtonUp, {I, I, H, I, I, I, I, I}, InputResult::Ignored},
+};
+
+const RouteRow* FindRoute(MouseEvent event) {
+    for (const RouteRow& row : kRoutes) {
+        if (row.event == event) return &row;
+    }
+    return nullptr;
+}
+
+void Dispatch(Panel& panel, MouseEvent event, unsigned flags, Point p) {
+    switch (event) {
+        case MouseEvent::LButtonDown:
+            panel.OnLButtonDown(flags, p);
+            break;
+        case MouseEvent::LButtonUp:
+            panel.OnLButtonUp(flags, p);
+            break;
+        case MouseEvent::LButtonDblClk:
+            panel.OnLButtonDblClk(flags, p);
+            break;
+        case MouseEvent::Move:
+            panel.OnMouseMove(flags, p);
+            break;
+        case MouseEvent::RButtonDown:
+            panel.OnRButtonDown(flags, p);
+            break;
+        case MouseEvent::RButtonUp:
+            panel.OnRButtonUp(flags, p);
+            break;
+        case MouseEvent::Invalid:
+            break;
+    }
+}
+
+// Panels whose pop-up a press in another slot closes.
+constexpr int kPopupSlots[] = {CVARNADlg::kRoomListSlot, CVARNADlg::kUnitMapSlot,
+                               CVARNADlg::kSettingsSlot};
+
+bool IsOneOf(int slot, std::initializer_list<int> candidates) {
+    for (int s : candidates) {
+        if (s == slot) return true;
+    }
+    return false;
+}
+
+// Frame geometry: the side header picture gives the side columns' width and
+// the header height; the title band picture gives the band height.
+constexpr int kMargin = 7;
+constexpr int kHeaderTop = 50;
+constexpr int kHeaderTextTop = 54;
+constexpr int kRoomListBottomGap = 70;
+constexpr int kAddBarTopFromBottom = 140;
+constexpr int kBottomGap = 20;
+constexpr int kMapGap = 20;
+constexpr int kToolbarTopFromBottom = 95;
+constexpr int kLogoWidth = 200;
+constexpr int kLogoTop = 3;
+constexpr Point kCaptionPos{20, 10};
+
+// Sizes of the frame pictures as shipped; they stand in for a picture that
+// failed to load so the layout keeps its shape.
+constexpr Size kSideHeaderSize{256, 30};
+constexpr int kTitleBandHeight = 45;
+constexpr int kUnitHeaderHeight = 30;
+
+int HeightOr(const QImage& image, int fallback) {
+    return image.isNull() ? fallback : image.height();
+}
+
+}  // namespace
+
+CVARNADlg::CVARNADlg(Reactor& reactor, WindowPort& window, MessageSink& messages)
+    : reactor_(reactor),
+      window_(window),
+      messages_(messages),
+      roomList_(reactor, messages, *this),
+      panels_{&roomList_,      &roomAddBar_, &unitMap_,       &mapToolbar_,
+              &settingsPanel_, &cameraWnd_,  &unitManageWnd_, &areaWnd_},
+      levelSocket_(reactor, messages) {}
+
+CVARNADlg::~CVARNADlg() = default;
+
+void CVARNADlg::Initialise() {
+    panelEnabled_.fill(true);
+    panelRects_.fill(Rect{});
+    captionText_ = gbk::FromUtf8("VARNA配置");
+    roomsHeaderText_ = gbk::FromUtf8("房间列表");
+    settingsHeaderText_ = gbk::FromUtf8("配  置");
+    unitsHeaderText_ = gbk::FromUtf8("单       元");
+    skin_.Load();
+    const QImage& side = skin_.SideHeader();
+    sideHeader_ = side.isNull() ? kSideHeaderSize : Size{side.width(), side.height()};
+    titleHeight_ = HeightOr(skin_.TitleBand(), kTitleBandHeight);
+    unitHeaderHeight_ = HeightOr(skin_.UnitHeader(), kUnitHeaderHeight);
+    for (int slot = 0; slot < kPanelCount; ++slot) panels_[slot]->Initialise(*this, slot, skin_);
+    LayoutPanels();
+    logoX_ = ClientSize().width / 2 - kLogoWidth / 2;
+    RoomDatabase database(messages_);
+    database.Load([this](StoredRoom&& room) {
+        // Stored rooms start without a known device ID.
+        roomList_.AddRoom(room.name, room.ip, 0, room.units);
+    });
+    initialised_ = true;
+}
+
+void CVARNADlg::LayoutPanels() {
+    const Size client = ClientSize();
+    const int w = client.width;
+    const int h = client.height;
+    const int sw = sideHeader_.width;
+    const int sh = sideHeader_.height;
+    const Rect proposals[] = {
+        {kMargin, sh + 60, sw + kMargin, h - kRoomListBottomGap},
+        {kMargin, h - kAddBarTopFromBottom, sw - 10, h - kBottomGap},
+        {sw + kMapGap, sh + 50, w - kMapGap - sw, h - kBottomGap},
+        {sw + kMapGap, h - kToolbarTopFromBottom, w - kMapGap - sw, h - kBottomGap},
+        {w - sw - kMargin, sh + 70, w - kMargin, h - kBottomGap},
+    };
+    for (int slot = 0; slot <= kSettingsSlot; ++slot) {
+        panelRects_[slot] = panels_[slot]->Layout(proposals[slot]);
+    }
+    mapWidth_ = panelRects_[kUnitMapSlot].Width();
+    mapHeight_ = panelRects_[kUnitMapSlot].Height() + panelRects_[kMapToolbarSlot].Height();
+    titleBand_ = {0, 0, w, titleHeight_};
+}
+
+void CVARNADlg::OnSize() {
+    if (initialised_) LayoutPanels();
+    logoX_ = ClientSize().width / 2 - kLogoWidth / 2;
+    InvalidateAll();
+}
+
+void CVARNADlg::ComposeFrame(QImage& layer) {
+    const int w = layer.width();
+    const int h = layer.height();
+    const int sw = sideHeader_.width;
+    const int sh = sideHeader_.height;
+    const int t = titleHeight_;
+    Canvas canvas(layer);
+    canvas.StretchSmooth(skin_.Background(), Rect{0, 0, w, h});
+    canvas.StretchSmooth(skin_.TitleBand(), Rect{0, 0, w, t});
+    canvas.DrawAlpha(skin_.Logo(), Rect::FromSize(logoX_, kLogoTop, kLogoWidth, t - 5));
+    canvas.SetFont(look::kCaptionFont);
+    canvas.TextOut(kCaptionPos.x, kCaptionPos.y, captionText_, look::kCaptionText);
+
+    canvas.Copy(skin_.SideHeader(), kMargin, kHeaderTop);
+    canvas.TextOut(sw / 2 - 40, kHeaderTextTop, roomsHeaderText_, look::kTextNormal);
+    const int settingsLeft = w - sw - kMargin;
+    canvas.Copy(skin_.SideHeader(), settingsLeft, kHeaderTop);
+    canvas.TextOut(settingsLeft + sw / 2 - 40, kHeaderTextTop, settingsHeaderText_,
+                   look::kTextNormal);
+
+    const int unitLeft = sw + kMapGap;
+    const int unitWidth = w - 2 * sw - 40;
+    const int unitHeaderHeight = unitHeaderHeight_;
+    canvas.StretchSmooth(skin_.UnitHeader(), Rect::FromSize(unitLeft, kHeaderTop, unitWidth, sh));
+    canvas.TextOut(unitLeft + unitWidth / 2 - 65, kHeaderTextTop, unitsHeaderText_,
+                   look::kTextNormal);
+    canvas.StretchSmooth(skin_.UnitFrame(),
+                         Rect::FromSize(unitLeft, unitHeaderHeight + kHeaderTop, unitWidth,
+                                        h - unitHeaderHeight - kHeaderTop - kBottomGap));
+}
+
+void CVARNADlg::Compose(QImage& image) {
+    if (frameLayer_.size() != image.size()) {
+        frameLayer_ = QImage(image.size(), QImage::Format_ARGB32_Premultiplied);
+        ComposeFrame(frameLayer_);
+    }
+    Canvas canvas(image);
+    canvas.Copy(frameLayer_, 0, 0);
+    for (int slot = 0; slot <= kSettingsSlot; ++slot) {
+        const Rect& r = panelRects_[slot];
+        panels_[slot]->Draw(canvas, Point{r.left, r.top});
+    }
+    if (IsOneOf(captureOwner_, {kCameraSlot, kUnitsSlot, kZonesSlot})) {
+        const Rect r = PanelRectAt(captureOwner_);
+        panels_[captureOwner_]->Draw(canvas, Point{r.left, r.top});
+    }
+}
+
+Rect CVARNADlg::PanelRectAt(int slot) const {
+    if (slot < 0 || slot >= kSlotCount) return Rect{};
+    // The floating windows write their own rectangle when they open.
+    if (IsOneOf(slot, {kCameraSlot, kUnitsSlot, kZonesSlot})) return panels_[slot]->PanelRect();
+    return panelRects_[slot];
+}
+
+int CVARNADlg::HitTestPanel(Point& p) const {
+    if (captureOwner_ == kNoOwner) {
+        for (int slot = 0; slot < kSlotCount; ++slot) {
+            const Rect r = PanelRectAt(slot);
+            if (panelEnabled_[slot] && r.left >= 0 && r.ContainsStrictly(p)) {
+                p = Point{p.x - r.left, p.y - r.top};
+                return slot;
+            }
+        }
+        return -1;
+    }
+    if (captureOwner_ >= kSlotCount || captureOwner_ < 0) return -1;
+    const Rect r = PanelRectAt(captureOwner_);
+    p = Point{p.x - r.left, p.y - r.top};
+    return captureOwner_;
+}
+
+void CVARNADlg::InstallPanel(int slot, Panel& panel) {
+    if (slot < 0 || slot >= kPanelCount) return;
+    panels_[slot] = &panel;
+    if (!initialised_) return;
+    panel.Initialise(*this, slot, skin_);
+    LayoutPanels();
+}
+
+Panel* CVARNADlg::PanelAt(int slot) const {
+    if (slot < 0 || slot >= kPanelCount) return nullptr;
+    return panels_[slot];
+}
+
+void CVARNADlg::ClosePopupsOutside(int slot) {
+    for (int popupSlot : kPopupSlots) {
+        if (slot == popupSlot || !panels_[popupSlot]->IsPopupVisible()) continue;
+        panels_[popupSlot]->ClosePopup();
+        RedrawPanel(popupSlot);
+    }
+}
+
+InputResult CVARNADlg::OnMouse(MouseEvent event, unsigned flags, Point clientPoint) {
+    const InputResult result = RouteMouse(event, flags, clientPoint);
+    DeliverPostedPresses();
+    return result;
+}
+
+void CVARNADlg::PostLButtonDown(unsigned flags, Point clientPoint) {
+    postedPresses_.push_back(PostedPress{flags, clientPoint});
+}
+
+void CVARNADlg::DeliverPostedPresses() {
+    // A handler of a posted press may post again; those run in turn.
+    while (!postedPresses_.empty()) {
+        const PostedPress press = postedPresses_.front();
+        postedPresses_.erase(postedPresses_.begin());
+        RouteMouse(MouseEvent::LButtonDown, press.flags, press.clientPoint);
+    }
+}
+
+InputResult CVARNADlg::RouteMouse(MouseEvent event, unsigned flags, Point clientPoint) {
+    const RouteRow* row = FindRoute(event);
+    if (row == nullptr) return InputResult::Ignored;
+    Point local = clientPoint;
+    const int slot = HitTestPanel(local);
+    if (event == MouseEvent::LButtonDown || event == MouseEvent::LButtonDblClk) {
+        lastPressedPanel_ = slot;
+    }
+    if (event == MouseEvent::LButtonDown) ClosePopupsOutside(slot);
+
+    InputResult result = row->noPanel;
+    if (Panel* panel = PanelAt(slot)) {
+        switch (row->bySlot[slot]) {
+            case Route::Handler:
+                Dispatch(*panel, event, flags, local);
+                result = InputResult::Delivered;
+                break;
+            case Route::DownHandler:
+                panel->OnLButtonDown(flags, local);
+                result = InputResult::Delivered;
+                break;
+            case Route::Ignored:
+            case Route::Invalid:
+                result = InputResult::Ignored;
+                break;
+        }
+    }
+    if (event == MouseEvent::Move && slot != kRoomListSlot && roomList_.IsTipVisible()) {
+        roomList_.HideTip();
+        RedrawPanel(kRoomListSlot);
+    }
+    return result;
+}
+
+InputResult CVARNADlg::OnChar(unsigned code) {
+    if (!IsOneOf(captureOwner_, {kAddBarSlot, kSettingsSlot, kCameraSlot, kUnitsSlot})) {
+        return InputResult::Ignored;
+    }
+    panels_[captureOwner_]->OnChar(code);
+    DeliverPostedPresses();
+    return InputResult::Delivered;
+}
+
+InputResult CVARNADlg::OnWheel(int distance) {
+    constexpr int kWheelDivisor = 10;
+    if (!IsOneOf(lastPressedPanel_, {kRoomListSlot, kSettingsSlot, kCameraSlot, kUnitsSlot})) {
+        return InputResult::DefaultHandling;
+    }
+    panels_[lastPressedPanel_]->OnWheel(distance / kWheelDivisor);
+    DeliverPostedPresses();
+    return InputResult::Delivered;
+}
+
+bool CVARNADlg::FrameLocked() const {
+    return IsOneOf(captureOwner_, {kCameraSlot, kUnitsSlot});
+}
+
+bool CVARNADlg::CaptionLocked() const {
+    return IsOneOf(captureOwner_, {kCameraSlot, kUnitsSlot, kZonesSlot});
+}
+
+CHost* CVARNADlg::SetCurrentHost(CHost* host) {
+    CHost* previous = currentHost_;
+    currentHost_ = host;
+    if (host != nullptr && host->state.amip != levelGroup_) {
+        constexpr std::uint16_t kLevelPort = 10300;
+        levelGroup_ = host->state.amip;
+        levelSocket_.Open(
+            Endpoint{levelGroup_, kLevelPort}, [this] { OnLevelReadable(); }, LinkKind::Multicast);
+    }
+    return previous;
+}
+
+void CVARNADlg::RecheckLevelStream(CHost& host) {
+    if (&host == currentHost_) SetCurrentHost(&host);
+}
+
+void CVARNADlg::OnLevelReadable() {
+    constexpr int kReceiveCapacity = 1300;
+    char buffer[kReceiveCapacity];
+    Endpoint source;
+    const int length = levelSocket_.ReceiveFrom(buffer, kReceiveCapacity, source);
+    if (length <= 0) return;
+    protocol::Levels levels{};
+    // Anything longer than a level datagram is not one and changes nothing.
+    if (!protocol::DecodeLevels(std::string_view(buffer, static_cast<std::size_t>(length)),
+                                levels)) {
+        return;
+    }
+    levels_ = levels;
+    // The settings panel's audio page shows them once it exists.
+}
+
+FloatingWindow CVARNADlg::OpenWindow() const {
+    switch (captureOwner_) {
+        case kCameraSlot:
+            return FloatingWindow::Camera;
+        case kUnitsSlot:
+            return FloatingWindow::Units;
+        case kZonesSlot:
+            return FloatingWindow::Zones;
+        default:
+            return FloatingWindow::None;
+    }
+}
+
+void CVARNADlg::Close() {
+    roomList_.DisconnectAll();
+    window_.HideWindow();
+    RoomDatabase database(messages_);
+    database.Save(roomList_.StoredRooms());
+}
+
+void CVARNADlg::CaptureMouse() {
+    window_.GrabPointer();
+}
+
+void CVARNADlg::ReleaseMouse() {
+    window_.ReleasePointer();
+}
+
+void CVARNADlg::RedrawPanel(int slot) {
+    if (slot < 0 || slot >= kSlotCount) return;
+    window_.Repaint(PanelRectAt(slot));
+}
+
+void CVARNADlg::InvalidateAll() {
+    const Size size = ClientSize();
+    window_.Repaint(Rect{0, 0, size.width, size.height});
+}
+
+void CVARNADlg::PaintOnWindow(const Rect& clientRect, const std::function<void(Canvas&)>& paint) {
+    window_.PaintDirect(clientRect, paint);
+}
+
+Size CVARNADlg::ClientSize() const {
+    return window_.ClientSize();
+}
+
+}  // namespace varna

@@ -1,0 +1,202 @@
+#pragma once
+
+#include <QImage>
+#include <array>
+#include <string>
+#include <vector>
+
+#include "app/EmptyPanel.h"
+#include "app/WindowPort.h"
+#include "link/CLinkSocket.h"
+#include "platform/Geometry.h"
+#include "protocol/ReportReaders.h"
+#include "rooms/CRoomList.h"
+#include "skin/SkinSet.h"
+#include "state/HostViews.h"
+#include "widgets/Panel.h"
+#include "widgets/PanelHost.h"
+
+namespace varna {
+
+class Canvas;
+class CHost;
+class MessageSink;
+class Reactor;
+
+// Mouse events the main window routes to panels.
+enum class MouseEvent {
+    Invalid = 0,
+    LButtonDown,
+    LButtonUp,
+    LButtonDblClk,
+    Move,
+    RButtonDown,
+    RButtonUp,
+};
+
+// What became of an input event.
+enum class InputResult {
+    Invalid = 0,
+    Delivered,        // a panel handler ran
+    DefaultHandling,  // no panel: the window's default handling applies
+    Ignored,
+};
+
+// The tool's only top-level window, as plain logic: owns the skin and the
+// eight panels, lays them out, composes the client area, routes input and
+// runs the close sequence. MainWidget feeds it Qt's events; tests drive it
+// off-screen through an OffscreenWindow.
+class CVARNADlg : public PanelHost, public HostViews {
+  public:
+    static constexpr int kSlotCount = 10;  // slots 8 and 9 never hold a panel
+    static constexpr int kPanelCount = 8;
+    enum Slot : int {
+        kRoomListSlot = 0,
+        kAddBarSlot = 1,
+        kUnitMapSlot = 2,
+        kMapToolbarSlot = 3,
+        kSettingsSlot = 4,
+        kCameraSlot = 5,
+        kUnitsSlot = 6,
+        kZonesSlot = 7,
+    };
+
+    CVARNADlg(Reactor& reactor, WindowPort& window, MessageSink& messages);
+    ~CVARNADlg() override;
+    CVARNADlg(const CVARNADlg&) = delete;
+    CVARNADlg& operator=(const CVARNADlg&) = delete;
+
+    // Start-up after the window exists: pictures, panels, layout, database.
+    void Initialise();
+    void LayoutPanels();
+    // Size change of the client area.
+    void OnSize();
+
+    // Composes the whole client area (image sized to the client) in paint order.
+    void Compose(QImage& image);
+
+    // Slot under a client point, the point made panel-local; -1 for none.
+    int HitTestPanel(Point& p) const;
+
+    InputResult OnMouse(MouseEvent event, unsigned flags, Point clientPoint);
+    InputResult OnChar(unsigned code);
+    // Raw wheel distance (one notch = 120).
+    InputResult OnWheel(int distance);
+    // While the camera or units window is open the frame can be neither moved
+    // nor resized; while any floating window is open caption clicks are ignored.
+    bool FrameLocked() const;
+    bool CaptionLocked() const;
+
+    CHost* CurrentHost() { return currentHost_; }
+    // Stores the host (or none) and returns the previous one. A host whose
+    // audio group differs from the level socket's moves the socket to it.
+    CHost* SetCurrentHost(CHost* host);
+    protocol::Ipv4 LevelGroup() const { return levelGroup_; }
+    const protocol::Levels& LevelValues() const { return levels_; }
+
+    // Close: disconnect every room, hide the window, save the database.
+    void Close();
+
+    // HostViews
+    const CHost* CurrentHost() const override { return currentHost_; }
+    const CUnitIcon* ShownUnit() const override { return nullptr; }
+    FloatingWindow OpenWindow() const override;
+    void RedrawRoomList() override { RedrawPanel(kRoomListSlot); }
+    void ReloadSettings(CHost& /*host*/) override { RedrawPanel(kSettingsSlot); }
+    void RedrawSettings() override { RedrawPanel(kSettingsSlot); }
+    void RefreshUnitMap() override { RedrawPanel(kUnitMapSlot); }
+    void ReloadShownUnit(CHost& /*host*/, CUnitIcon& /*unit*/) override {}
+    void SetShownUnitType(int /*typeCode*/) override {}
+    void CameraConfigLine(std::string_view /*line*/) override {}
+    void CameraBinding(std::string_view /*unitIdText*/) override {}
+    void CameraMicOpened(std::string_view /*labelGbk*/, int /*unitId*/) override {}
+    void RefreshZones(CHost& /*host*/) override {}
+    void ReloadUnitsWindow(CHost& /*host*/) override {}
+    void RecheckLevelStream(CHost& host) override;
+    void ManualIdModeChanged(CHost& /*host*/, bool /*redraw*/) override {}
+    void UnitDestroyed(CHost& /*host*/, CUnitIcon& /*unit*/) override {}
+
+    // PanelHost
+    int CaptureOwner() const override { return captureOwner_; }
+    void SetCaptureOwner(int slot) override { captureOwner_ = slot; }
+    void CaptureMouse() override;
+    void ReleaseMouse() override;
+    void RedrawPanel(int slot) override;
+    void InvalidateAll() override;
+    Reactor& TimerReactor() override { return reactor_; }
+    Size ClientSize() const override;
+    void PaintOnWindow(const Rect& clientRect, const std::function<void(Canvas&)>& paint) override;
+    // Delivered when the current input event has been handled.
+    void PostLButtonDown(unsigned flags, Point clientPoint) override;
+
+    // Puts a panel built outside the window into a slot (initialised and laid
+    // out when the window already is); the slot's own panel stays unused.
+    void InstallPanel(int slot, Panel& panel);
+    Panel* PanelAt(int slot) const;
+    // Slot rectangle in client coordinates (empty for slots 8, 9 and out of range).
+    Rect PanelRectAt(int slot) const;
+    int LastPressedPanel() const { return lastPressedPanel_; }
+    const Rect& TitleBandRect() const { return titleBand_; }
+    // Map size cache read by the map toolbar.
+    int MapWidth() const { return mapWidth_; }
+    int MapHeight() const { return mapHeight_; }
+    CRoomList& RoomList() { return roomList_; }
+    const SkinSet& Skin() const { return skin_; }
+
+  private:
+    void OnLevelReadable();
+    void ClosePopupsOutside(int slot);
+    InputResult RouteMouse(MouseEvent event, unsigned flags, Point clientPoint);
+    void DeliverPostedPresses();
+    void ComposeFrame(QImage& image);
+
+    Reactor& reactor_;
+    WindowPort& window_;
+    MessageSink& messages_;
+
+    SkinSet skin_;
+    CRoomList roomList_;
+    EmptyPanel roomAddBar_;
+    EmptyPanel unitMap_;
+    EmptyPanel mapToolbar_;
+    EmptyPanel settingsPanel_;
+    EmptyPanel cameraWnd_;
+    EmptyPanel unitManageWnd_;
+    EmptyPanel areaWnd_;
+    std::array<Panel*, kPanelCount> panels_{};
+
+    std::array<Rect, kSlotCount> panelRects_{};
+    std::array<bool, kSlotCount> panelEnabled_{};
+    // Frame picture sizes, read once after loading.
+    Size sideHeader_;
+    int titleHeight_ = 0;
+    int unitHeaderHeight_ = 0;
+    Rect titleBand_;
+    int captureOwner_ = kNoOwner;
+    int lastPressedPanel_ = -1;
+    int mapWidth_ = 0;
+    int mapHeight_ = 0;
+    int logoX_ = 0;
+    bool initialised_ = false;
+    CHost* currentHost_ = nullptr;
+    CLinkSocket levelSocket_;
+    protocol::Ipv4 levelGroup_ = 0;
+    protocol::Levels levels_{};
+    struct PostedPress {
+        unsigned flags = 0;
+        Point clientPoint;
+    };
+    std::vector<PostedPress> postedPresses_;
+
+    // Captions in GBK, converted once.
+    std::string captionText_;
+    std::string roomsHeaderText_;
+    std::string settingsHeaderText_;
+    std::string unitsHeaderText_;
+
+    // The pictures that do not change between paints (background, title band,
+    // logo, headers, unit frame), composed once per client size.
+    QImage frameLayer_;
+};
+
+}  // namespace varna

@@ -1,0 +1,234 @@
+#include "app/MainWidget.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QWheelEvent>
+
+#include "platform/Canvas.h"
+#include "platform/Gbk.h"
+
+namespace varna {
+
+namespace {
+
+unsigned MouseFlagsOf(const QSinglePointEvent& event) {
+    unsigned flags = 0;
+    const Qt::MouseButtons buttons = event.buttons();
+    if (buttons & Qt::LeftButton) flags |= kMouseLeft;
+    if (buttons & Qt::RightButton) flags |= kMouseRight;
+    if (buttons & Qt::MiddleButton) flags |= kMouseMiddle;
+    if (event.modifiers() & Qt::ShiftModifier) flags |= kMouseShift;
+    if (event.modifiers() & Qt::ControlModifier) flags |= kMouseControl;
+    return flags;
+}
+
+Point ClientPointOf(const QSinglePointEvent& event) {
+    const QPoint p = event.position().toPoint();
+    return Point{p.x(), p.y()};
+}
+
+QRect ToQRect(const Rect& r) {
+    return QRect(r.left, r.top, r.Width(), r.Height());
+}
+
+constexpr char kAboutText[] = "关于 VARNA系统配置工具(&A)...";
+constexpr char kPasswordText[] = "修改管理员密码(&P)...";
+constexpr unsigned char kDeleteChar = 0x7F;
+
+}  // namespace
+
+MainWidget::MainWidget(Reactor& reactor, MessageSink& messages) : dlg_(reactor, *this, messages) {
+    // Everything is painted from the composed image: no erase, no flicker.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setAttribute(Qt::WA_InputMethodEnabled);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setMinimumSize(kMinimumSize.width, kMinimumSize.height);
+    setWindowTitle(QString());
+    resize(kInitialSize.width, kInitialSize.height);
+}
+
+void MainWidget::BringToFront() {
+    if (isHidden()) show();
+    if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
+    raise();
+    activateWindow();
+    if (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr && modal != this) {
+        modal->raise();
+        modal->activateWindow();
+    }
+}
+
+void MainWidget::GrabPointer() {
+    if (isVisible()) grabMouse();
+}
+
+void MainWidget::ReleasePointer() {
+    releaseMouse();
+}
+
+void MainWidget::Repaint(const Rect& area) {
+    if (area.IsEmpty()) return;
+    composeNeeded_ = true;
+    update(ToQRect(area));
+}
+
+void MainWidget::PaintDirect(const Rect& area, const std::function<void(Canvas&)>& paint) {
+    if (area.IsEmpty()) return;
+    if (backBuffer_.size() != size()) {
+        // Nothing on screen yet to draw over: a full paint will come.
+        Repaint(Rect{0, 0, width(), height()});
+        return;
+    }
+    {
+        Canvas canvas(backBuffer_);
+        canvas.SetClip(area);
+        paint(canvas);
+    }
+    update(ToQRect(area));
+}
+
+void MainWidget::HideWindow() {
+    hide();
+}
+
+Size MainWidget::ClientSize() const {
+    return Size{width(), height()};
+}
+
+bool MainWidget::event(QEvent* event) {
+    // Tab never moves a focus here (there is nothing to focus); F1 opens About.
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) return true;
+        if (key->key() == Qt::Key_F1) {
+            if (about_) about_();
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
+void MainWidget::paintEvent(QPaintEvent* event) {
+    if (backBuffer_.size() != size()) {
+        backBuffer_ = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+        composeNeeded_ = true;
+    }
+    if (composeNeeded_) {
+        composeNeeded_ = false;
+        dlg_.Compose(backBuffer_);
+    }
+    QPainter painter(this);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(event->rect(), backBuffer_, event->rect());
+}
+
+void MainWidget::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    dlg_.OnSize();
+}
+
+void MainWidget::closeEvent(QCloseEvent* event) {
+    dlg_.Close();
+    event->accept();
+}
+
+void MainWidget::mousePressEvent(QMouseEvent* event) {
+    const Point p = ClientPointOf(*event);
+    if (event->button() == Qt::LeftButton) {
+        dlg_.OnMouse(MouseEvent::LButtonDown, MouseFlagsOf(*event), p);
+    } else if (event->button() == Qt::RightButton) {
+        dlg_.OnMouse(MouseEvent::RButtonDown, MouseFlagsOf(*event), p);
+        Point onBand = p;
+        if (dlg_.HitTestPanel(onBand) < 0 && !dlg_.CaptionLocked() &&
+            dlg_.TitleBandRect().Contains(p)) {
+            ShowWindowMenu(event->globalPosition().toPoint());
+        }
+    }
+}
+
+void MainWidget::mouseReleaseEvent(QMouseEvent* event) {
+    const Point p = ClientPointOf(*event);
+    if (event->button() == Qt::LeftButton) {
+        dlg_.OnMouse(MouseEvent::LButtonUp, MouseFlagsOf(*event), p);
+    } else if (event->button() == Qt::RightButton) {
+        dlg_.OnMouse(MouseEvent::RButtonUp, MouseFlagsOf(*event), p);
+    }
+}
+
+void MainWidget::mouseDoubleClickEvent(QMouseEvent* event) {
+    // A right double-click is not an event of its own and is dropped.
+    if (event->button() == Qt::LeftButton) {
+        dlg_.OnMouse(MouseEvent::LButtonDblClk, MouseFlagsOf(*event), ClientPointOf(*event));
+    }
+}
+
+void MainWidget::mouseMoveEvent(QMouseEvent* event) {
+    dlg_.OnMouse(MouseEvent::Move, MouseFlagsOf(*event), ClientPointOf(*event));
+}
+
+void MainWidget::wheelEvent(QWheelEvent* event) {
+    const int distance = event->angleDelta().y();
+    if (distance != 0) dlg_.OnWheel(distance);
+    event->accept();
+}
+
+void MainWidget::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            dlg_.OnChar(kCharEnter);
+            return;
+        case Qt::Key_Left:
+            dlg_.OnChar(kCharLeft);
+            return;
+        case Qt::Key_Right:
+            dlg_.OnChar(kCharRight);
+            return;
+        case Qt::Key_Backspace:
+            dlg_.OnChar(kCharBackspace);
+            return;
+        case Qt::Key_Escape:
+            // Esc never closes: it restores a maximised window and lets go of
+            // the pointer, leaving the capture owner as it is.
+            if (isMaximized()) showNormal();
+            releaseMouse();
+            return;
+        default:
+            break;
+    }
+    DeliverText(event->text());
+}
+
+void MainWidget::inputMethodEvent(QInputMethodEvent* event) {
+    DeliverText(event->commitString());
+    event->accept();
+}
+
+void MainWidget::DeliverText(const QString& text) {
+    if (text.isEmpty()) return;
+    const std::string bytes = gbk::FromUtf8(text.toStdString());
+    for (unsigned char c : bytes) {
+        if (c == kDeleteChar) continue;
+        dlg_.OnChar(c);
+    }
+}
+
+void MainWidget::ShowWindowMenu(const QPoint& globalPos) {
+    QMenu menu(this);
+    QAction* about = menu.addAction(QString::fromUtf8(kAboutText));
+    QAction* password = nullptr;
+    if (changePassword_) password = menu.addAction(QString::fromUtf8(kPasswordText));
+    QAction* chosen = menu.exec(globalPos);
+    if (chosen == about && about_) about_();
+    if (chosen != nullptr && chosen == password) changePassword_();
+}
+
+}  // namespace varna

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <functional>
+
+#include "platform/Geometry.h"
+
+namespace varna {
+
+class Canvas;
+
+// What the main window logic needs of the real window on screen. MainWidget
+// implements it over a QWidget; off-screen tests use OffscreenWindow.
+class WindowPort {
+  public:
+    virtual ~WindowPort() = default;
+
+    // Pointer grab (all mouse events to the window, even outside it).
+    virtual void GrabPointer() = 0;
+    virtual void ReleasePointer() = 0;
+    // Schedules a repaint of part of the client area (client coordinates).
+    virtual void Repaint(const Rect& area) = 0;
+    // Draws onto the picture on screen inside area (clipped to it) and shows
+    // it without composing the panels again.
+    virtual void PaintDirect(const Rect& area, const std::function<void(Canvas&)>& paint) = 0;
+    virtual void HideWindow() = 0;
+    virtual Size ClientSize() const = 0;
+};
+
+// A window that is never shown: the client size is set by the test, repaint
+// requests are only counted.
+class OffscreenWindow : public WindowPort {
+  public:
+    explicit OffscreenWindow(Size size) : size_(size) {}
+
+    void GrabPointer() override { grabbed_ = true; }
+    void ReleasePointer() override { grabbed_ = false; }
+    void Repaint(const Rect& /*area*/) override { ++repaints_; }
+    void PaintDirect(const Rect& /*area*/, const std::function<void(Canvas&)>& /*paint*/) override {
+        ++repaints_;
+    }
+    void HideWindow() override { hidden_ = true; }
+    Size ClientSize() const override { return size_; }
+
+    void Resize(Size size) { size_ = size; }
+    bool Grabbed() const { return grabbed_; }
+    bool Hidden() const { return hidden_; }
+    int Repaints() const { return repaints_; }
+
+  private:
+    Size size_;
+    bool grabbed_ = false;
+    bool hidden_ = false;
+    int repaints_ = 0;
+};
+
+}  // namespace varna
