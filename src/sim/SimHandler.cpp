@@ -35,6 +35,11 @@ bool InRange(int value, int low, int high) {
 std::vector<std::string> ListParts(std::string_view first, std::string_view further,
                                    const std::vector<std::string>& entries) {
     std::vector<std::string> lines;
+    if (entries.empty()) {
+        // The flag alone: with "0," the tool would read an entry for unit 0.
+        lines.push_back(Line(first, "0"));
+        return lines;
+    }
     std::size_t i = 0;
     do {
         const std::size_t end = std::min(entries.size(), i + SimHandler::kEntriesPerPart);

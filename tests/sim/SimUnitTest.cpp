@@ -126,8 +126,9 @@ TEST_F(SimUnitTest, LongListsComeInPartsTheToolMergesOnce) {
 
 TEST_F(SimUnitTest, ShortAndEmptyListsAreOneLastPart) {
     Start(0);
-    EXPECT_EQ(Ask(cmd::GetMicReg()), std::vector<std::string>{"sys-r-micreg-0,\r\n"});
-    EXPECT_EQ(Ask(cmd::GetMicValid()), std::vector<std::string>{"sys-r-micvalid-0,\r\n"});
+    // Nothing to list: no entry at all, so the tool's readers see no unit 0.
+    EXPECT_EQ(Ask(cmd::GetMicReg()), std::vector<std::string>{"sys-r-micreg-0\r\n"});
+    EXPECT_EQ(Ask(cmd::GetMicValid()), std::vector<std::string>{"sys-r-micvalid-0\r\n"});
     Ask(cmd::MicAdd(10007));
     EXPECT_EQ(Ask(cmd::GetMicReg()), std::vector<std::string>{"sys-r-micreg-0,10007a\r\n"});
 }
