@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <map>
 #include <vector>
 
 #include "link/CHost.h"
@@ -96,6 +97,15 @@ constexpr std::uint8_t kDefaultEffect = 8;
 constexpr std::uint8_t kDefaultEqBand = 20;
 constexpr int kCameraDigitLimit = 5;  // camera digits 0 to 4 go to the window
 constexpr int kLastChannelSlot = DeviceState::kChannelCount - 1;
+// A room has at most 5 x 254 unit IDs; a peer that keeps sending list parts
+// that never end must not grow the pending lists without bound.
+constexpr std::size_t kMaxPendingEntries = 4096;
+
+void AddPending(std::map<int, int>& pending, const std::vector<protocol::ListEntry>& entries) {
+    for (const auto& e : entries) {
+        if (pending.size() < kMaxPendingEntries || pending.count(e.id)) pending[e.id] = e.typeCode;
+    }
+}
 
 const std::string& UnnamedLabelGbk() {
     static const std::string label = gbk::FromUtf8("未命名");
@@ -186,7 +196,7 @@ void ReportDispatcher::ReadRegistrationPart(std::string_view payload) {
     std::vector<protocol::ListEntry> entries;
     const protocol::ListPart part =
         protocol::ReadListPart(payload, protocol::ListKind::Registration, entries);
-    for (const auto& e : entries) host_.units.pendingRegistration[e.id] = e.typeCode;
+    AddPending(host_.units.pendingRegistration, entries);
     if (part != protocol::ListPart::Last) return;
     host_.units.MergeRegistration();
     HostViews* views = host_.Views();
@@ -197,7 +207,7 @@ void ReportDispatcher::OnMicValid(std::string_view line) {
     std::vector<protocol::ListEntry> entries;
     const protocol::ListPart part = protocol::ReadListPart(line.substr(report::kMicValid.size()),
                                                            protocol::ListKind::Presence, entries);
-    for (const auto& e : entries) host_.units.pendingValid[e.id] = e.typeCode;
+    AddPending(host_.units.pendingValid, entries);
     if (part != protocol::ListPart::Last) return;
     host_.units.ApplyPresence();
     if (IsCurrentRoom()) host_.Send(cmd::GetZoneMembers());

@@ -23,6 +23,19 @@ TEST_F(Dispatcher, RegistrationInTwoPartsMergesOnceAfterTheLast) {
     EXPECT_TRUE(views.Take().empty());
 }
 
+TEST_F(Dispatcher, ListPartsThatNeverEndDoNotGrowWithoutBound) {
+    for (int part = 0; part < 700; ++part) {
+        std::string datagram = "sys-r-micreg-1";
+        for (int i = 0; i < 10; ++i) datagram += "," + std::to_string(part * 10 + i + 1);
+        Feed(datagram + "\r\n");
+    }
+    EXPECT_LE(host.units.pendingRegistration.size(), 4096u);
+    Feed("sys-r-micreg-0,1\r\n");  // an ID already pending still merges
+    EXPECT_EQ(host.units.RegisteredUnits().size(), 4096u);
+    EXPECT_NE(Registered(1), nullptr);
+    EXPECT_TRUE(host.units.pendingRegistration.empty());
+}
+
 TEST_F(Dispatcher, MergeKeepsMapRecordsAndDestroysItsOwn) {
     CUnitIcon* placed = PlaceFromDatabase(10001);
     Feed("sys-r-micreg-0,10001,10002,10003\r\n");
