@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalSocket>
-#include <QStandardPaths>
 
 namespace varna {
 
@@ -15,12 +14,10 @@ constexpr int kConnectTimeoutMs = 2000;
 constexpr int kWriteTimeoutMs = 2000;
 constexpr char kRaiseRequest[] = "raise\n";
 
-// A per-user directory: the runtime directory, else the temporary directory
-// with the user id in the file names.
+// The temporary directory, shared by every session of the machine; the user
+// id in the file names keeps users apart.
 QString InstanceDirectory() {
-    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (dir.isEmpty()) dir = QDir::tempPath();
-    return dir;
+    return QDir::tempPath();
 }
 
 }  // namespace
