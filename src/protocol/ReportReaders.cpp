@@ -1,5 +1,6 @@
 #include "ReportReaders.h"
 
+#include "Lines.h"
 #include "Numbers.h"
 #include "Reports.h"
 
@@ -102,6 +103,22 @@ CameraBinding ReadCameraBinding(std::string_view payload) {
     b.preset = cursor.Next();
     b.unitId = cursor.Next();
     return b;
+}
+
+bool ReadLanAnswer(std::string_view datagram, Ipv4 source, LanAnswer& out) {
+    LanAnswer answer;
+    ForEachLine(AsText(datagram), [&](std::string_view line) {
+        if (line.starts_with(report::kIp)) {
+            answer.hasIp = true;
+            answer.ip = InetAddr(TextFrom(line, report::kIp.size()));
+        } else if (line.starts_with(report::kMac)) {
+            answer.hasMac = true;
+            answer.mac = TextFrom(line, report::kMac.size());
+        }
+    });
+    if (answer.hasIp && answer.ip != source) return false;
+    out = answer;
+    return true;
 }
 
 bool DecodeLevels(std::string_view bytes, Levels& out) {

@@ -2,8 +2,11 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
+
+#include "Ipv4.h"
 
 // Readers of report payloads. A payload is the rest of the line after the
 // prefix, still ending in "\r\n"; no reader looks past it.
@@ -82,6 +85,18 @@ struct CameraBinding {
     int unitId = 0;
 };
 CameraBinding ReadCameraBinding(std::string_view payload);
+
+// --- LAN search answers ---
+struct LanAnswer {
+    bool hasIp = false;
+    Ipv4 ip = 0;
+    bool hasMac = false;
+    std::string mac;
+};
+// Reads the "net-r-ip-" and "net-r-mac-" lines of an answer to "net-g-lan".
+// False when its address differs from the sender's: the whole datagram is
+// dropped. An answer without address or MAC only refreshes a known entry.
+bool ReadLanAnswer(std::string_view datagram, Ipv4 source, LanAnswer& out);
 
 // --- the binary level datagram ---
 inline constexpr int kLevelCount = 11;

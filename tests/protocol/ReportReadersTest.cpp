@@ -112,6 +112,20 @@ TEST(SmallReaders, UnitValueMicEventBinding) {
     EXPECT_EQ(b.unitId, 10003);
 }
 
+TEST(ReadLanAnswer, DropsAnAnswerWhoseAddressIsNotTheSender) {
+    const Ipv4 sender = MakeIpv4(192, 168, 1, 20);
+    LanAnswer a;
+    ASSERT_TRUE(
+        ReadLanAnswer("net-r-ip-192.168.1.20\r\nnet-r-mac-00.1A.2B.3C.4D.5E\r\n", sender, a));
+    EXPECT_TRUE(a.hasIp && a.hasMac);
+    EXPECT_EQ(a.ip, sender);
+    EXPECT_EQ(a.mac, "00.1A.2B.3C.4D.5E");
+    EXPECT_FALSE(ReadLanAnswer("net-r-ip-192.168.1.21\r\nnet-r-mac-00.1A\r\n", sender, a));
+    ASSERT_TRUE(ReadLanAnswer("net-r-mac-00.1A.2B.3C.4D.5E\r\n", sender, a));
+    EXPECT_FALSE(a.hasIp);
+    EXPECT_TRUE(a.hasMac);
+}
+
 TEST(DecodeLevels, BigEndianTwentyTwoBytesShorterPaddedLongerIgnored) {
     std::string bytes;
     for (int i = 0; i < kLevelCount; ++i) {
