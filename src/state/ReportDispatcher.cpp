@@ -1,6 +1,8 @@
 #include "ReportDispatcher.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -75,13 +77,45 @@ struct DispatchTable {
         {report::kLoad, &D::OnIgnored},
     };
 
+    // The first 16 bytes of a prefix as two words with a mask, so most rows
+    // are told apart by two compares; longer prefixes compare the rest.
+    static constexpr std::size_t kHeadBytes = 16;
+    struct Head {
+        std::uint64_t word[2] = {};
+        std::uint64_t mask[2] = {};
+    };
+    static Head LoadHead(std::string_view text) {
+        unsigned char bytes[kHeadBytes] = {};
+        unsigned char ones[kHeadBytes] = {};
+        const std::size_t n = std::min(text.size(), kHeadBytes);
+        std::memcpy(bytes, text.data(), n);
+        std::memset(ones, 0xFF, n);
+        Head head;
+        std::memcpy(head.word, bytes, kHeadBytes);
+        std::memcpy(head.mask, ones, kHeadBytes);
+        return head;
+    }
+
     // Row numbers per first byte, in table order.
     std::array<std::vector<unsigned char>, 256> byFirstByte;
+    std::array<Head, std::size(kRoutes)> heads;
 
     DispatchTable() {
         for (unsigned char i = 0; i < std::size(kRoutes); ++i) {
             byFirstByte[static_cast<unsigned char>(kRoutes[i].prefix[0])].push_back(i);
+            heads[i] = LoadHead(kRoutes[i].prefix);
         }
+    }
+
+    bool Matches(unsigned char row, const Head& line, std::string_view text) const {
+        const Head& head = heads[row];
+        const std::string_view prefix = kRoutes[row].prefix;
+        if (text.size() < prefix.size()) return false;
+        if ((line.word[0] & head.mask[0]) != head.word[0]) return false;
+        if ((line.word[1] & head.mask[1]) != head.word[1]) return false;
+        return prefix.size() <= kHeadBytes ||
+               std::memcmp(text.data() + kHeadBytes, prefix.data() + kHeadBytes,
+                           prefix.size() - kHeadBytes) == 0;
     }
 
     static const DispatchTable& Get() {
@@ -129,11 +163,10 @@ void ReportDispatcher::Parse(std::string_view datagram) {
 
 void ReportDispatcher::Dispatch(std::string_view line) {
     const DispatchTable& table = DispatchTable::Get();
+    const DispatchTable::Head head = DispatchTable::LoadHead(line);
     for (unsigned char row : table.byFirstByte[static_cast<unsigned char>(line[0])]) {
-        const Route& route = DispatchTable::kRoutes[row];
-        if (line.size() >= route.prefix.size() &&
-            std::memcmp(line.data(), route.prefix.data(), route.prefix.size()) == 0) {
-            (this->*route.handler)(line);
+        if (table.Matches(row, head, line)) {
+            (this->*DispatchTable::kRoutes[row].handler)(line);
             return;
         }
     }
