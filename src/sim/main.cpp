@@ -1,4 +1,6 @@
 // varna-sim: simulated central units for tests and demos.
+#include <sys/resource.h>
+
 #include <csignal>
 #include <cstdio>
 #include <iostream>
@@ -27,6 +29,15 @@ void InstallStopHandlers() {
     sigaction(SIGTERM, &action, nullptr);
 }
 
+// A thousand units need a thousand sockets: take the hard limit.
+void RaiseDescriptorLimit() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
 // Keeps long-running output bounded: received lines are only logged with --verbose.
 constexpr int kCommandReceivedLimit = 64;
 
@@ -48,6 +59,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     InstallStopHandlers();
+    RaiseDescriptorLimit();
     PollReactor reactor;
     const SimLog log = [](const std::string& line) { std::cout << line << std::endl; };
     Simulator simulator(reactor, options, log);
