@@ -1,0 +1,98 @@
+#include "CChangePassword.h"
+
+#include <QLineEdit>
+
+#include "AdminPassword.h"
+#include "platform/Canvas.h"
+#include "platform/Gbk.h"
+#include "skin/SkinSet.h"
+#include "widgets/Look.h"
+#include "widgets/TextMeter.h"
+
+namespace varna {
+namespace {
+
+constexpr std::string_view kTitle = "修改管理员密码";
+constexpr std::string_view kLabels[] = {"原密码", "新密码", "确认新密码"};
+constexpr std::string_view kWrongOld = "原密码错误，请重新输入!";
+constexpr std::string_view kEmptyNew = "新密码不能为空!";
+constexpr std::string_view kMismatch = "两次输入的新密码不一致!";
+constexpr std::string_view kNotSaved = "新密码无法保存!";
+
+// Taller than the other small dialogs to hold three fields.
+constexpr int kClientHeight = 290;
+constexpr int kSignLeft = 30;
+constexpr int kSignTop = 20;
+constexpr int kTitleGap = 15;
+constexpr int kLabelLeft = 40;
+constexpr int kFieldLeft = 160;
+constexpr int kFieldRightInset = 40;
+constexpr int kFirstFieldTop = 80;
+constexpr int kFieldPitch = 42;
+constexpr int kBackdropPadX = 10;
+constexpr int kBackdropPadY = 8;
+constexpr int kErrorLineGap = 16;
+constexpr int kMaxPasswordChars = 64;
+
+std::string FieldBytes(const QLineEdit& field) {
+    return gbk::FromUtf16(field.text().toStdU16String());
+}
+
+}  // namespace
+
+CChangePassword::CChangePassword(QWidget* parent, const SkinSet& skin, AdminPassword& password)
+    : SkinnedDialog(parent, skin), password_(password), title_(gbk::FromUtf8(kTitle)) {
+    SetClientSize({ClientSize().width, kClientHeight});
+    TextMeter meter(look::kEditFont);
+    textHeight_ = meter.Extent(gbk::FromUtf8(kLabels[0])).height;
+    for (int i = 0; i < kFieldCount; ++i) {
+        labels_[i] = gbk::FromUtf8(kLabels[i]);
+        const int top = kFirstFieldTop + i * kFieldPitch;
+        fieldRects_[i] = {kFieldLeft, top, ClientSize().width - kFieldRightInset,
+                          top + textHeight_ + 2};
+        fields_[i] = MakeField(fieldRects_[i]);
+        fields_[i]->setEchoMode(QLineEdit::Password);
+        fields_[i]->setMaxLength(kMaxPasswordChars);
+    }
+}
+
+void CChangePassword::Reject(std::string_view utf8Reason) {
+    errorLine_ = gbk::FromUtf8(utf8Reason);
+    for (QLineEdit* field : fields_) field->clear();
+    fields_[0]->setFocus();
+    update();
+}
+
+void CChangePassword::OnOk() {
+    const std::string newPassword = FieldBytes(*fields_[1]);
+    if (!password_.Matches(FieldBytes(*fields_[0]))) return Reject(kWrongOld);
+    if (newPassword.empty()) return Reject(kEmptyNew);
+    if (newPassword != FieldBytes(*fields_[2])) return Reject(kMismatch);
+    if (!password_.Change(newPassword)) return Reject(kNotSaved);
+    for (QLineEdit* field : fields_) field->clear();
+    Finish(DialogResult::Ok);
+}
+
+void CChangePassword::DrawContent(Canvas& canvas) {
+    const QImage& sign = Skin().Get(look::kWarningSign);
+    canvas.DrawAlpha(sign, kSignLeft, kSignTop);
+    canvas.SetFont(look::kDialogLineFont);
+    const Size title = canvas.TextExtent(title_);
+    canvas.TextOut(kSignLeft + sign.width() + kTitleGap,
+                   kSignTop + (sign.height() - title.height) / 2, title_, look::kTextSelected);
+    canvas.SetFont(look::kEditFont);
+    for (int i = 0; i < kFieldCount; ++i) {
+        const Rect& f = fieldRects_[i];
+        canvas.FillRect({f.left - kBackdropPadX, f.top - kBackdropPadY, f.right + kBackdropPadX,
+                         f.top + textHeight_ + kBackdropPadY},
+                        look::kFieldFill);
+        canvas.TextOut(kLabelLeft, f.top, labels_[i], look::kTextNormal);
+    }
+    if (!errorLine_.empty()) {
+        const Rect& last = fieldRects_[kFieldCount - 1];
+        canvas.TextOut(kLabelLeft, last.bottom + kBackdropPadY + kErrorLineGap - 6, errorLine_,
+                       look::kTextSelected);
+    }
+}
+
+}  // namespace varna

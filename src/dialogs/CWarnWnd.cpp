@@ -1,0 +1,126 @@
+#include "CWarnWnd.h"
+
+#include <QEvent>
+#include <QLineEdit>
+
+#include "platform/Canvas.h"
+#include "platform/Gbk.h"
+#include "skin/SkinSet.h"
+#include "widgets/Look.h"
+#include "widgets/TextMeter.h"
+
+namespace varna {
+namespace {
+
+constexpr std::string_view kPlaceholder = "请输入密码！";
+constexpr std::string_view kWarningLine = "NOTE:请慎重操作！！！";
+constexpr std::string_view kWrongPassword = "输入密码错误，请重新输入密码!";
+
+constexpr int kSignTop = 25;
+constexpr int kSignLeftOfField = 10;
+constexpr int kLineGapAfterSign = 15;
+constexpr int kErrorLineAboveField = 40;
+constexpr int kBackdropPadX = 10;
+constexpr int kBackdropPadY = 8;
+constexpr int kFieldExtraHeight = 2;
+
+}  // namespace
+
+CWarnWnd::CWarnWnd(QWidget* parent, const SkinSet& skin, PasswordCheck check)
+    : SkinnedDialog(parent, skin),
+      check_(std::move(check)),
+      warningLine_(gbk::FromUtf8(kWarningLine)),
+      placeholderGbk_(gbk::FromUtf8(kPlaceholder)) {
+    TextMeter meter(look::kEditFont);
+    placeholderHeight_ = meter.Extent(placeholderGbk_).height;
+    const Rect place = DialogUnitsToPixels(41, 58, 175, 15);
+    fieldRect_ = {place.left, place.top, place.right,
+                  place.top + placeholderHeight_ + kFieldExtraHeight};
+
+    // Created first so that it is first in the focus chain.
+    focusHolder_ = new QWidget(this);
+    focusHolder_->setGeometry(0, 0, 0, 0);
+    focusHolder_->setFocusPolicy(Qt::StrongFocus);
+    field_ = MakeField(fieldRect_);
+    field_->installEventFilter(this);
+    ShowPlaceholder();
+    focusHolder_->setFocus();
+}
+
+void CWarnWnd::SetErrorLine(std::string_view line) {
+    errorLine_ = gbk::FromUtf8(line);
+    update();
+}
+
+void CWarnWnd::ShowPlaceholder() {
+    field_->setEchoMode(QLineEdit::Normal);
+    field_->setText(QString::fromUtf8(kPlaceholder.data(), kPlaceholder.size()));
+    showingPlaceholder_ = true;
+}
+
+void CWarnWnd::OnFieldFocusIn() {
+    if (showingPlaceholder_) {
+        field_->clear();
+        showingPlaceholder_ = false;
+    }
+    field_->setEchoMode(QLineEdit::Password);
+    if (!errorLine_.empty()) {
+        errorLine_.clear();
+        update();
+    }
+}
+
+void CWarnWnd::OnFieldFocusOut() {
+    if (field_->text().isEmpty()) ShowPlaceholder();
+}
+
+void CWarnWnd::RunCheck() {
+    const std::string typed =
+        showingPlaceholder_ ? std::string() : gbk::FromUtf16(field_->text().toStdU16String());
+    if (check_ && check_(typed)) {
+        Finish(DialogResult::Ok);
+        return;
+    }
+    errorLine_ = gbk::FromUtf8(kWrongPassword);
+    ShowPlaceholder();
+    focusHolder_->setFocus();
+    update();
+}
+
+void CWarnWnd::BeforePress() {
+    focusHolder_->setFocus();
+}
+
+void CWarnWnd::showEvent(QShowEvent* event) {
+    SkinnedDialog::showEvent(event);
+    focusHolder_->setFocus();
+}
+
+bool CWarnWnd::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == field_) {
+        if (event->type() == QEvent::FocusIn) OnFieldFocusIn();
+        if (event->type() == QEvent::FocusOut) OnFieldFocusOut();
+    }
+    return SkinnedDialog::eventFilter(watched, event);
+}
+
+void CWarnWnd::DrawContent(Canvas& canvas) {
+    canvas.FillRect(
+        {fieldRect_.left - kBackdropPadX, fieldRect_.top - kBackdropPadY,
+         fieldRect_.right + kBackdropPadX, fieldRect_.top + placeholderHeight_ + kBackdropPadY},
+        look::kFieldFill);
+    const QImage& sign = Skin().Get(look::kWarningSign);
+    canvas.DrawAlpha(sign, fieldRect_.left - kSignLeftOfField, kSignTop);
+    const int textX = fieldRect_.left + sign.width() + kLineGapAfterSign;
+    canvas.SetFont(look::kDialogLineFont);
+    const Size warning = canvas.TextExtent(warningLine_);
+    canvas.TextOut(textX, kSignTop + (sign.height() - warning.height) / 2, warningLine_,
+                   look::kTextSelected);
+    if (!errorLine_.empty()) {
+        canvas.SetFont(look::kEditFont);
+        canvas.TextOut(textX, fieldRect_.top - kErrorLineAboveField, errorLine_,
+                       look::kTextSelected);
+    }
+}
+
+}  // namespace varna

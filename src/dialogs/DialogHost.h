@@ -1,0 +1,45 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/MessageSink.h"
+
+namespace varna {
+
+enum class DialogResult {
+    Invalid = 0,
+    Ok,
+    Cancel,
+};
+
+// What the add-device window hands back on OK.
+struct AddDeviceAnswer {
+    std::string gbkName;  // as typed, at most 20 bytes; may be empty
+    std::string ipText;   // dotted IPv4 text as typed
+};
+
+// The modal dialogs the pages and panels open. The program runs real
+// windows (QtDialogHost); tests script the answers.
+//
+// Texts that the callers write in code (lines, titles, captions) are UTF-8;
+// names, which are edited and kept as user-interface text, are GBK.
+// ShowMessage (from MessageSink) is a plain message box with an OK button.
+class DialogHost : public MessageSink {
+  public:
+    // The two-line warning; callers ignore which button closed it.
+    virtual DialogResult ShowWarning(std::string_view firstLine, std::string_view secondLine) = 0;
+    // The password window: Ok only after the administrator password was
+    // typed. initialErrorLine may be empty.
+    virtual DialogResult AskPassword(std::string_view initialErrorLine) = 0;
+    // The rename dialog: gbkName is shown and, on Ok only, replaced by the
+    // typed name (at most 20 bytes, possibly empty).
+    virtual DialogResult AskRename(std::string_view title, std::string& gbkName) = 0;
+    // The add-device window with its LAN search; answer is filled on Ok.
+    virtual DialogResult OpenAddDevice(AddDeviceAnswer& answer) = 0;
+    // Asks for the current administrator password once and the new one
+    // twice, and stores the new one; Ok when it was changed.
+    virtual DialogResult ChangeAdminPassword() = 0;
+};
+
+}  // namespace varna
