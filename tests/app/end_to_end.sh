@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# The real program on a real X server with a window manager, against simulated
+# central units. Run inside scripts/netns and scripts/with-xvfb:
+#   end_to_end.sh path/to/varna path/to/varna-sim
+# Checks: both stored rooms complete the handshake; a second start exits and
+# leaves one window; the window keeps its minimum size; a window-manager close
+# request ends every link with "sys-s-reqsync-0" and rewrites the database.
+set -euo pipefail
+varna=$1
+sim=$2
+[ "${VARNA_IN_NETNS:-}" = 1 ] || { echo "run inside scripts/netns" >&2; exit 2; }
+[ -n "${DISPLAY:-}" ] || { echo "needs an X display (scripts/with-xvfb)" >&2; exit 2; }
+
+work=$(mktemp -d "$PWD/e2e.XXXXXX")
+cd "$work"
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    echo "--- simulator log (tail)" >&2
+    tail -n 20 sim.log >&2 || true
+    echo "--- tool stderr" >&2
+    cat varna.err >&2 || true
+    exit 1
+}
+
+# Polls a condition with a generous bound (not a timing check).
+wait_until() {
+    local what=$1
+    shift
+    for _ in $(seq 200); do
+        if "$@"; then return 0; fi
+        sleep 0.05
+    done
+    fail "timed out waiting for: $what"
+}
+
+window_count() { xdotool search --classname '^varna$' 2>/dev/null | wc -l; }
+has_one_window() { [ "$(window_count)" -eq 1 ]; }
+sim_heard() { grep -q "^$1 < $2" sim.log; }
+# Address a.b.c.d as the database stores it: a + b*2^8 + c*2^16 + d*2^24.
+stored() { echo $(($1 + $2 * 256 + $3 * 65536 + $4 * 16777216)); }
+
+# Two rooms at loopback addresses and one unit row of a room that no longer
+# exists: a save drops it, so its absence proves the file was rewritten.
+room_a=$(stored 127 0 0 2)
+room_b=$(stored 127 0 0 3)
+sqlite3 demodb.db "
+  create table host(name text,IP integer NOT NULL);
+  create table Unit(IP integer NOT NULL,name text,ID integer NOT NULL,x integer,y integer,type integer);
+  insert into host values('Main hall',$room_a);
+  insert into host values('Annex',$room_b);
+  insert into Unit values($room_a,'Chair',10001,100,100,0);
+  insert into Unit values($(stored 127 0 0 9),'Orphan',10002,0,0,1);"
+
+"$sim" --rooms 2 --mics 4 --verbose >sim.log 2>&1 &
+pids+=($!)
+wait_until "simulator running" grep -q running sim.log
+
+openbox >/dev/null 2>&1 &
+pids+=($!)
+wait_until "window manager" wmctrl -m
+
+"$varna" 2>varna.err &
+tool=$!
+pids+=($tool)
+wait_until "the main window" has_one_window
+
+for room in 127.0.0.2 127.0.0.3; do
+    # The second batch goes out only after the version answer: handshake done.
+    wait_until "handshake of $room" sim_heard "$room" "sys-s-reqsync-1"
+done
+echo "ok: both rooms linked"
+
+window=$(xdotool search --classname '^varna$' | head -n 1)
+minimised() { xprop -id "$window" _NET_WM_STATE | grep -q _NET_WM_STATE_HIDDEN; }
+restored() { ! minimised; }
+xdotool windowminimize "$window"
+wait_until "minimised" minimised
+
+timeout 20 "$varna" 2>>varna.err || fail "second start did not exit cleanly"
+kill -0 "$tool" 2>/dev/null || fail "the first copy ended"
+has_one_window || fail "$(window_count) windows after a second start"
+wait_until "the first copy's window restored" restored
+echo "ok: second start exited, one window, restored"
+
+xdotool windowsize "$window" 400 300
+xdotool sync 2>/dev/null || true
+wait_until "geometry settles" xdotool getwindowgeometry "$window"
+read -r width height < <(xdotool getwindowgeometry "$window" |
+    sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2/p')
+[ "$width" -ge 950 ] && [ "$height" -ge 500 ] || fail "shrunk to ${width}x${height}"
+echo "ok: minimum size kept (${width}x${height})"
+
+wmctrl -i -c "$window"
+for _ in $(seq 200); do kill -0 "$tool" 2>/dev/null || break; sleep 0.05; done
+kill -0 "$tool" 2>/dev/null && fail "the tool did not end after the close request"
+wait "$tool" || fail "the tool exited with status $?"
+for room in 127.0.0.2 127.0.0.3; do
+    sim_heard "$room" "sys-s-reqsync-0" || fail "$room was not told to stop reporting"
+done
+echo "ok: every room disconnected"
+
+[ "$(sqlite3 demodb.db 'select count(*) from Unit where name = "Orphan"')" = 0 ] ||
+    fail "the database was not written"
+[ "$(sqlite3 demodb.db 'select name from host order by IP')" = "Main hall
+Annex" ] || fail "rooms not saved: $(sqlite3 demodb.db 'select * from host')"
+# (the type follows what the central unit reported meanwhile)
+[ "$(sqlite3 demodb.db 'select name, ID, x, y from Unit')" = "Chair|10001|100|100" ] ||
+    fail "units not saved: $(sqlite3 demodb.db 'select * from Unit')"
+echo "ok: database written"
+rm -rf "$work"
