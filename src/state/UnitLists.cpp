@@ -5,10 +5,8 @@
 namespace varna {
 
 CUnitIcon* UnitLists::FindMapUnit(int id) const {
-    for (const auto& unit : mapUnits_) {
-        if (unit->info.id == id) return unit.get();
-    }
-    return nullptr;
+    const auto it = mapById_.find(id);
+    return it == mapById_.end() ? nullptr : it->second;
 }
 
 CUnitIcon* UnitLists::FindRegistered(int id) const {
@@ -27,6 +25,7 @@ bool UnitLists::AddMapUnit(std::unique_ptr<CUnitIcon> unit) {
         registeredUnits_[std::to_string(id)] = unit.get();
         Destroy(std::move(old));
     }
+    mapById_[id] = unit.get();
     mapUnits_.push_back(std::move(unit));
     return true;
 }
@@ -36,6 +35,7 @@ CUnitIcon* UnitLists::PlaceOnMap(int id) {
     const auto owned = registeredOwned_.find(id);
     if (owned == registeredOwned_.end()) return nullptr;
     CUnitIcon* unit = owned->second.get();
+    mapById_[id] = unit;
     mapUnits_.push_back(std::move(owned->second));
     registeredOwned_.erase(owned);
     return unit;
@@ -46,6 +46,7 @@ void UnitLists::RemoveFromMap(int id) {
         if ((*it)->info.id != id) continue;
         std::unique_ptr<CUnitIcon> unit = std::move(*it);
         mapUnits_.erase(it);
+        mapById_.erase(id);
         if (FindRegistered(id) == unit.get()) {
             registeredOwned_[id] = std::move(unit);
         } else {
@@ -62,6 +63,7 @@ void UnitLists::Clear() {
     registeredOwned_.clear();
     MapList map = std::move(mapUnits_);
     mapUnits_.clear();
+    mapById_.clear();
     for (auto& unit : map) Destroy(std::move(unit));
 }
 

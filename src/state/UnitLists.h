@@ -62,6 +62,7 @@ class UnitLists {
 
     OnDestroy onDestroy_;
     MapList mapUnits_;
+    std::unordered_map<int, CUnitIcon*> mapById_;
     RegisteredList registeredUnits_;
     std::unordered_map<int, CUnitIcon*> registeredById_;
     // Records that only registeredUnits holds.
