@@ -31,7 +31,7 @@ constexpr int kFirstFieldTop = 80;
 constexpr int kFieldPitch = 42;
 constexpr int kBackdropPadX = 10;
 constexpr int kBackdropPadY = 8;
-constexpr int kErrorLineGap = 16;
+constexpr int kErrorLineBelowBackdrop = 10;
 constexpr int kMaxPasswordChars = 64;
 
 std::string FieldBytes(const QLineEdit& field) {
@@ -90,8 +90,8 @@ void CChangePassword::DrawContent(Canvas& canvas) {
     }
     if (!errorLine_.empty()) {
         const Rect& last = fieldRects_[kFieldCount - 1];
-        canvas.TextOut(kLabelLeft, last.bottom + kBackdropPadY + kErrorLineGap - 6, errorLine_,
-                       look::kTextSelected);
+        canvas.TextOut(kLabelLeft, last.top + textHeight_ + kBackdropPadY + kErrorLineBelowBackdrop,
+                       errorLine_, look::kTextSelected);
     }
 }
 

@@ -1,0 +1,470 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QTimer>
+#include <filesystem>
+
+#include "OffscreenPanelHost.h"
+#include "dialogs/AdminPassword.h"
+#include "dialogs/CChangePassword.h"
+#include "dialogs/CRename.h"
+#include "dialogs/CWarnDlg.h"
+#include "dialogs/CWarnWnd.h"
+#include "dialogs/QtDialogHost.h"
+#include "platform/Canvas.h"
+#include "platform/Gbk.h"
+#include "skin/SkinSet.h"
+#include "widgets/Look.h"
+
+namespace varna {
+namespace {
+
+constexpr char kFactoryDefault[] = "90817263";
+const Point kOutside{-40, 260};
+
+// Rows (within [top, bottom)) where two pictures differ.
+std::pair<int, int> DifferingRows(const QImage& a, const QImage& b, int top, int bottom) {
+    int first = -1, last = -1;
+    for (int y = top; y < bottom; ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            if (a.pixel(x, y) != b.pixel(x, y)) {
+                if (first < 0) first = y;
+                last = y;
+                break;
+            }
+        }
+    }
+    return {first, last};
+}
+
+void TypeInto(QWidget& w, const QString& text) {
+    for (QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(&w, &press);
+    }
+}
+
+void SendKey(QWidget& w, int key) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(&w, &press);
+}
+
+class DialogsTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        test::EnsureQtApp();
+        skin_ = new SkinSet;
+        skin_->Load();
+    }
+    static SkinSet* skin_;
+};
+SkinSet* DialogsTest::skin_ = nullptr;
+
+TEST_F(DialogsTest, SkinGivesTheSmallDialogSizeAndButtonPlaces) {
+    CWarnDlg dialog(nullptr, *skin_);
+    EXPECT_EQ(dialog.width(), 450);
+    EXPECT_EQ(dialog.height(), 200);
+    EXPECT_EQ(dialog.CancelRect(), (Rect{25, 155, 125, 185}));
+    EXPECT_EQ(dialog.OkRect(), (Rect{325, 155, 425, 185}));
+}
+
+TEST_F(DialogsTest, WarningDrawsOneLineAtFiftyAndTheSecondBelowIt) {
+    CWarnDlg blank(nullptr, *skin_);
+    const QImage none = blank.Compose();
+    Canvas measure(const_cast<QImage&>(none));
+    measure.SetFont(look::kDialogLineFont);
+    const std::string second = gbk::FromUtf8("请重新设置IP！");
+    const int lineHeight = measure.TextExtent(second).height;
+    const int buttonsTop = blank.OkRect().top;
+
+    CWarnDlg one(nullptr, *skin_);
+    one.SetLines("修改目的IP已存在", "");
+    const auto [top1, bottom1] = DifferingRows(one.Compose(), none, 0, buttonsTop);
+    EXPECT_GE(top1, 50);
+    EXPECT_LT(top1, 50 + lineHeight / 2);
+    EXPECT_LT(bottom1, 50 + lineHeight);  // and nothing further down
+
+    CWarnDlg two(nullptr, *skin_);
+    two.SetLines("修改目的IP已存在", "请重新设置IP！");
+    const QImage both = two.Compose();
+    const int secondTop = 60 + lineHeight;
+    EXPECT_EQ(DifferingRows(both, none, 0, 50 + lineHeight).first, top1);
+    const auto [top2, bottom2] = DifferingRows(both, none, 50 + lineHeight, buttonsTop);
+    EXPECT_GE(top2, secondTop);
+    EXPECT_LT(bottom2, secondTop + lineHeight);
+    test::SaveTestPicture(both, "dialog-warning");
+}
+
+TEST_F(DialogsTest, WarningButtonsActOnRelease) {
+    struct Case {
+        const char* name;
+        Point press;
+        Point release;
+        DialogResult want;
+    };
+    const Case cases[] = {
+        {"ok", {375, 170}, {375, 170}, DialogResult::Ok},
+        {"ok released outside the window", {375, 170}, kOutside, DialogResult::Ok},
+        {"cancel released on ok", {75, 170}, {375, 170}, DialogResult::Cancel},
+        {"ok's edge is not ok", {325, 170}, {375, 170}, DialogResult::Invalid},
+        {"cancel's bottom edge", {75, 185}, {75, 170}, DialogResult::Invalid},
+        {"background", {200, 100}, {375, 170}, DialogResult::Invalid},
+    };
+    for (const Case& c : cases) {
+        CWarnDlg dialog(nullptr, *skin_);
+        dialog.PressAt(c.press);
+        dialog.ReleaseAt(c.release);
+        EXPECT_EQ(dialog.Outcome(), c.want) << c.name;
+        EXPECT_EQ(dialog.Pressed(), SkinnedDialog::PressedButton::None) << c.name;
+    }
+}
+
+TEST_F(DialogsTest, PressedButtonShowsPressedFaceAndKeysActAsButtons) {
+    CWarnDlg dialog(nullptr, *skin_);
+    const QImage normal = dialog.Compose();
+    dialog.PressAt({375, 170});
+    EXPECT_EQ(dialog.Pressed(), SkinnedDialog::PressedButton::Ok);
+    const QImage pressed = dialog.Compose();
+    const Rect ok = dialog.OkRect();
+    EXPECT_NE(DifferingRows(pressed, normal, ok.top, ok.bottom).first, -1);
+    EXPECT_EQ(DifferingRows(pressed, normal, 0, ok.top).first, -1);
+    test::SaveTestPicture(pressed, "dialog-warning-ok-pressed");
+
+    struct Case {
+        int key;
+        DialogResult want;
+    };
+    for (const Case c :
+         {Case{Qt::Key_Return, DialogResult::Ok}, Case{Qt::Key_Enter, DialogResult::Ok},
+          Case{Qt::Key_Escape, DialogResult::Cancel}, Case{Qt::Key_Space, DialogResult::Invalid}}) {
+        CWarnDlg d(nullptr, *skin_);
+        SendKey(d, c.key);
+        EXPECT_EQ(d.Outcome(), c.want) << c.key;
+    }
+}
+
+TEST_F(DialogsTest, QtMouseEventsReachTheHandlers) {
+    CWarnDlg dialog(nullptr, *skin_);
+    const QPointF onOk(375, 170);
+    const QPointF away(-100, 400);
+    QMouseEvent press(QEvent::MouseButtonPress, onOk, dialog.mapToGlobal(onOk), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&dialog, &press);
+    EXPECT_EQ(dialog.Pressed(), SkinnedDialog::PressedButton::Ok);
+    QMouseEvent release(QEvent::MouseButtonRelease, away, dialog.mapToGlobal(away), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&dialog, &release);
+    EXPECT_EQ(dialog.Outcome(), DialogResult::Ok);
+}
+
+class PasswordWindowTest : public DialogsTest {
+  protected:
+    CWarnWnd MakeWindow() {
+        return CWarnWnd(nullptr, *skin_, [this](std::string_view typed) {
+            ++checks_;
+            return typed == kFactoryDefault;
+        });
+    }
+    void ClickOk(CWarnWnd& w, Point releaseAt = {375, 170}) {
+        w.PressAt({375, 170});
+        w.ReleaseAt(releaseAt);
+    }
+    // What a click into the field does: it gets the focus, then the text.
+    void Enter(CWarnWnd& w, const QString& text) {
+        w.OnFieldFocusIn();
+        TypeInto(w.Field(), text);
+    }
+    int checks_ = 0;
+    const std::string wrong_ = gbk::FromUtf8("输入密码错误，请重新输入密码!");
+};
+
+TEST_F(PasswordWindowTest, OpensWithThePlaceholderAndTakesTheTypedPassword) {
+    CWarnWnd w(nullptr, *skin_, [](std::string_view typed) { return typed == kFactoryDefault; });
+    EXPECT_TRUE(w.ShowsPlaceholder());
+    EXPECT_EQ(w.Field().text(), QString::fromUtf8("请输入密码！"));
+    EXPECT_EQ(w.Field().echoMode(), QLineEdit::Normal);
+    Enter(w, kFactoryDefault);
+    EXPECT_EQ(w.Field().echoMode(), QLineEdit::Password);
+    EXPECT_EQ(w.Field().text(), QString(kFactoryDefault));
+    ClickOk(w, kOutside);  // released away from the button: still checked
+    EXPECT_EQ(w.Outcome(), DialogResult::Ok);
+}
+
+TEST_F(PasswordWindowTest, RejectsWhatIsNotExactlyThePassword) {
+    struct Case {
+        const char* name;
+        bool typeSomething;
+        QString typed;
+    };
+    const Case cases[] = {
+        {"nothing typed (the placeholder is no password)", false, {}},
+        {"focused but empty", true, {}},
+        {"trailing space", true, QString(kFactoryDefault) + " "},
+        {"one digit short", true, "9081726"},
+    };
+    for (const Case& c : cases) {
+        CWarnWnd w = MakeWindow();
+        if (c.typeSomething) Enter(w, c.typed);
+        ClickOk(w);
+        EXPECT_EQ(w.Outcome(), DialogResult::Invalid) << c.name;
+        EXPECT_EQ(w.ErrorLine(), wrong_) << c.name;
+        EXPECT_TRUE(w.ShowsPlaceholder()) << c.name;
+        EXPECT_EQ(w.Field().echoMode(), QLineEdit::Normal) << c.name;
+    }
+}
+
+TEST_F(PasswordWindowTest, ClickingBackIntoTheFieldClearsItAndTheErrorLine) {
+    CWarnWnd w = MakeWindow();
+    Enter(w, "nope");
+    SendKey(w.Field(), Qt::Key_Return);  // Enter runs the check too
+    EXPECT_EQ(checks_, 1);
+    ASSERT_EQ(w.ErrorLine(), wrong_);
+    const QImage withError = w.Compose();
+    test::SaveTestPicture(w.grab().toImage(), "dialog-password-error");
+
+    w.OnFieldFocusIn();
+    EXPECT_TRUE(w.Field().text().isEmpty());
+    EXPECT_TRUE(w.ErrorLine().empty());
+    EXPECT_EQ(w.Field().echoMode(), QLineEdit::Password);
+    const Rect field = w.FieldRect();
+    const auto [top, bottom] = DifferingRows(withError, w.Compose(), 0, field.top);
+    EXPECT_GE(top, field.top - 40);  // the error line sat 40 pixels above the field
+
+    // Leaving it empty brings the placeholder back; Escape cancels.
+    w.OnFieldFocusOut();
+    EXPECT_TRUE(w.ShowsPlaceholder());
+    SendKey(w.Field(), Qt::Key_Escape);
+    EXPECT_EQ(w.Outcome(), DialogResult::Cancel);
+    EXPECT_EQ(checks_, 1);
+}
+
+TEST_F(PasswordWindowTest, InitialLineShowsUntilTheFieldIsEntered) {
+    CWarnWnd w = MakeWindow();
+    w.SetErrorLine("     将重置所有参数");
+    EXPECT_EQ(w.ErrorLine(), gbk::FromUtf8("     将重置所有参数"));
+    test::SaveTestPicture(w.grab().toImage(), "dialog-password");
+    ClickOk(w);  // a wrong password replaces it
+    EXPECT_EQ(w.ErrorLine(), wrong_);
+}
+
+TEST_F(PasswordWindowTest, RealFocusChangesDriveThePlaceholder) {
+    CWarnWnd w = MakeWindow();
+    w.show();
+    w.activateWindow();
+    QApplication::processEvents();
+    if (!w.isActiveWindow()) GTEST_SKIP() << "platform gives no window activation";
+    w.Field().setFocus();
+    QApplication::processEvents();
+    EXPECT_FALSE(w.ShowsPlaceholder());
+    EXPECT_EQ(w.Field().echoMode(), QLineEdit::Password);
+    w.PressAt({200, 20});  // a press anywhere takes the focus away again
+    QApplication::processEvents();
+    EXPECT_TRUE(w.ShowsPlaceholder());
+    w.hide();
+}
+
+TEST_F(DialogsTest, RenameFieldTakesAtMostTwentyGbkBytes) {
+    struct Case {
+        const char* name;
+        QString typed;
+        QString kept;
+    };
+    const QString zh = QString::fromUtf8("中");
+    const Case cases[] = {
+        {"ascii", QString(25, 'a'), QString(20, 'a')},
+        {"chinese", zh.repeated(11), zh.repeated(10)},
+        {"one byte left for a two-byte character", QString(19, 'b') + zh + "c",
+         QString(19, 'b') + "c"},
+    };
+    for (const Case& c : cases) {
+        CRename dialog(nullptr, *skin_);
+        TypeInto(dialog.Field(), c.typed);
+        EXPECT_EQ(dialog.Field().text(), c.kept) << c.name;
+    }
+}
+
+TEST_F(DialogsTest, RenameGivesTheTypedNameOnOk) {
+    struct Case {
+        const char* name;
+        QString typed;
+        Point release;
+        DialogResult want;
+        std::string wantName;
+    };
+    const Case cases[] = {
+        {"new name",
+         QString::fromUtf8("主席台"),
+         {375, 170},
+         DialogResult::Ok,
+         gbk::FromUtf8("主席台")},
+        {"empty name", {}, {375, 170}, DialogResult::Ok, ""},
+        {"ok released outside", "x", kOutside, DialogResult::Ok, "x"},
+    };
+    for (const Case& c : cases) {
+        CRename dialog(nullptr, *skin_);
+        dialog.SetTitle("主机:192.168.1.20重命名");
+        dialog.SetName(gbk::FromUtf8("旧名"));
+        dialog.Field().clear();
+        TypeInto(dialog.Field(), c.typed);
+        dialog.PressAt({375, 170});
+        dialog.ReleaseAt(c.release);
+        EXPECT_EQ(dialog.Outcome(), c.want) << c.name;
+        EXPECT_EQ(dialog.Name(), c.wantName) << c.name;
+    }
+
+    CRename cancelled(nullptr, *skin_);
+    cancelled.SetName("old");
+    SendKey(cancelled.Field(), Qt::Key_Escape);
+    EXPECT_EQ(cancelled.Outcome(), DialogResult::Cancel);
+
+    CRename entered(nullptr, *skin_);
+    entered.SetName("old");
+    SendKey(entered.Field(), Qt::Key_Return);
+    EXPECT_EQ(entered.Outcome(), DialogResult::Ok);
+    EXPECT_EQ(entered.Name(), "old");
+}
+
+TEST_F(DialogsTest, RendersTheRenameDialog) {
+    CRename dialog(nullptr, *skin_);
+    dialog.SetTitle("请为ID号10023单元重命名");
+    dialog.SetName(gbk::FromUtf8("代表 23"));
+    dialog.PressAt({75, 170});
+    const QImage picture = dialog.grab().toImage();
+    test::SaveTestPicture(picture, "dialog-rename");
+    EXPECT_EQ(picture.size(), QSize(450, 200));
+}
+
+class ChangePasswordTest : public DialogsTest {
+  protected:
+    void SetUp() override { std::filesystem::remove(path_); }
+    void TearDown() override { std::filesystem::remove(path_); }
+    const std::string path_ = "change-test.conf";
+};
+
+TEST_F(ChangePasswordTest, StoresTheNewPasswordOnlyWhenEverythingFits) {
+    AdminPassword password(path_);
+    struct Case {
+        const char* name;
+        QString oldText, newText, repeat;
+        const char* error;  // UTF-8; nullptr: accepted
+    };
+    const Case cases[] = {
+        {"wrong old", "12345678", "abc", "abc", "原密码错误，请重新输入!"},
+        {"empty new", kFactoryDefault, "", "", "新密码不能为空!"},
+        {"repeat differs", kFactoryDefault, "abc", "abd", "两次输入的新密码不一致!"},
+        {"accepted", kFactoryDefault, QString::fromUtf8("新abc"), QString::fromUtf8("新abc"),
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        CChangePassword dialog(nullptr, *skin_, password);
+        TypeInto(dialog.OldField(), c.oldText);
+        TypeInto(dialog.NewField(), c.newText);
+        TypeInto(dialog.RepeatField(), c.repeat);
+        SendKey(dialog.RepeatField(), Qt::Key_Return);
+        if (c.error) {
+            EXPECT_EQ(dialog.Outcome(), DialogResult::Invalid) << c.name;
+            EXPECT_EQ(dialog.ErrorLine(), gbk::FromUtf8(c.error)) << c.name;
+            EXPECT_TRUE(dialog.OldField().text().isEmpty()) << c.name;
+            EXPECT_FALSE(std::filesystem::exists(path_)) << c.name;
+            if (std::string(c.name) == "repeat differs") {
+                test::SaveTestPicture(dialog.grab().toImage(), "dialog-change-password");
+            }
+        } else {
+            EXPECT_EQ(dialog.Outcome(), DialogResult::Ok) << c.name;
+        }
+    }
+    AdminPassword reloaded(path_);
+    reloaded.Load();
+    EXPECT_TRUE(reloaded.Matches(gbk::FromUtf8("新abc")));
+    EXPECT_FALSE(reloaded.Matches(kFactoryDefault));
+}
+
+// The Qt host runs the real windows modally; the test answers from inside
+// the modal loop.
+class QtDialogHostTest : public DialogsTest {
+  protected:
+    template <typename Dialog, typename Act>
+    void WhenOpen(Act act) {
+        QTimer::singleShot(0, [act] {
+            auto* dialog = dynamic_cast<Dialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            act(*dialog);
+        });
+    }
+    void SetUp() override { std::filesystem::remove(AdminPassword::kDefaultFile); }
+    AdminPassword password_;
+    QtDialogHost host_{nullptr, *skin_, password_};
+};
+
+TEST_F(QtDialogHostTest, RunsTheDialogsModally) {
+    WhenOpen<CWarnWnd>([](CWarnWnd& w) {
+        w.OnFieldFocusIn();
+        TypeInto(w.Field(), kFactoryDefault);
+        SendKey(w.Field(), Qt::Key_Return);
+    });
+    EXPECT_EQ(host_.AskPassword(""), DialogResult::Ok);
+
+    WhenOpen<CWarnWnd>([](CWarnWnd& w) {
+        EXPECT_EQ(w.ErrorLine(), gbk::FromUtf8("     将重置所有参数"));
+        SendKey(w, Qt::Key_Escape);
+    });
+    EXPECT_EQ(host_.AskPassword("     将重置所有参数"), DialogResult::Cancel);
+
+    WhenOpen<CWarnDlg>([](CWarnDlg& d) { SendKey(d, Qt::Key_Return); });
+    EXPECT_EQ(host_.ShowWarning("修改目的IP已存在", "请重新设置IP！"), DialogResult::Ok);
+
+    std::string name = gbk::FromUtf8("旧名");
+    WhenOpen<CRename>([](CRename& d) {
+        EXPECT_EQ(d.Field().text(), QString::fromUtf8("旧名"));
+        d.Field().clear();
+        TypeInto(d.Field(), QString::fromUtf8("新名"));
+        SendKey(d.Field(), Qt::Key_Escape);
+    });
+    EXPECT_EQ(host_.AskRename("主机:10.0.0.1重命名", name), DialogResult::Cancel);
+    EXPECT_EQ(name, gbk::FromUtf8("旧名"));
+    WhenOpen<CRename>([](CRename& d) {
+        d.Field().clear();
+        TypeInto(d.Field(), QString::fromUtf8("新名"));
+        SendKey(d.Field(), Qt::Key_Return);
+    });
+    EXPECT_EQ(host_.AskRename("主机:10.0.0.1重命名", name), DialogResult::Ok);
+    EXPECT_EQ(name, gbk::FromUtf8("新名"));
+
+    AddDeviceAnswer answer;
+    EXPECT_EQ(host_.OpenAddDevice(answer), DialogResult::Cancel);  // no window handed in
+    host_.SetAddDeviceOpener([](AddDeviceAnswer& a) {
+        a.ipText = "127.0.0.2";
+        return DialogResult::Ok;
+    });
+    EXPECT_EQ(host_.OpenAddDevice(answer), DialogResult::Ok);
+    EXPECT_EQ(answer.ipText, "127.0.0.2");
+}
+
+TEST_F(QtDialogHostTest, ChangedPasswordGuardsTheNextPrompt) {
+    WhenOpen<CChangePassword>([](CChangePassword& d) {
+        TypeInto(d.OldField(), kFactoryDefault);
+        TypeInto(d.NewField(), "4321");
+        TypeInto(d.RepeatField(), "4321");
+        SendKey(d.RepeatField(), Qt::Key_Return);
+    });
+    EXPECT_EQ(host_.ChangeAdminPassword(), DialogResult::Ok);
+    EXPECT_TRUE(std::filesystem::exists(AdminPassword::kDefaultFile));
+
+    WhenOpen<CWarnWnd>([](CWarnWnd& w) {
+        w.OnFieldFocusIn();
+        TypeInto(w.Field(), kFactoryDefault);
+        SendKey(w.Field(), Qt::Key_Return);  // the old one no longer opens it
+        EXPECT_FALSE(w.ErrorLine().empty());
+        w.OnFieldFocusIn();
+        TypeInto(w.Field(), "4321");
+        SendKey(w.Field(), Qt::Key_Return);
+    });
+    EXPECT_EQ(host_.AskPassword(""), DialogResult::Ok);
+    std::filesystem::remove(AdminPassword::kDefaultFile);
+}
+
+}  // namespace
+}  // namespace varna

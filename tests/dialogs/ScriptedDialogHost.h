@@ -1,0 +1,90 @@
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "dialogs/DialogHost.h"
+
+namespace varna::test {
+
+// A DialogHost for tests of the pages and panels: answers come from queues
+// the test fills (Cancel when a queue is empty), every call is recorded.
+class ScriptedDialogHost : public DialogHost {
+  public:
+    struct Warning {
+        std::string firstLine;
+        std::string secondLine;
+    };
+    struct RenameCall {
+        std::string title;
+        std::string shownName;
+    };
+    struct RenameAnswer {
+        DialogResult result = DialogResult::Cancel;
+        std::string gbkName;
+    };
+    struct AddDeviceReply {
+        DialogResult result = DialogResult::Cancel;
+        AddDeviceAnswer answer;
+    };
+    struct Message {
+        std::string text;
+        std::string caption;
+    };
+
+    DialogResult ShowWarning(std::string_view firstLine, std::string_view secondLine) override {
+        warnings.push_back({std::string(firstLine), std::string(secondLine)});
+        return DialogResult::Ok;
+    }
+    DialogResult AskPassword(std::string_view initialErrorLine) override {
+        passwordPrompts.emplace_back(initialErrorLine);
+        return Next(passwordAnswers);
+    }
+    DialogResult AskRename(std::string_view title, std::string& gbkName) override {
+        renameCalls.push_back({std::string(title), gbkName});
+        if (renameAnswers.empty()) return DialogResult::Cancel;
+        RenameAnswer a = renameAnswers.front();
+        renameAnswers.pop_front();
+        if (a.result == DialogResult::Ok) gbkName = a.gbkName;
+        return a.result;
+    }
+    DialogResult OpenAddDevice(AddDeviceAnswer& answer) override {
+        ++addDeviceCalls;
+        if (addDeviceReplies.empty()) return DialogResult::Cancel;
+        AddDeviceReply r = addDeviceReplies.front();
+        addDeviceReplies.pop_front();
+        if (r.result == DialogResult::Ok) answer = r.answer;
+        return r.result;
+    }
+    DialogResult ChangeAdminPassword() override {
+        ++changePasswordCalls;
+        return Next(changePasswordAnswers);
+    }
+    void ShowMessage(std::string_view text, std::string_view caption) override {
+        messages.push_back({std::string(text), std::string(caption)});
+    }
+
+    // Answers.
+    std::deque<DialogResult> passwordAnswers;
+    std::deque<RenameAnswer> renameAnswers;
+    std::deque<AddDeviceReply> addDeviceReplies;
+    std::deque<DialogResult> changePasswordAnswers;
+    // Calls.
+    std::vector<Warning> warnings;
+    std::vector<std::string> passwordPrompts;
+    std::vector<RenameCall> renameCalls;
+    std::vector<Message> messages;
+    int addDeviceCalls = 0;
+    int changePasswordCalls = 0;
+
+  private:
+    static DialogResult Next(std::deque<DialogResult>& answers) {
+        if (answers.empty()) return DialogResult::Cancel;
+        const DialogResult r = answers.front();
+        answers.pop_front();
+        return r;
+    }
+};
+
+}  // namespace varna::test
