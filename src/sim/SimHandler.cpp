@@ -428,6 +428,9 @@ void SimHandler::Default(std::string_view args, SimReply& r) {
     const std::uint32_t before = model_.ip;
     model_.FactoryReset();
     r.Answer(Line("sys-r-default"));
+    // The equaliser and the output tone went back to their defaults too.
+    r.Report(Line("dsp-r-default"));
+    r.Report(Line("ao-r-default"));
     if (model_.ip != before) {
         r.moveTo = model_.ip;
         model_.ip = before;  // the move itself happens when the unit rebinds

@@ -25,7 +25,21 @@ struct SimOptions {
 };
 
 // Plays one or many central units in one process on consecutive loopback
-// addresses, driven by the reactor.
+// addresses (first, first + 1, … carrying into the next octet), port 6000,
+// driven by the reactor.
+//
+// How a unit behaves:
+// - every get line is answered to its sender, subscribed or not;
+// - "sys-s-reqsync-1" subscribes the sender (address and port), "-0" ends it;
+//   changes made by set lines, button presses and plugged units are reported
+//   to the subscribers only; a subscribed sender gets answers and reports in
+//   the order its lines were handled;
+// - "sys-s-micadd-" and "sys-s-default" are answered to the sender as well;
+// - "net-s-ip-", "net-s-default" and "sys-s-default" may move the unit to
+//   another loopback address (anything else is refused): it rebinds, and the
+//   reports leave from the new address;
+// - with multicast on, the units answer "net-g-lan" on 224.1.1.1:10013 from
+//   their own addresses and send level datagrams to their audio groups.
 class Simulator {
   public:
     Simulator(Reactor& reactor, SimOptions options, SimLog log = {});

@@ -193,6 +193,8 @@ TEST_F(SimHostTest, FactoryResetEndToEnd) {
         [&] { return host.state.aoVol[0] == 60 && host.units.RegisteredUnits().size() == kMics; }));
     EXPECT_TRUE(host.Synced());
     EXPECT_TRUE(host.units.MapUnits().empty());
+    EXPECT_EQ(host.state.effect, 8);  // from the equaliser's default report
+    EXPECT_EQ(host.state.eqBands[6], 20);
     EXPECT_EQ(Unit().Model().FindUnit(10002)->micGain, 5);
     const auto& got = Unit().Received();
     EXPECT_NE(std::find(got.begin(), got.end(), cmd::FactoryReset()), got.end());

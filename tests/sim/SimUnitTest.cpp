@@ -336,6 +336,9 @@ TEST_F(SimUnitTest, FactoryResetAnswersAndRestoresDefaults) {
     ASSERT_FALSE(got.empty());
     EXPECT_EQ(got[0].data, "sys-r-default\r\n");
     EXPECT_EQ(got[0].from, moved);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[1].data, "net-r-ip-127.0.2.2\r\ndsp-r-default\r\nao-r-default\r\n");
+    EXPECT_EQ(got[1].from, kUnitIp);
     EXPECT_EQ(ToolPeer::Lines(tool.Exchange(cmd::FactoryResetQueries(), kUnitIp))[0],
               "sys-r-ack\r\n");
     EXPECT_EQ(Ask(cmd::GetAiVol(1)), std::vector<std::string>{"pxm-r-aivol-1,60\r\n"});
