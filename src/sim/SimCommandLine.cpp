@@ -26,7 +26,7 @@ std::string UsageText() {
            "  --verbose             print every line received\n"
            "  --help                this text\n"
            "\n"
-           "Stop with Ctrl-C.\n";
+           "Stop with Ctrl-C. SIGUSR1 silences every unit; the next SIGUSR1 brings them back.\n";
 }
 
 namespace {

@@ -15,9 +15,14 @@
 namespace {
 
 volatile std::sig_atomic_t stopRequested = 0;
+volatile std::sig_atomic_t silenceToggles = 0;
 
 void OnStopSignal(int) {
     stopRequested = 1;
+}
+
+void OnSilenceSignal(int) {
+    silenceToggles = silenceToggles + 1;
 }
 
 void InstallStopHandlers() {
@@ -27,6 +32,8 @@ void InstallStopHandlers() {
     action.sa_flags = 0;  // no restart: poll() returns at once
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    action.sa_handler = OnSilenceSignal;
+    sigaction(SIGUSR1, &action, nullptr);
 }
 
 // A thousand units need a thousand sockets: take the hard limit.
@@ -104,6 +111,18 @@ int main(int argc, char** argv) {
             std::cout.flush();
         });
     }
+    // SIGUSR1 silences every unit, the next one brings them back (demos of a
+    // room going offline).
+    static const int kSignalTimer = 2;
+    static const int kSignalCheckMs = 100;
+    reactor.StartTimer(&options, kSignalTimer, kSignalCheckMs, [&simulator] {
+        static std::sig_atomic_t seen = 0;
+        if (silenceToggles == seen) return;
+        seen = silenceToggles;
+        const bool silent = seen % 2 == 1;
+        for (int i = 0; i < simulator.UnitCount(); ++i) simulator.Unit(i).Faults().silent = silent;
+        std::cout << "varna-sim: " << (silent ? "silent" : "answering again") << std::endl;
+    });
     reactor.Run(&stopRequested);
     reactor.StopTimers(&options);
     simulator.Stop();

@@ -65,6 +65,7 @@ class Command {
         return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
     }
     const std::string& Output() const { return output_; }
+    pid_t Pid() const { return pid_; }
 
   private:
     pid_t pid_ = -1;
@@ -89,6 +90,20 @@ TEST(SimCommandTest, ServesTheRoomsAndStopsCleanlyOnEitherSignal) {
         EXPECT_EQ(ToolPeer::Lines(tool.Collect()),
                   std::vector<std::string>{"sys-r-micreg-0,10001b,10002a,10003a\r\n"});
 
+        // SIGUSR1 silences the rooms, the next one brings them back.
+        kill(sim.Pid(), SIGUSR1);
+        ASSERT_TRUE(sim.WaitFor("varna-sim: silent")) << sim.Output();
+        tool.Socket().SendTo(protocol::cmd::Ack(), Ip("127.0.2.150"), 6000);
+        EXPECT_EQ(poll(&p, 1, 300), 0);
+        kill(sim.Pid(), SIGUSR1);
+        ASSERT_TRUE(sim.WaitFor("answering again")) << sim.Output();
+        tool.Socket().SendTo(protocol::cmd::Ack(), Ip("127.0.2.150"), 6000);
+        ASSERT_EQ(poll(&p, 1, 5000), 1);
+        // The ack sent while silent may or may not have been read before.
+        const std::vector<std::string> acks = ToolPeer::Lines(tool.Collect());
+        EXPECT_FALSE(acks.empty());
+        for (const std::string& line : acks) EXPECT_EQ(line, "sys-r-ack\r\n");
+
         EXPECT_EQ(sim.Stop(signal), 0);
         EXPECT_TRUE(sim.WaitFor("stopped")) << sim.Output();
     }
@@ -97,7 +112,7 @@ TEST(SimCommandTest, ServesTheRoomsAndStopsCleanlyOnEitherSignal) {
 TEST(SimCommandTest, HelpAndBadArguments) {
     Command help({"--help"});
     EXPECT_EQ(help.Wait(), 0);
-    help.WaitFor("Stop with Ctrl-C.");
+    help.WaitFor("brings them back.");
     EXPECT_NE(help.Output().find("--first-ip"), std::string::npos);
 
     Command bad({"--first-ip", "10.0.0.1"});
