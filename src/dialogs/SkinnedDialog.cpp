@@ -63,8 +63,13 @@ QLineEdit* SkinnedDialog::MakeField(const Rect& r) {
     field->setFrame(false);
     // The backdrop is part of the dialog's own picture; the field only
     // draws its text over it.
-    field->setStyleSheet(QStringLiteral(
-        "QLineEdit { background: transparent; border: none; color: rgb(144, 144, 144); }"));
+    const Rgb text = look::kControlText;
+    field->setStyleSheet(
+        QStringLiteral(
+            "QLineEdit { background: transparent; border: none; color: rgb(%1, %2, %3); }")
+            .arg(text.r)
+            .arg(text.g)
+            .arg(text.b));
     return field;
 }
 

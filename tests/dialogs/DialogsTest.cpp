@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QTimer>
 #include <filesystem>
@@ -441,6 +442,13 @@ TEST_F(QtDialogHostTest, RunsTheDialogsModally) {
     });
     EXPECT_EQ(host_.OpenAddDevice(answer), DialogResult::Ok);
     EXPECT_EQ(answer.ipText, "127.0.0.2");
+
+    WhenOpen<QMessageBox>([](QMessageBox& box) {
+        EXPECT_EQ(box.text(), QString::fromUtf8("数据库打开失败"));
+        EXPECT_EQ(box.windowTitle(), QString::fromUtf8("提示"));
+        box.accept();
+    });
+    host_.ShowMessage("数据库打开失败", "提示");
 }
 
 TEST_F(QtDialogHostTest, ChangedPasswordGuardsTheNextPrompt) {
