@@ -396,6 +396,7 @@ void SimHandler::MicAdd(std::string_view args, SimReply& r) {
     int id = 0;
     if (!ParseNumber(args, id) || !model_.Register(id, kTypeDelegate)) return;
     r.Answer(Line("sys-r-micadd-", std::to_string(id)));
+    r.events.push_back("registered unit " + std::to_string(id));
 }
 
 void SimHandler::SetDigit(std::string_view args, SimReply& r) {
@@ -427,6 +428,7 @@ void SimHandler::Default(std::string_view args, SimReply& r) {
     if (!args.empty()) return;
     const std::uint32_t before = model_.ip;
     model_.FactoryReset();
+    r.events.push_back("factory reset");
     r.Answer(Line("sys-r-default"));
     // The equaliser and the output tone went back to their defaults too.
     r.Report(Line("dsp-r-default"));
@@ -460,6 +462,7 @@ void SimHandler::NetDefault(std::string_view args, SimReply& r) {
     if (!args.empty()) return;
     const std::uint32_t before = model_.ip;
     model_.NetworkDefaults();
+    r.events.push_back("network defaults");
     for (std::string_view name : {"mask", "gate", "mac", "amip", "unitamip"}) {
         r.Report(NetLine(name));
     }

@@ -29,6 +29,7 @@ struct SimReply {
     void Report(std::string text) { lines.push_back({Audience::Subscribers, std::move(text)}); }
 
     std::vector<SimLine> lines;
+    std::vector<std::string> events;  // what happened, for the command's output
     Subscription subscription = Subscription::Unchanged;
     std::optional<std::uint32_t> moveTo;  // new address to bind (net-s-ip, defaults)
 };

@@ -79,6 +79,7 @@ void SimUnit::HandleDatagram(std::string_view datagram, SimEndpoint from) {
     if (faults_.silent) return;
     SimReply reply;
     for (std::string_view line : lines) handler_.Handle(line, reply);
+    for (const std::string& event : reply.events) Log(event);
     Subscribe(from, reply.subscription);
 
     if (reply.moveTo && *reply.moveTo != model_.ip) {
