@@ -24,8 +24,11 @@ using protocol::DigitAt;
 using protocol::TextFrom;
 
 // The dispatch table in its test order: the first prefix standing at offset 0
-// of a line decides. Lines are bucketed by their first byte so a line is
-// compared only with the rows that could match, still in table order.
+// of a line decides. No prefix is the start of another (checked when the
+// table is built), so at most one row can match a line and the rows may be
+// looked up by a few of their bytes: a line is compared only with the rows
+// that share its bytes 0, 6 and 9 (rows shorter than 10 bytes are always
+// compared), still in table order.
 struct DispatchTable {
     using D = ReportDispatcher;
     static constexpr D::Route kRoutes[] = {
@@ -96,14 +99,38 @@ struct DispatchTable {
         return head;
     }
 
-    // Row numbers per first byte, in table order.
-    std::array<std::vector<unsigned char>, 256> byFirstByte;
+    // A line's first 16 bytes (zero-padded); lines hold no zero byte.
+    static Head LoadLineHead(std::string_view line) {
+        Head head;
+        if (line.size() >= kHeadBytes) {
+            std::memcpy(head.word, line.data(), kHeadBytes);
+        } else {
+            unsigned char bytes[kHeadBytes] = {};
+            std::memcpy(bytes, line.data(), line.size());
+            std::memcpy(head.word, bytes, kHeadBytes);
+        }
+        return head;
+    }
+
+    static constexpr std::size_t kKeyBytes = 10;  // bytes 0, 6 and 9 form the key
+    static unsigned char Key(std::string_view text) {
+        return static_cast<unsigned char>(text[0] + 7 * text[6] + 31 * text[9]);
+    }
+
+    // Row numbers per key, in table order, and the rows too short for a key.
+    std::array<std::vector<unsigned char>, 256> byKey;
+    std::vector<unsigned char> shortRows;
     std::array<Head, std::size(kRoutes)> heads;
 
     DispatchTable() {
         for (unsigned char i = 0; i < std::size(kRoutes); ++i) {
-            byFirstByte[static_cast<unsigned char>(kRoutes[i].prefix[0])].push_back(i);
-            heads[i] = LoadHead(kRoutes[i].prefix);
+            const std::string_view prefix = kRoutes[i].prefix;
+            if (prefix.size() < kKeyBytes) {
+                shortRows.push_back(i);
+            } else {
+                byKey[Key(prefix)].push_back(i);
+            }
+            heads[i] = LoadHead(prefix);
         }
     }
 
@@ -118,11 +145,23 @@ struct DispatchTable {
                            prefix.size() - kHeadBytes) == 0;
     }
 
+    static constexpr bool PrefixFree() {
+        for (const D::Route& a : kRoutes) {
+            for (const D::Route& b : kRoutes) {
+                if (&a != &b && b.prefix.starts_with(a.prefix)) return false;
+            }
+        }
+        return true;
+    }
+
     static const DispatchTable& Get() {
         static const DispatchTable table;
         return table;
     }
 };
+
+// The key lookup relies on it: at most one row can match any line.
+static_assert(DispatchTable::PrefixFree());
 
 namespace {
 
@@ -163,13 +202,20 @@ void ReportDispatcher::Parse(std::string_view datagram) {
 
 void ReportDispatcher::Dispatch(std::string_view line) {
     const DispatchTable& table = DispatchTable::Get();
-    const DispatchTable::Head head = DispatchTable::LoadHead(line);
-    for (unsigned char row : table.byFirstByte[static_cast<unsigned char>(line[0])]) {
-        if (table.Matches(row, head, line)) {
-            (this->*DispatchTable::kRoutes[row].handler)(line);
-            return;
+    const DispatchTable::Head head = DispatchTable::LoadLineHead(line);
+    auto tryRows = [&](const std::vector<unsigned char>& rows) {
+        for (unsigned char row : rows) {
+            if (table.Matches(row, head, line)) {
+                (this->*DispatchTable::kRoutes[row].handler)(line);
+                return true;
+            }
         }
+        return false;
+    };
+    if (line.size() >= DispatchTable::kKeyBytes && tryRows(table.byKey[DispatchTable::Key(line)])) {
+        return;
     }
+    tryRows(table.shortRows);
 }
 
 void ReportDispatcher::ApplyRefresh() {
