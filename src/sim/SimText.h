@@ -29,7 +29,7 @@ bool ParseNumber(std::string_view text, int& value);
 // Comma-separated unsigned decimals; every field must be a number.
 bool ParseNumbers(std::string_view text, std::vector<int>& values);
 
-// Dotted IPv4 "a.b.c.d", each part 0 to 255; host byte order.
+// Dotted IPv4 "a.b.c.d", each number 0 to 255; host byte order.
 bool ParseIpv4(std::string_view text, std::uint32_t& hostOrder);
 std::string FormatIpv4(std::uint32_t hostOrder);
 bool IsLoopback(std::uint32_t hostOrder);
