@@ -1,12 +1,19 @@
 #include "rooms/CRoomList.h"
 
 #include <algorithm>
+#include <cstdio>
 
+#include "dialogs/DialogHost.h"
 #include "link/CHost.h"
 #include "platform/Canvas.h"
 #include "platform/Gbk.h"
+#include "platform/Reactor.h"
+#include "protocol/Commands.h"
 #include "protocol/Ipv4.h"
+#include "rooms/RoomSelectionTarget.h"
+#include "rooms/ShortenText.h"
 #include "skin/SkinSet.h"
+#include "widgets/Drawing.h"
 #include "widgets/Look.h"
 #include "widgets/PanelHost.h"
 
@@ -15,11 +22,30 @@ namespace varna {
 namespace {
 
 // Column centres of the header titles and the row texts, panel-local.
+constexpr int kStatusCentreX = 14;
 constexpr int kNameCentreX = 60;
 constexpr int kIdCentreX = 116;
 constexpr int kAddressCentreX = 192;
-constexpr int kStatusCentreX = 14;
 constexpr int kHeaderCentreY = 20;
+// The scroll strip starts below half the header.
+constexpr int kStripTopPx = 20;
+// Status icon of a row, 15 x 15, left of the name.
+constexpr int kStatusIconX = 7;
+constexpr int kStatusIconSizePx = 15;
+// The context menu: 100 wide, kept 110 / 60 pixels off the right and bottom.
+constexpr int kMenuWidthPx = 100;
+constexpr int kMenuAnchorHeightPx = 50;
+constexpr int kMenuRightMarginPx = 110;
+constexpr int kMenuBottomMarginPx = 60;
+// The pointer counts as off the rows this close to the list's right edge.
+constexpr int kHoverRightMarginPx = 20;
+// The tip's bounds reach far below the list so it never moves up.
+constexpr int kTipExtraHeightPx = 50000;
+
+constexpr std::string_view kOnlineIcon = "res/BMP/on line.bmp";
+constexpr std::string_view kOfflineIcon = "res/BMP/off line.bmp";
+constexpr std::string_view kTrackPicture = "res/PNG/Slider_background.png";
+constexpr std::string_view kThumbPicture = "res/PNG/Slider_button.png";
 
 void TextCentred(Canvas& canvas, int centreX, int top, std::string_view text, Rgb colour) {
     const Size extent = canvas.TextExtent(text);
@@ -35,42 +61,309 @@ constexpr Size kUnitIconSize{81, 80};
 CRoomList::CRoomList(Reactor& reactor, MessageSink& messages, HostViews& views)
     : reactor_(reactor), messages_(messages), views_(views) {}
 
-CRoomList::~CRoomList() = default;
+CRoomList::~CRoomList() {
+    if (host_ != nullptr) host_->TimerReactor().StopTimers(this);
+}
 
 void CRoomList::Initialise(PanelHost& host, int slot, const SkinSet& skin) {
     Panel::Initialise(host, slot, skin);
+    menuItems_ = {gbk::FromUtf8("删除"), gbk::FromUtf8("重命名")};
+    menu_.Initialise(host, [this] { Repaint(); });
     tip_.SetOwner(host);
+}
+
+void CRoomList::Repaint() {
+    if (host_ != nullptr) host_->RedrawPanel(slot_);
 }
 
 Rect CRoomList::Layout(const Rect& proposed) {
     const int rows = proposed.Height() / kRowHeightPx;
+    visibleRows_ = rows - 1;
     rect_ = proposed;
     rect_.bottom = proposed.top + kRowHeightPx * rows;
+    const int trackHeight = rect_.Height() - kStripTopPx;
+    roomCount_ = RoomCount();
+    if (roomCount_ < visibleRows_) {
+        visibleRows_ = roomCount_;
+        thumbHeightPx_ = trackHeight;
+        thumbRatio_ = 0;
+    } else if (roomCount_ > 0) {
+        thumbHeightPx_ = trackHeight * visibleRows_ / roomCount_;
+        thumbRatio_ = static_cast<double>(trackHeight) / roomCount_;
+    } else {
+        thumbHeightPx_ = trackHeight;
+        thumbRatio_ = trackHeight;
+    }
+    menu_.Hide();
     return rect_;
+}
+
+int CRoomList::ThumbTop() const {
+    const int first = std::min(firstVisibleRow_, roomCount_ - visibleRows_);
+    return static_cast<int>(first * thumbRatio_ + kStripTopPx);
 }
 
 void CRoomList::Draw(Canvas& canvas, Point origin) {
     if (rect_.Height() < kRowHeightPx) return;
     canvas.SetFont(look::kRoomRowFont);
-    const int x0 = origin.x;
-    const int y0 = origin.y;
     static const std::string kTitles[] = {gbk::FromUtf8("状态"), gbk::FromUtf8("名称"), "ID", "IP"};
     const int centres[] = {kStatusCentreX, kNameCentreX, kIdCentreX, kAddressCentreX};
     for (int i = 0; i < 4; ++i) {
         const Size extent = canvas.TextExtent(kTitles[i]);
-        TextCentred(canvas, x0 + centres[i], y0 + kHeaderCentreY - extent.height / 2, kTitles[i],
-                    look::kTextNormal);
+        TextCentred(canvas, origin.x + centres[i], origin.y + kHeaderCentreY - extent.height / 2,
+                    kTitles[i], look::kTextNormal);
     }
-    const int visibleRows = rect_.Height() / kRowHeightPx - 1;
-    const int textHeight = canvas.TextExtent(kTitles[0]).height;
-    for (int k = 0; k < std::min(visibleRows, RoomCount()); ++k) {
-        const RoomRow& row = rows_[static_cast<std::size_t>(k)];
-        const int ty = y0 + 60 - textHeight / 2 + kRowHeightPx * k;
-        TextCentred(canvas, x0 + kNameCentreX, ty, row.host->name, look::kTextNormal);
-        TextCentred(canvas, x0 + kIdCentreX, ty, std::to_string(row.host->state.devId),
-                    look::kTextNormal);
-        TextCentred(canvas, x0 + kAddressCentreX, ty, row.address, look::kTextNormal);
+    if (roomCount_ <= visibleRows_) {
+        firstVisibleRow_ = 0;
+    } else if (firstVisibleRow_ + visibleRows_ > roomCount_) {
+        firstVisibleRow_ = roomCount_ - visibleRows_;
     }
+    DrawRows(canvas, origin, canvas.TextExtent(kTitles[0]).height);
+    DrawScrollBar(canvas, origin);
+    if (menu_.IsVisible()) {
+        menu_.Draw(canvas);
+    } else if (tip_.Visible()) {
+        const int y = static_cast<int>((hoverRow_ - firstVisibleRow_ + 3.5) * kRowHeightPx);
+        if (y > 0) tip_.Draw(canvas, hoverPoint_.x, y);
+    }
+}
+
+void CRoomList::DrawRows(Canvas& canvas, Point origin, int textHeight) {
+    const int shown = std::min(visibleRows_, RoomCount() - firstVisibleRow_);
+    for (int k = 0; k < shown; ++k) {
+        const int row = firstVisibleRow_ + k;
+        const CHost& host = HostAt(row);
+        const int ty = origin.y + 60 - textHeight / 2 + kRowHeightPx * k;
+        if (skin_ != nullptr) {
+            const QImage& icon = skin_->Get(host.Synced() ? kOnlineIcon : kOfflineIcon);
+            canvas.CopyKeyed(
+                icon, Rect{0, 0, icon.width(), icon.height()},
+                Rect::FromSize(origin.x + kStatusIconX, ty, kStatusIconSizePx, kStatusIconSizePx));
+        }
+        const Rgb colour = row == selectedRow_ ? look::kTextSelected : look::kTextNormal;
+        TextCentred(canvas, origin.x + kNameCentreX, ty,
+                    ShortenToWidth(canvas, host.name, kNameWidthPx), colour);
+        TextCentred(canvas, origin.x + kIdCentreX, ty, std::to_string(host.state.devId), colour);
+        TextCentred(canvas, origin.x + kAddressCentreX, ty, AddressAt(row), colour);
+    }
+}
+
+void CRoomList::DrawScrollBar(Canvas& canvas, Point origin) {
+    if (skin_ == nullptr) return;
+    const int x = origin.x + rect_.Width() - kScrollStripWidthPx;
+    DrawVertical3Slice(canvas, skin_->Get(kTrackPicture), x, origin.y + kStripTopPx,
+                       rect_.Height() - kStripTopPx);
+    DrawVertical3Slice(canvas, skin_->Get(kThumbPicture), x, origin.y + ThumbTop(), thumbHeightPx_);
+}
+
+int CRoomList::RowAt(int y) const {
+    if (y < kRowHeightPx) return -1;
+    const int row = firstVisibleRow_ + (y - kRowHeightPx) / kRowHeightPx;
+    return row < RoomCount() ? row : -1;
+}
+
+void CRoomList::SelectRoom(int row) {
+    if (row >= RoomCount()) return;
+    if (row < 0) {
+        selectedRow_ = -1;
+        if (target_ != nullptr) target_->ShowRoom(nullptr);
+    } else if (row == selectedRow_) {
+        // Asks for the presence list again without touching the link.
+        if (target_ != nullptr && target_->MapRoom() != nullptr) {
+            target_->MapRoom()->Send(protocol::cmd::GetMicValid());
+        }
+    } else {
+        selectedRow_ = row;
+        CHost& host = HostAt(row);
+        if (target_ != nullptr) target_->ShowRoom(&host);
+        host.Send(protocol::cmd::GetMicValid());
+    }
+    Repaint();
+}
+
+void CRoomList::ScrollTo(int row) {
+    // Kept within the last full page here rather than only when drawing, so
+    // hit tests between a scroll and the next paint see the rows shown.
+    row = std::clamp(row, 0, std::max(0, roomCount_ - visibleRows_));
+    if (row == firstVisibleRow_) return;
+    firstVisibleRow_ = row;
+    StopTipTimers();
+    tip_.Hide();
+    hoverRow_ = -1;
+    Repaint();
+}
+
+void CRoomList::StopTipTimers() {
+    if (host_ == nullptr) return;
+    host_->TimerReactor().StopTimer(this, kShowTipTimer);
+}
+
+void CRoomList::DeleteSelectedRoom() {
+    if (selectedRow_ < 0 || selectedRow_ >= RoomCount()) return;
+    const auto at = rows_.begin() + selectedRow_;
+    std::unique_ptr<CHost> doomed = std::move(at->host);
+    doomed->Disconnect();
+    rows_.erase(at);
+    // Nothing may still point at the host when it goes.
+    SelectRoom(-1);
+    doomed.reset();
+    hoverRow_ = -1;
+    Layout(rect_);
+    StopTipTimers();
+    tip_.Hide();
+    Repaint();
+}
+
+void CRoomList::RenameRoom(int row) {
+    if (row < 0 || row >= RoomCount() || dialogs_ == nullptr) return;
+    CHost& host = HostAt(row);
+    char title[64];
+    std::snprintf(title, sizeof title, "主机:%s重命名", AddressAt(row).c_str());
+    std::string name = host.name;
+    if (dialogs_->AskRename(title, name) == DialogResult::Ok) host.name = name;
+    Repaint();
+}
+
+void CRoomList::OnLButtonDown(unsigned /*flags*/, Point p) {
+    if (dragging_) return;
+    if (OnScrollStrip(p)) {
+        PressOnStrip(p);
+        return;
+    }
+    if (!menu_.IsVisible()) {
+        PressOnList(p);
+        return;
+    }
+    const Point client{p.x + rect_.left, p.y + rect_.top};
+    menu_.Hide();
+    if (menu_.ListRect().ContainsStrictly(client)) {
+        RunMenuItem(menu_.ChosenItem());
+    } else {
+        PressOnList(p);
+    }
+}
+
+void CRoomList::PressOnStrip(Point p) {
+    const Rect strip{rect_.Width() - kScrollStripWidthPx, kStripTopPx, rect_.Width(),
+                     rect_.Height()};
+    const bool onStrip =
+        p.x >= strip.left && p.x <= strip.right && p.y >= strip.top && p.y <= strip.bottom;
+    if (!onStrip) return;
+    const int t = ThumbTop();
+    if (p.y > t && p.y < t + thumbHeightPx_) {
+        if (host_ != nullptr) host_->TakeMouse(slot_);
+        dragging_ = true;
+        dragAnchor_ = p;
+    } else if (p.y < t) {
+        if (firstVisibleRow_ != 0) ScrollTo(firstVisibleRow_ - 1);
+    } else {
+        ScrollTo(firstVisibleRow_ + 1);
+    }
+}
+
+void CRoomList::PressOnList(Point p) {
+    const int row = RowAt(p.y);
+    if (row >= 0) SelectRoom(row);
+}
+
+void CRoomList::RunMenuItem(int item) {
+    switch (item) {
+        case kMenuDelete:
+            DeleteSelectedRoom();
+            break;
+        case kMenuRename:
+            RenameRoom(selectedRow_);
+            break;
+        default:
+            break;
+    }
+}
+
+void CRoomList::OnLButtonUp(unsigned /*flags*/, Point p) {
+    if (!dragging_) return;
+    dragging_ = false;
+    if (host_ != nullptr) host_->GiveBackMouse(slot_);
+    if (thumbRatio_ == 0) return;
+    const int rows = static_cast<int>((p.y - dragAnchor_.y) / thumbRatio_);
+    if (rows != 0) ScrollTo(firstVisibleRow_ + rows);
+}
+
+void CRoomList::OnMouseMove(unsigned /*flags*/, Point p) {
+    if (dragging_) {
+        if (thumbRatio_ == 0) return;
+        const int rows = static_cast<int>((p.y - dragAnchor_.y) / thumbRatio_);
+        if (rows == 0) return;
+        ScrollTo(firstVisibleRow_ + rows);
+        dragAnchor_ = p;
+    } else if (menu_.IsVisible()) {
+        const Point client{p.x + rect_.left, p.y + rect_.top};
+        if (menu_.ListRect().ContainsStrictly(client)) {
+            menu_.Hover(client.y - menu_.ListRect().top);
+            return;
+        }
+        menu_.Hover(CDropList::kPointerOutside);
+    }
+    const int row = p.x > rect_.right - kHoverRightMarginPx ? -1 : RowAt(p.y);
+    if (row == hoverRow_) return;
+    hoverRow_ = row;
+    hoverPoint_ = p;
+    tip_.Hide();
+    Repaint();
+    if (host_ == nullptr) return;
+    if (row < 0) {
+        StopTipTimers();
+    } else {
+        host_->TimerReactor().StartTimer(this, kShowTipTimer, kShowTipDelayMs,
+                                         [this] { OnShowTimer(); });
+    }
+}
+
+void CRoomList::OnShowTimer() {
+    Reactor& timers = host_->TimerReactor();
+    timers.StopTimer(this, kShowTipTimer);
+    if (hoverRow_ < 0 || hoverRow_ >= RoomCount()) return;
+    tip_.SetText(gbk::FromUtf8("名称：") + HostAt(hoverRow_).name,
+                 Rect{0, 0, rect_.Width(), rect_.Height() + kTipExtraHeightPx});
+    tip_.Show();
+    Repaint();
+    timers.StartTimer(this, kHideTipTimer, kTipShownMs, [this] { OnHideTimer(); });
+}
+
+void CRoomList::OnHideTimer() {
+    Reactor& timers = host_->TimerReactor();
+    timers.StopTimer(this, kShowTipTimer);
+    tip_.Hide();
+    Repaint();
+    timers.StopTimer(this, kHideTipTimer);
+}
+
+void CRoomList::OnRButtonDown(unsigned /*flags*/, Point p) {
+    if (dragging_ || OnScrollStrip(p)) return;
+    const int row = RowAt(p.y);
+    if (row < 0) return;
+    const int x = std::min(p.x, rect_.Width() - kMenuRightMarginPx);
+    const int y = std::min(p.y, rect_.Height() - kMenuBottomMarginPx);
+    const Rect anchor =
+        Rect::FromSize(x + rect_.left, y + rect_.top, kMenuWidthPx, kMenuAnchorHeightPx);
+    menu_.Open(anchor, &menuItems_);
+    menu_.Show();
+    SelectRoom(row);
+    Repaint();
+}
+
+void CRoomList::OnLButtonDblClk(unsigned /*flags*/, Point p) {
+    if (dragging_ || OnScrollStrip(p)) return;
+    const int row = RowAt(p.y);
+    if (row < 0) return;
+    StopTipTimers();
+    tip_.Hide();
+    hoverRow_ = -1;
+    Repaint();
+    RenameRoom(row);
+}
+
+void CRoomList::OnWheel(int distance) {
+    ScrollTo(distance <= 0 ? firstVisibleRow_ + 1 : firstVisibleRow_ - 1);
 }
 
 Size CRoomList::UnitIconSize() const {
@@ -103,12 +396,15 @@ void CRoomList::AddRoom(const std::string& gbkName, std::uint32_t ipNetworkOrder
             unit->rect = Rect::FromSize(stored.x, stored.y, iconSize.width, iconSize.height);
             host->units.AddMapUnit(std::move(unit));
         }
+        const int place = static_cast<int>(at - rows_.begin());
         CHost& created = *host;
         rows_.insert(at, RoomRow{address, std::move(host)});
+        // The same room stays selected when one is inserted above it.
+        if (selectedRow_ >= place) ++selectedRow_;
         created.Connect();
     }
     Layout(rect_);
-    if (host_ != nullptr) host_->RedrawPanel(slot_);
+    Repaint();
 }
 
 bool CRoomList::RoomExists(std::uint32_t ipNetworkOrder) const {

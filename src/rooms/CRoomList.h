@@ -6,30 +6,66 @@
 #include <vector>
 
 #include "db/StoredRoom.h"
+#include "widgets/CDropList.h"
 #include "widgets/CHoverTip.h"
 #include "widgets/Panel.h"
 
 namespace varna {
 
 class CHost;
+class DialogHost;
 class HostViews;
 class MessageSink;
 class Reactor;
+class RoomSelectionTarget;
 
 // The rooms the operator works with (panel slot 0). Each row owns its room's
 // CHost, whose link runs from AddRoom until the row is removed or the tool
-// closes. Rows are kept sorted by the address text, compared as text.
+// closes. Rows are kept sorted by the address text, compared as text, so
+// 192.168.1.10 comes before 192.168.1.9.
+//
+// Pointer sequences (panel-local points):
+//   press on the thumb            -> drag starts, the list takes the mouse
+//   move / release while dragging -> scrolls by whole rows of thumb travel
+//   press on the strip off thumb  -> one row up (above) or down (below)
+//   press on a row                -> SelectRoom(row)
+//   right press on a row          -> menu "删除"/"重命名" near the point, row selected
+//   press inside the open menu    -> menu hidden, the hovered item runs
+//   press outside the open menu   -> menu hidden, then as a press on the list
+//   double-click on a row         -> rename dialog
+//   rest 500 ms on a row          -> name tip for 5000 ms
 class CRoomList : public Panel {
   public:
     static constexpr int kRowHeightPx = 40;
+    static constexpr int kScrollStripWidthPx = 10;
+    static constexpr int kNameWidthPx = 60;
+    static constexpr int kShowTipTimer = 1;
+    static constexpr int kHideTipTimer = 2;
+    static constexpr int kShowTipDelayMs = 500;
+    static constexpr int kTipShownMs = 5000;
+    enum MenuItem : int { kMenuDelete = 0, kMenuRename = 1 };
 
     CRoomList(Reactor& reactor, MessageSink& messages, HostViews& views);
     ~CRoomList() override;
+
+    // The rename dialog and what selection changes; without them renaming
+    // does nothing and selection stays inside the list.
+    void SetDialogHost(DialogHost* dialogs) { dialogs_ = dialogs; }
+    void SetSelectionTarget(RoomSelectionTarget* target) { target_ = target; }
 
     void Initialise(PanelHost& host, int slot, const SkinSet& skin) override;
     // Keeps a whole number of 40-pixel rows (the first is the header).
     Rect Layout(const Rect& proposed) override;
     void Draw(Canvas& canvas, Point origin) override;
+
+    void OnLButtonDown(unsigned flags, Point p) override;
+    void OnLButtonUp(unsigned flags, Point p) override;
+    void OnLButtonDblClk(unsigned flags, Point p) override;
+    void OnMouseMove(unsigned flags, Point p) override;
+    void OnRButtonDown(unsigned flags, Point p) override;
+    void OnWheel(int distance) override;
+    bool IsPopupVisible() const override { return menu_.IsVisible(); }
+    void ClosePopup() override { menu_.Hide(); }
 
     // Adds a room (and links it at once) or, when its address is listed
     // already, gives that room the new name and keeps its link and units.
@@ -38,14 +74,38 @@ class CRoomList : public Panel {
                  const std::vector<StoredUnit>& units = {});
     bool RoomExists(std::uint32_t ipNetworkOrder) const;
 
+    // Row -1 shows no room; the selected row again asks its central unit for
+    // the presence list once more; another row becomes current everywhere.
+    void SelectRoom(int row);
+    // First visible row, kept between 0 and the last full page.
+    void ScrollTo(int row);
+    // Disconnects the selected room, clears the selection and the current
+    // room, then destroys the host. Nothing without a selection.
+    void DeleteSelectedRoom();
+    // Opens the rename dialog for a row; the name changes on OK.
+    void RenameRoom(int row);
+
     int RoomCount() const { return static_cast<int>(rows_.size()); }
     // The host of row i in list order.
     CHost& HostAt(int row) const { return *rows_[static_cast<std::size_t>(row)].host; }
+    const std::string& AddressAt(int row) const {
+        return rows_[static_cast<std::size_t>(row)].address;
+    }
+    int SelectedRow() const { return selectedRow_; }
+    int FirstVisibleRow() const { return firstVisibleRow_; }
+    int VisibleRows() const { return visibleRows_; }
+    int ThumbHeight() const { return thumbHeightPx_; }
+    // Top of the thumb, panel-local.
+    int ThumbTop() const;
+    int HoverRow() const { return hoverRow_; }
+    // Row under a panel-local y, or -1.
+    int RowAt(int y) const;
     // Ends every room's link politely (the close sequence).
     void DisconnectAll();
     // Every room with the units on its map, in list order, for the database.
     std::vector<StoredRoom> StoredRooms() const;
 
+    const CDropList& Menu() const { return menu_; }
     // The hover tip: the main window hides it when the pointer moves over
     // another panel.
     bool IsTipVisible() const { return tip_.Visible(); }
@@ -59,12 +119,37 @@ class CRoomList : public Panel {
     };
 
     Size UnitIconSize() const;
+    void Repaint();
+    bool OnScrollStrip(Point p) const { return p.x >= rect_.Width() - kScrollStripWidthPx; }
+    void PressOnStrip(Point p);
+    void PressOnList(Point p);
+    void RunMenuItem(int item);
+    void StopTipTimers();
+    void OnShowTimer();
+    void OnHideTimer();
+    void DrawRows(Canvas& canvas, Point origin, int textHeight);
+    void DrawScrollBar(Canvas& canvas, Point origin);
 
     Reactor& reactor_;
     MessageSink& messages_;
     HostViews& views_;
+    DialogHost* dialogs_ = nullptr;
+    RoomSelectionTarget* target_ = nullptr;
+
+    int visibleRows_ = 0;
+    int roomCount_ = 0;
+    int thumbHeightPx_ = 0;
+    double thumbRatio_ = 0;  // scroll-strip pixels per room
     std::vector<RoomRow> rows_;
+    int firstVisibleRow_ = 0;
+    int selectedRow_ = -1;
+    bool dragging_ = false;
+    Point dragAnchor_;
+    CDropList menu_;
+    CDropList::Items menuItems_;
     CHoverTip tip_;
+    Point hoverPoint_;
+    int hoverRow_ = -1;
 };
 
 }  // namespace varna

@@ -1,0 +1,586 @@
+#include "rooms/CIPWindow.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRegularExpressionValidator>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <map>
+
+#include "dialogs/GbkLengthValidator.h"
+#include "platform/Canvas.h"
+#include "platform/Gbk.h"
+#include "platform/Reactor.h"
+#include "protocol/Commands.h"
+#include "protocol/Lines.h"
+#include "skin/SkinSet.h"
+#include "widgets/Look.h"
+#include "widgets/TextButton.h"
+
+namespace varna {
+
+namespace {
+
+// The LAN search group; central units answer it from their own addresses.
+const Endpoint kSearchGroup{protocol::MakeIpv4(224, 1, 1, 1), 10013};
+
+// Client size when the background picture is missing (its shipped size).
+constexpr Size kFallbackBackground{450, 200};
+constexpr int kButtonInsetPx = 25;
+constexpr int kButtonWidthPx = 100;
+constexpr int kButtonTopFromBottomPx = 45;
+constexpr int kButtonBottomGapPx = 15;
+constexpr int kListInsetPx = 25;
+constexpr int kListGapBelowPx = 10;
+constexpr int kListBottomGapPx = 40;
+// Scroll track and thumb inside the MAC column.
+constexpr int kTrackRightInsetPx = 15;
+constexpr int kThumbRightInsetPx = 5;
+constexpr int kTrackTopPx = 30;
+constexpr int kTrackHeightPx = 115;
+constexpr int kSliceEdgePx = 15;
+// Rows: the first centre 37 pixels below the column top.
+constexpr int kFirstRowCentrePx = 37;
+constexpr int kTitleCentrePx = 12;
+
+// Field places in dialog units, converted with the standard dialog font's
+// base units (6 x 13 at 96 DPI).
+constexpr int kDialogBaseWidth = 6;
+constexpr int kDialogBaseHeight = 13;
+Rect DialogUnits(int x, int y, int w, int h) {
+    return Rect::FromSize(x * kDialogBaseWidth / 4, y * kDialogBaseHeight / 8,
+                          w * kDialogBaseWidth / 4, h * kDialogBaseHeight / 8);
+}
+const Rect kNameFieldRect = DialogUnits(49, 43, 168, 15);
+const Rect kAddressFieldRect = DialogUnits(49, 65, 168, 15);
+
+constexpr int kSignTop = 25;
+constexpr FontSpec kPromptFont{FontFace::Hei, 18};
+constexpr FontSpec kLabelFont{FontFace::Hei, 11};
+constexpr FontSpec kRowFont{FontFace::Hei, 9};
+
+constexpr std::string_view kColumnHead = "res/PNG/已添加.png";
+constexpr std::string_view kTrackPicture = "res/PNG/Slider_background.png";
+constexpr std::string_view kThumbPicture = "res/PNG/Slider_button.png";
+
+constexpr std::string_view kIpPrefix = "net-r-ip-";
+constexpr std::string_view kMacPrefix = "net-r-mac-";
+
+const std::string& Text(std::string_view utf8) {
+    // Captions and prompts converted once; the set is small and fixed.
+    static std::map<std::string, std::string, std::less<>> converted;
+    auto it = converted.find(utf8);
+    if (it == converted.end()) it = converted.emplace(utf8, gbk::FromUtf8(utf8)).first;
+    return it->second;
+}
+
+constexpr std::string_view kPromptEnter = "请输入设备名称及IP地址";
+constexpr std::string_view kPromptInvalid = "IP地址不合法，请重新输入!";
+constexpr std::string_view kPromptDuplicate = "IP地址重复，请重新输入!";
+
+QString ToQString(std::string_view gbkText) {
+    const std::u16string wide = gbk::ToUtf16(gbkText);
+    return QString::fromStdU16String(wide);
+}
+
+std::string FromQString(const QString& text) {
+    return gbk::FromUtf16(text.toStdU16String());
+}
+
+void TextCentredAt(Canvas& canvas, int centreX, int centreY, std::string_view text, Rgb colour) {
+    const Size extent = canvas.TextExtent(text);
+    canvas.TextOut(centreX - extent.width / 2, centreY - extent.height / 2, text, colour);
+}
+
+// One decimal number as the classic formatted reader takes it: blanks, an
+// optional sign, at least one digit. Saturates instead of overflowing.
+bool ReadNumber(std::string_view text, std::size_t& pos, long long& value) {
+    while (pos < text.size() && (text[pos] == ' ' || (text[pos] >= '\t' && text[pos] <= '\r'))) {
+        ++pos;
+    }
+    bool negative = false;
+    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
+        negative = text[pos] == '-';
+        ++pos;
+    }
+    const std::size_t digitsStart = pos;
+    value = 0;
+    while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') {
+        value = std::min(value * 10 + (text[pos] - '0'), 1LL << 40);
+        ++pos;
+    }
+    if (pos == digitsStart) return false;
+    if (negative) value = -value;
+    return true;
+}
+
+}  // namespace
+
+CIPWindow::CIPWindow(QWidget* parent, const SkinSet& skin, Reactor& reactor, MessageSink& messages,
+                     RoomExists roomExists)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
+      skin_(skin),
+      reactor_(reactor),
+      roomExists_(std::move(roomExists)),
+      prompt_(Text(kPromptEnter)),
+      searchSocket_(reactor, messages),
+      addressValue_(kInitialAddress) {
+    setModal(true);
+    Open();
+}
+
+CIPWindow::~CIPWindow() {
+    StopSearch();
+}
+
+DialogResult CIPWindow::Run(QWidget* parent, const SkinSet& skin, Reactor& reactor,
+                            MessageSink& messages, RoomExists roomExists, AddDeviceAnswer& answer) {
+    CIPWindow window(parent, skin, reactor, messages, std::move(roomExists));
+    window.exec();
+    if (window.Outcome() == DialogResult::Ok) {
+        answer.gbkName = window.NameValue();
+        answer.ipText = window.AddressValue();
+    }
+    return window.Outcome() == DialogResult::Ok ? DialogResult::Ok : DialogResult::Cancel;
+}
+
+void CIPWindow::Open() {
+    const QImage& background = skin_.Get(look::kDialogBackground);
+    const Size bg =
+        background.isNull() ? kFallbackBackground : Size{background.width(), background.height()};
+    const int bw = bg.width;
+    const int bh = bg.height;
+    setFixedSize(bw, 2 * bh - 20);
+    cancelRect_ = {kButtonInsetPx, bh - kButtonTopFromBottomPx, kButtonInsetPx + kButtonWidthPx,
+                   bh - kButtonBottomGapPx};
+    okRect_ = {bw - kButtonInsetPx - kButtonWidthPx, bh - kButtonTopFromBottomPx,
+               bw - kButtonInsetPx, bh - kButtonBottomGapPx};
+    listRect_ = {kListInsetPx, bh + kListGapBelowPx, bw - kListInsetPx, 2 * bh - kListBottomGapPx};
+    const int half = listRect_.left + listRect_.Width() / 2;
+    addressColumn_ = {listRect_.left, listRect_.top, half - 11, listRect_.bottom};
+    macColumn_ = {half - 10, listRect_.top, listRect_.right, listRect_.bottom};
+    scrollColumn_ = macColumn_;
+    thumbRect_ = {macColumn_.right - kTrackRightInsetPx, macColumn_.top + kTrackTopPx,
+                  macColumn_.right - kThumbRightInsetPx, macColumn_.bottom - kThumbRightInsetPx};
+
+    nameRect_ = kNameFieldRect;
+    addressRect_ = kAddressFieldRect;
+    nameField_ = MakeField(nameRect_);
+    nameField_->setValidator(new GbkLengthValidator(kMaxNameBytes, nameField_));
+    addressField_ = MakeField(addressRect_);
+    addressField_->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9.]*")), addressField_));
+    addressField_->installEventFilter(this);
+    nameField_->installEventFilter(this);
+    ShowValuesInFields();
+
+    if (searchSocket_.Open(
+            kSearchGroup, [this] { OnSearchReadable(); }, LinkKind::Multicast)) {
+        SendSearch();
+    }
+    reactor_.StartTimer(this, kAgeTimer, kAgeIntervalMs, [this] { Age(); });
+    reactor_.StartTimer(this, kSearchTimer, kSearchIntervalMs, [this] { SendSearch(); });
+    scrollPosition_ = 0;
+}
+
+QLineEdit* CIPWindow::MakeField(const Rect& r) {
+    auto* field = new QLineEdit(this);
+    field->setGeometry(r.left, r.top, r.Width(), r.Height());
+    field->setFont(Canvas::MakeFont(look::kEditFont));
+    field->setFrame(false);
+    // The dark box behind it is part of the window's own picture.
+    field->setStyleSheet(QStringLiteral(
+        "QLineEdit { background: transparent; border: none; color: rgb(144, 144, 144); }"));
+    return field;
+}
+
+void CIPWindow::SendSearch() {
+    searchSocket_.Send(protocol::cmd::LanSearch());
+}
+
+void CIPWindow::StopSearch() {
+    reactor_.StopTimers(this);
+    searchSocket_.Close();
+}
+
+std::string CIPWindow::SearchKey(protocol::Ipv4 address) {
+    const auto* b = reinterpret_cast<const unsigned char*>(&address);
+    const std::uint32_t value =
+        static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
+        static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
+    return std::to_string(static_cast<std::int32_t>(value));
+}
+
+bool CIPWindow::CanonicalAddress(std::string_view text, std::string& canonical) {
+    long long parts[4] = {};
+    std::size_t pos = 0;
+    for (int i = 0; i < 4; ++i) {
+        if (i > 0) {
+            if (pos >= text.size() || text[pos] != '.') return false;
+            ++pos;
+        }
+        if (!ReadNumber(text, pos, parts[i])) return false;
+        if (parts[i] < 0 || parts[i] > 255) return false;
+    }
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%d.%d.%d.%d", static_cast<int>(parts[0]),
+                  static_cast<int>(parts[1]), static_cast<int>(parts[2]),
+                  static_cast<int>(parts[3]));
+    canonical = buffer;
+    return true;
+}
+
+void CIPWindow::OnSearchReadable() {
+    char buffer[protocol::kMaxDatagramBytes];
+    Endpoint source;
+    const int length = searchSocket_.ReceiveFrom(buffer, protocol::kMaxDatagramBytes, source);
+    if (length <= 0) return;
+    TakeAnswer(std::string_view(buffer, static_cast<std::size_t>(length)), source.address);
+}
+
+void CIPWindow::TakeAnswer(std::string_view datagram, protocol::Ipv4 source) {
+    std::string address;
+    std::string mac;
+    bool hasAddress = false;
+    bool hasMac = false;
+    bool forged = false;
+    protocol::ForEachLine(protocol::AsText(datagram), [&](std::string_view line) {
+        const std::string_view body = line.substr(0, line.size() - protocol::kLineEnd.size());
+        if (body.starts_with(kIpPrefix)) {
+            address = std::string(body.substr(kIpPrefix.size()));
+            hasAddress = true;
+            protocol::Ipv4 named = 0;
+            // An answer must come from the address it names.
+            if (!protocol::ParseIpv4(address, named) || named != source) forged = true;
+        } else if (body.starts_with(kMacPrefix)) {
+            mac = std::string(body.substr(kMacPrefix.size()));
+            hasMac = true;
+        }
+    });
+    if (forged) return;
+    const std::string key = SearchKey(source);
+    auto at = std::lower_bound(
+        found_.begin(), found_.end(), key,
+        [](const FoundDevice& entry, const std::string& k) { return entry.key < k; });
+    const bool known = at != found_.end() && at->key == key;
+    if (known) {
+        at->age = kFreshAge;
+        return;
+    }
+    if (!hasAddress || !hasMac) return;
+    const int place = static_cast<int>(at - found_.begin());
+    found_.insert(at, FoundDevice{kFreshAge, address, mac, key});
+    if (selected_ >= place) ++selected_;
+    Refresh();
+}
+
+void CIPWindow::Age() {
+    bool removed = false;
+    for (std::size_t i = 0; i < found_.size();) {
+        if (found_[i].age < 1) {
+            const int index = static_cast<int>(i);
+            if (selected_ == index) {
+                selected_ = -1;
+            } else if (selected_ > index) {
+                --selected_;
+            }
+            found_.erase(found_.begin() + index);
+            removed = true;
+        } else {
+            --found_[i].age;
+            ++i;
+        }
+    }
+    if (removed) Refresh();
+}
+
+void CIPWindow::LimitScroll() {
+    scrollPosition_ = std::min(scrollPosition_, static_cast<int>(found_.size()) - kRowsShown);
+    scrollPosition_ = std::max(scrollPosition_, 0);
+}
+
+void CIPWindow::PlaceThumb() {
+    const int n = static_cast<int>(found_.size());
+    const int trackTop = scrollColumn_.top + kTrackTopPx;
+    if (n > kRowsShown) {
+        thumbRect_.top = trackTop + scrollPosition_ * kTrackHeightPx / n;
+        thumbRect_.bottom = thumbRect_.top + kRowsShown * kTrackHeightPx / n;
+    } else {
+        thumbRect_.top = trackTop;
+        thumbRect_.bottom = scrollColumn_.bottom - kThumbRightInsetPx;
+    }
+}
+
+void CIPWindow::Refresh() {
+    LimitScroll();
+    PlaceThumb();
+    update();
+}
+
+int CIPWindow::EntryAt(Point p) const {
+    if (!listRect_.ContainsStrictly(p)) return -1;
+    const int row = (p.y - listRect_.top) / kRowHeightPx;
+    if (row <= 0 || row > kRowsShown) return -1;
+    const int entry = row + scrollPosition_ - 1;
+    return entry < static_cast<int>(found_.size()) ? entry : -1;
+}
+
+void CIPWindow::PressAt(Point p) {
+    if (cancelRect_.ContainsStrictly(p)) {
+        pressed_ = PressedItem::Cancel;
+    } else if (okRect_.ContainsStrictly(p)) {
+        pressed_ = PressedItem::Ok;
+    } else if (thumbRect_.ContainsStrictly(p)) {
+        pressed_ = PressedItem::Thumb;
+        dragAnchor_ = p;
+    } else {
+        selected_ = EntryAt(p);
+        pressed_ = PressedItem::None;
+    }
+    Refresh();
+}
+
+void CIPWindow::MoveTo(Point p) {
+    if (pressed_ != PressedItem::Thumb) return;
+    const int n = static_cast<int>(found_.size());
+    int d = 0;
+    if (p.y > dragAnchor_.y) {
+        d = n * (p.y - dragAnchor_.y) / kTrackHeightPx;
+    } else {
+        d = -((dragAnchor_.y - p.y) * n / kTrackHeightPx);
+    }
+    if (d == 0) return;
+    scrollPosition_ += d;
+    dragAnchor_ = p;
+    Refresh();
+}
+
+void CIPWindow::ReleaseAt(Point /*p*/) {
+    const PressedItem was = pressed_;
+    pressed_ = PressedItem::None;
+    Refresh();
+    if (was == PressedItem::Cancel) Cancel();
+    if (was == PressedItem::Ok) Ok();
+}
+
+void CIPWindow::DoubleClickAt(Point p) {
+    if (p.x >= thumbRect_.left && p.x <= thumbRect_.right) return;
+    const int entry = EntryAt(p);
+    selected_ = entry;
+    if (entry >= 0) {
+        // Keep a name typed meanwhile; only the address is taken.
+        TakeFieldValues();
+        addressValue_ = found_[static_cast<std::size_t>(entry)].address;
+        ShowValuesInFields();
+    }
+    pressed_ = PressedItem::None;
+    Refresh();
+}
+
+void CIPWindow::Wheel(int distance) {
+    scrollPosition_ += distance <= 0 ? 1 : -1;
+    Refresh();
+}
+
+void CIPWindow::TakeFieldValues() {
+    nameValue_ = FromQString(nameField_->text());
+    addressValue_ = FromQString(addressField_->text());
+}
+
+void CIPWindow::ShowValuesInFields() {
+    nameField_->setText(ToQString(nameValue_));
+    addressField_->setText(ToQString(addressValue_));
+}
+
+void CIPWindow::Ok() {
+    TakeFieldValues();
+    std::string canonical;
+    if (!CanonicalAddress(addressValue_, canonical)) {
+        prompt_ = Text(kPromptInvalid);
+        update();
+        return;
+    }
+    protocol::Ipv4 address = 0;
+    protocol::ParseIpv4(canonical, address);
+    if (roomExists_ && roomExists_(address)) {
+        prompt_ = Text(kPromptDuplicate);
+        update();
+        return;
+    }
+    addressValue_ = canonical;
+    ShowValuesInFields();
+    End(DialogResult::Ok);
+}
+
+void CIPWindow::Cancel() {
+    End(DialogResult::Cancel);
+}
+
+void CIPWindow::End(DialogResult result) {
+    StopSearch();
+    outcome_ = result;
+    QDialog::done(result == DialogResult::Ok ? QDialog::Accepted : QDialog::Rejected);
+}
+
+void CIPWindow::done(int r) {
+    // Closing through the window system counts as Cancel.
+    StopSearch();
+    if (outcome_ == DialogResult::Invalid) outcome_ = DialogResult::Cancel;
+    QDialog::done(r);
+}
+
+QImage CIPWindow::Compose() {
+    QImage picture(width(), height(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::black);
+    Canvas canvas(picture);
+    const QImage& background = skin_.Get(look::kDialogBackground);
+    const int bh = background.isNull() ? kFallbackBackground.height : background.height();
+    canvas.DrawAlpha(background, 0, 0);
+    canvas.DrawAlpha(background, 0, bh - 20);
+    DrawFields(canvas);
+    canvas.SetFont(look::kButtonFont);
+    DrawTextButton(canvas, skin_, cancelRect_, Text("取 消"),
+                   pressed_ == PressedItem::Cancel ? ButtonLook::Pressed : ButtonLook::Normal);
+    DrawTextButton(canvas, skin_, okRect_, Text("确 定"),
+                   pressed_ == PressedItem::Ok ? ButtonLook::Pressed : ButtonLook::Normal);
+    DrawList(canvas);
+    return picture;
+}
+
+void CIPWindow::DrawFields(Canvas& canvas) {
+    canvas.SetFont(kLabelFont);
+    const int h = canvas.TextExtent(Text("字高")).height;
+    const Rect* fields[] = {&nameRect_, &addressRect_};
+    const std::string_view labels[] = {"名称：", "IP ："};
+    const int labelOffsets[] = {55, 50};
+    for (int i = 0; i < 2; ++i) {
+        const Rect& r = *fields[i];
+        canvas.FillRect({r.left - 10, r.top - 5, r.right + 10, r.top + h + 5}, look::kFieldFill);
+        canvas.TextOut(r.left - labelOffsets[i], r.top, Text(labels[i]), look::kTextNormal);
+    }
+    const QImage& sign = skin_.Get(look::kWarningSign);
+    canvas.DrawAlpha(sign, nameRect_.left - 20, kSignTop);
+    canvas.SetFont(kPromptFont);
+    const Size extent = canvas.TextExtent(prompt_);
+    canvas.TextOut(nameRect_.left + sign.width(), kSignTop + (sign.height() - extent.height) / 2,
+                   prompt_, look::kTextSelected);
+}
+
+void CIPWindow::DrawList(Canvas& canvas) {
+    const QImage& head = skin_.Get(kColumnHead);
+    canvas.SetFont(look::kButtonFont);
+    const Rect* columns[] = {&addressColumn_, &macColumn_};
+    const std::string_view titles[] = {"IP地址", "MAC地址"};
+    for (int i = 0; i < 2; ++i) {
+        const Rect& c = *columns[i];
+        canvas.DrawAlpha(head, Rect{0, 0, head.width(), listRect_.Height()}, c);
+        TextCentredAt(canvas, (c.left + c.right) / 2, c.top + kTitleCentrePx, Text(titles[i]),
+                      look::kTextNormal);
+    }
+    LimitScroll();
+    PlaceThumb();
+    const int trackX = scrollColumn_.right - kTrackRightInsetPx;
+    DrawThreeSlice(canvas, skin_.Get(kTrackPicture), trackX, scrollColumn_.top + kTrackTopPx,
+                   kTrackHeightPx);
+    const int n = static_cast<int>(found_.size());
+    DrawThreeSlice(canvas, skin_.Get(kThumbPicture), thumbRect_.left, thumbRect_.top,
+                   n > kRowsShown ? thumbRect_.Height() : kTrackHeightPx);
+    canvas.SetFont(kRowFont);
+    for (int k = 0; k < kRowsShown && scrollPosition_ + k < n; ++k) {
+        const int index = scrollPosition_ + k;
+        const FoundDevice& entry = found_[static_cast<std::size_t>(index)];
+        const Rgb colour = index == selected_ ? look::kTextSelected : look::kTextNormal;
+        const int centreY = addressColumn_.top + kFirstRowCentrePx + kRowHeightPx * k;
+        TextCentredAt(canvas, (addressColumn_.left + addressColumn_.right) / 2, centreY,
+                      entry.address, colour);
+        TextCentredAt(canvas, (macColumn_.left + macColumn_.right) / 2, centreY, entry.mac, colour);
+    }
+}
+
+// This window's own three-slice rule: at least 30 high; the middle is
+// stretched only when the picture is shorter than h, else copied as is.
+void CIPWindow::DrawThreeSlice(Canvas& canvas, const QImage& image, int x, int y, int h) {
+    if (image.isNull()) return;
+    h = std::max(h, 2 * kSliceEdgePx);
+    const int w = image.width();
+    const int ih = image.height();
+    canvas.DrawAlpha(image, Rect{0, 0, w, kSliceEdgePx}, Rect::FromSize(x, y, w, kSliceEdgePx));
+    if (ih < h) {
+        canvas.DrawAlpha(image, Rect{0, kSliceEdgePx, w, ih - kSliceEdgePx},
+                         Rect::FromSize(x, y + kSliceEdgePx, w, h - 2 * kSliceEdgePx));
+    } else if (h > 2 * kSliceEdgePx) {
+        canvas.DrawAlpha(image, Rect{0, kSliceEdgePx, w, h - kSliceEdgePx},
+                         Rect::FromSize(x, y + kSliceEdgePx, w, h - 2 * kSliceEdgePx));
+    }
+    canvas.DrawAlpha(image, Rect{0, ih - kSliceEdgePx, w, ih},
+                     Rect::FromSize(x, y + h - kSliceEdgePx, w, kSliceEdgePx));
+}
+
+void CIPWindow::paintEvent(QPaintEvent* /*event*/) {
+    const QImage picture = Compose();
+    QPainter painter(this);
+    painter.drawImage(0, 0, picture);
+}
+
+void CIPWindow::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    const QPoint p = event->position().toPoint();
+    PressAt({p.x(), p.y()});
+    if (pressed_ != PressedItem::None) grabMouse();
+}
+
+void CIPWindow::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    releaseMouse();
+    const QPoint p = event->position().toPoint();
+    ReleaseAt({p.x(), p.y()});
+}
+
+void CIPWindow::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    releaseMouse();
+    const QPoint p = event->position().toPoint();
+    DoubleClickAt({p.x(), p.y()});
+}
+
+void CIPWindow::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint p = event->position().toPoint();
+    MoveTo({p.x(), p.y()});
+}
+
+void CIPWindow::wheelEvent(QWheelEvent* event) {
+    Wheel(event->angleDelta().y());
+}
+
+void CIPWindow::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            Ok();
+            return;
+        case Qt::Key_Escape:
+            Cancel();
+            return;
+        default:
+            QDialog::keyPressEvent(event);
+    }
+}
+
+bool CIPWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Wheel) {
+        Wheel(static_cast<QWheelEvent*>(event)->angleDelta().y());
+        return true;
+    }
+    if (watched == addressField_ && event->type() == QEvent::FocusIn) {
+        prompt_ = Text(kPromptEnter);
+        update();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+}  // namespace varna

@@ -1,0 +1,166 @@
+#pragma once
+
+#include <QDialog>
+#include <QImage>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dialogs/DialogHost.h"
+#include "link/CLinkSocket.h"
+#include "platform/Geometry.h"
+#include "protocol/Ipv4.h"
+
+class QLineEdit;
+
+namespace varna {
+
+class Canvas;
+class Reactor;
+class SkinSet;
+
+// The add-device window: a room name and a central unit's address, typed or
+// taken from the central units that answer a LAN search while it is open.
+// OK ends it only with a valid address that is not listed yet.
+//
+// The handlers below are what Qt's events call; tests call them directly.
+//   press in Cancel / OK        -> pressed, mouse captured
+//   press on the scroll thumb   -> thumb dragged until the release
+//   press on a found row        -> row selected (anything else: no selection)
+//   release, wherever it is     -> the pressed button acts
+//   double-click on a found row -> its address goes into the address field
+class CIPWindow : public QDialog {
+  public:
+    using RoomExists = std::function<bool(protocol::Ipv4)>;
+
+    struct FoundDevice {
+        int age = 0;  // 100 ms ticks left before it is dropped
+        std::string address;
+        std::string mac;
+        std::string key;  // search key, the sort order
+    };
+
+    static constexpr std::string_view kInitialAddress = "169.254.19.253";
+    static constexpr int kMaxNameBytes = 20;
+    static constexpr int kRowsShown = 5;
+    static constexpr int kRowHeightPx = 25;
+    static constexpr int kAgeTimer = 1;
+    static constexpr int kSearchTimer = 2;
+    static constexpr int kAgeIntervalMs = 100;
+    static constexpr int kSearchIntervalMs = 3000;
+    static constexpr int kFreshAge = 50;
+
+    CIPWindow(QWidget* parent, const SkinSet& skin, Reactor& reactor, MessageSink& messages,
+              RoomExists roomExists);
+    ~CIPWindow() override;
+
+    // Runs the window modally; on OK answer holds the name and the
+    // canonical address.
+    static DialogResult Run(QWidget* parent, const SkinSet& skin, Reactor& reactor,
+                            MessageSink& messages, RoomExists roomExists, AddDeviceAnswer& answer);
+
+    // "a.b.c.d" with four decimal parts 0..255 (blanks or a sign before a
+    // part allowed, anything after the fourth ignored) as "%d.%d.%d.%d".
+    static bool CanonicalAddress(std::string_view text, std::string& canonical);
+    // The search key of a source address a.b.c.d: a + 256 b + 65536 c +
+    // 16777216 d as a signed 32-bit number, in decimal.
+    static std::string SearchKey(protocol::Ipv4 address);
+
+    // Client points.
+    void PressAt(Point p);
+    void ReleaseAt(Point p);
+    void DoubleClickAt(Point p);
+    void MoveTo(Point p);
+    // Positive away from the user: one row up; else one row down.
+    void Wheel(int distance);
+    void Ok();
+    void Cancel();
+    // One datagram of the search socket; the socket calls it when readable.
+    void OnSearchReadable();
+    // A search answer as read from the socket.
+    void TakeAnswer(std::string_view datagram, protocol::Ipv4 source);
+
+    // The whole client area as it is painted.
+    QImage Compose();
+
+    DialogResult Outcome() const { return outcome_; }
+    const std::string& Prompt() const { return prompt_; }
+    const std::string& NameValue() const { return nameValue_; }
+    const std::string& AddressValue() const { return addressValue_; }
+    const std::vector<FoundDevice>& Found() const { return found_; }
+    int ScrollPosition() const { return scrollPosition_; }
+    int Selected() const { return selected_; }
+    bool Searching() const { return searchSocket_.IsOpen(); }
+    QLineEdit& NameField() { return *nameField_; }
+    QLineEdit& AddressField() { return *addressField_; }
+    const Rect& OkRect() const { return okRect_; }
+    const Rect& CancelRect() const { return cancelRect_; }
+    const Rect& ListRect() const { return listRect_; }
+    const Rect& ThumbRect() const { return thumbRect_; }
+
+    void done(int r) override;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    enum class PressedItem {
+        Invalid = 0,
+        None,
+        Cancel,
+        Ok,
+        Thumb,
+    };
+
+    void Open();
+    QLineEdit* MakeField(const Rect& r);
+    void Refresh();
+    void LimitScroll();
+    void PlaceThumb();
+    void Age();
+    void SendSearch();
+    // Index of the found entry at a client point, or -1.
+    int EntryAt(Point p) const;
+    void TakeFieldValues();
+    void ShowValuesInFields();
+    void End(DialogResult result);
+    void StopSearch();
+    void DrawFields(Canvas& canvas);
+    void DrawList(Canvas& canvas);
+    void DrawThreeSlice(Canvas& canvas, const QImage& image, int x, int y, int h);
+
+    const SkinSet& skin_;
+    Reactor& reactor_;
+    RoomExists roomExists_;
+    Rect okRect_;
+    Rect cancelRect_;
+    Rect listRect_;
+    Rect addressColumn_;
+    Rect macColumn_;
+    Rect scrollColumn_;
+    Rect thumbRect_;
+    std::vector<FoundDevice> found_;
+    Point dragAnchor_;
+    PressedItem pressed_ = PressedItem::None;
+    std::string prompt_;
+    CLinkSocket searchSocket_;
+    int scrollPosition_ = 0;
+    int selected_ = -1;
+    std::string nameValue_;  // GBK
+    std::string addressValue_;
+    Rect nameRect_;
+    Rect addressRect_;
+    QLineEdit* nameField_ = nullptr;
+    QLineEdit* addressField_ = nullptr;
+    DialogResult outcome_ = DialogResult::Invalid;
+};
+
+}  // namespace varna

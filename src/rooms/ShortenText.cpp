@@ -1,0 +1,23 @@
+#include "rooms/ShortenText.h"
+
+#include "platform/Canvas.h"
+#include "platform/Gbk.h"
+
+namespace varna {
+
+std::string ShortenToWidth(Canvas& canvas, std::string_view gbkText, int maxWidthPx) {
+    if (canvas.TextExtent(gbkText).width <= maxWidthPx) return std::string(gbkText);
+    static const std::string kEllipsis = gbk::FromUtf8("…");
+    std::string best;
+    std::size_t end = 0;
+    while (end < gbkText.size()) {
+        end += gbk::CharLength(gbkText, end);
+        std::string candidate(gbkText.substr(0, end));
+        candidate += kEllipsis;
+        if (canvas.TextExtent(candidate).width > maxWidthPx) break;
+        best = std::move(candidate);
+    }
+    return best;
+}
+
+}  // namespace varna
