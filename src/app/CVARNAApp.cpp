@@ -7,8 +7,11 @@
 #include "app/MainWidget.h"
 #include "app/MessageBoxSink.h"
 #include "app/SingleInstance.h"
+#include "dialogs/AdminPassword.h"
+#include "dialogs/QtDialogHost.h"
 #include "platform/Canvas.h"
 #include "platform/QtReactor.h"
+#include "rooms/CIPWindow.h"
 
 namespace varna {
 
@@ -36,6 +39,16 @@ int CVARNAApp::Start(int argc, char** argv) {
         const QSize work = screen->availableGeometry().size();
         window.resize(window.size().boundedTo(work));
     }
+    AdminPassword password;
+    password.Load();
+    QtDialogHost dialogs(&window, window.Dlg().Skin(), password);
+    dialogs.SetAddDeviceOpener([&](AddDeviceAnswer& answer) {
+        CRoomList& rooms = window.Dlg().RoomList();
+        return CIPWindow::Run(
+            &window, window.Dlg().Skin(), reactor, messages,
+            [&rooms](protocol::Ipv4 address) { return rooms.RoomExists(address); }, answer);
+    });
+    window.Dlg().SetDialogHost(&dialogs);
     window.Dlg().Initialise();
     window.show();
     return app.exec();

@@ -116,9 +116,12 @@ CVARNADlg::CVARNADlg(Reactor& reactor, WindowPort& window, MessageSink& messages
       window_(window),
       messages_(messages),
       roomList_(reactor, messages, *this),
+      roomAddBar_(roomList_),
       panels_{&roomList_,      &roomAddBar_, &unitMap_,       &mapToolbar_,
               &settingsPanel_, &cameraWnd_,  &unitManageWnd_, &areaWnd_},
-      levelSocket_(reactor, messages) {}
+      levelSocket_(reactor, messages) {
+    roomList_.SetSelectionTarget(this);
+}
 
 CVARNADlg::~CVARNADlg() = default;
 
@@ -395,6 +398,11 @@ void CVARNADlg::Close() {
     window_.HideWindow();
     RoomDatabase database(messages_);
     database.Save(roomList_.StoredRooms());
+}
+
+void CVARNADlg::SetDialogHost(DialogHost* dialogs) {
+    roomList_.SetDialogHost(dialogs);
+    roomAddBar_.SetDialogHost(dialogs);
 }
 
 void CVARNADlg::CaptureMouse() {

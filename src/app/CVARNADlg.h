@@ -10,7 +10,9 @@
 #include "link/CLinkSocket.h"
 #include "platform/Geometry.h"
 #include "protocol/ReportReaders.h"
+#include "rooms/CRoomAddBar.h"
 #include "rooms/CRoomList.h"
+#include "rooms/RoomSelectionTarget.h"
 #include "skin/SkinSet.h"
 #include "state/HostViews.h"
 #include "widgets/Panel.h"
@@ -20,6 +22,7 @@ namespace varna {
 
 class Canvas;
 class CHost;
+class DialogHost;
 class MessageSink;
 class Reactor;
 
@@ -46,7 +49,7 @@ enum class InputResult {
 // eight panels, lays them out, composes the client area, routes input and
 // runs the close sequence. MainWidget feeds it Qt's events; tests drive it
 // off-screen through an OffscreenWindow.
-class CVARNADlg : public PanelHost, public HostViews {
+class CVARNADlg : public PanelHost, public HostViews, public RoomSelectionTarget {
   public:
     static constexpr int kSlotCount = 10;  // slots 8 and 9 never hold a panel
     static constexpr int kPanelCount = 8;
@@ -96,6 +99,15 @@ class CVARNADlg : public PanelHost, public HostViews {
 
     // Close: disconnect every room, hide the window, save the database.
     void Close();
+
+    // The modal dialogs the panels open (rename, add device); none in tests
+    // that do not need them.
+    void SetDialogHost(DialogHost* dialogs);
+
+    // RoomSelectionTarget: until the unit map and the settings panel exist
+    // the selected room only becomes the window's current room.
+    void ShowRoom(CHost* host) override { SetCurrentHost(host); }
+    CHost* MapRoom() const override { return currentHost_; }
 
     // HostViews
     const CHost* CurrentHost() const override { return currentHost_; }
@@ -156,7 +168,7 @@ class CVARNADlg : public PanelHost, public HostViews {
 
     SkinSet skin_;
     CRoomList roomList_;
-    EmptyPanel roomAddBar_;
+    CRoomAddBar roomAddBar_;
     EmptyPanel unitMap_;
     EmptyPanel mapToolbar_;
     EmptyPanel settingsPanel_;
