@@ -60,6 +60,10 @@ class DialogsTest : public ::testing::Test {
         skin_ = new SkinSet;
         skin_->Load();
     }
+    static void TearDownTestSuite() {
+        delete skin_;
+        skin_ = nullptr;
+    }
     static SkinSet* skin_;
 };
 SkinSet* DialogsTest::skin_ = nullptr;

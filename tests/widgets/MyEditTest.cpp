@@ -5,6 +5,7 @@
 #include "OffscreenPanelHost.h"
 #include "platform/Canvas.h"
 #include "platform/Gbk.h"
+#include "skin/SkinSet.h"
 #include "widgets/CMyEdit.h"
 #include "widgets/Look.h"
 #include "widgets/Panel.h"
@@ -247,9 +248,9 @@ class EditOwner : public Panel {
 };
 
 TEST_F(MyEditTest, PressOutsideEndsFocusAndIsHandedOn) {
-    SkinSet* noSkin = nullptr;
+    const SkinSet noPictures;
     EditOwner owner(edit_);
-    owner.Initialise(host_, 6, *noSkin);
+    owner.Initialise(host_, 6, noPictures);
     owner.Layout(kPanel);
     owner.OnLButtonDown(kMouseLeft, {20, 15});
     EXPECT_TRUE(edit_.Focused());

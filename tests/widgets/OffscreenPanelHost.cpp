@@ -1,5 +1,6 @@
 #include "OffscreenPanelHost.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QDir>
 #include <cstdlib>
@@ -9,13 +10,31 @@
 
 namespace varna::test {
 
+namespace {
+
+QApplication* testApp = nullptr;
+
+// Ends the application after the last test, before static destruction
+// begins, so that Qt shuts down in order.
+class QtAppEnvironment : public ::testing::Environment {
+  public:
+    void TearDown() override {
+        delete testApp;
+        testApp = nullptr;
+    }
+};
+
+[[maybe_unused]] ::testing::Environment* const qtAppEnvironment =
+    ::testing::AddGlobalTestEnvironment(new QtAppEnvironment);
+
+}  // namespace
+
 void EnsureQtApp() {
     if (QApplication::instance()) return;
     static int argc = 1;
     static char name[] = "varna-test";
     static char* argv[] = {name, nullptr};
-    // Lives until the process ends; tearing Qt down at exit buys nothing.
-    new QApplication(argc, argv);
+    testApp = new QApplication(argc, argv);
     RegisterFontSubstitutes();
 }
 
