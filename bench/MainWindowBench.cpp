@@ -1,0 +1,119 @@
+// Composing the whole main window picture and copying it once, as every paint
+// does, next to a bare fill and copy of a picture of the same size.
+//
+//   bench_main_window --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/CVARNADlg.h"
+#include "app/WindowPort.h"
+#include "platform/Canvas.h"
+#include "platform/ManualReactor.h"
+#include "platform/MessageSink.h"
+#include "protocol/Ipv4.h"
+
+namespace varna {
+namespace {
+
+class NoMessages : public MessageSink {
+  public:
+    void ShowMessage(std::string_view, std::string_view) override {}
+};
+
+QGuiApplication& App() {
+    static int argc = 3;
+    static char arg0[] = "bench", arg1[] = "-platform", arg2[] = "offscreen";
+    static char* argv[] = {arg0, arg1, arg2, nullptr};
+    static QGuiApplication app(argc, argv);
+    static const bool fonts = (RegisterFontSubstitutes(), true);
+    (void)fonts;
+    return app;
+}
+
+// A main window of the given client size holding one room with 254 placed
+// units (what the unit map draws once the room is shown).
+struct Window {
+    explicit Window(Size size) : port(size), dlg(reactor, port, messages) {
+        dlg.Initialise();
+        std::vector<StoredUnit> units;
+        for (int i = 0; i < 254; ++i) {
+            units.push_back(StoredUnit{"Unit " + std::to_string(i + 1), 10001 + i,
+                                       40 + (i % 20) * 100, 40 + (i / 20) * 100, 1});
+        }
+        dlg.RoomList().AddRoom("Bench room", protocol::MakeIpv4(127, 0, 0, 2), 0, units);
+    }
+    ManualReactor reactor;
+    OffscreenWindow port;
+    NoMessages messages;
+    CVARNADlg dlg;
+};
+
+void CopyOnce(const QImage& composed, QImage& screen) {
+    QPainter painter(&screen);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(0, 0, composed);
+}
+
+void BM_ComposeMainWindow(benchmark::State& state) {
+    App();
+    const Size size{static_cast<int>(state.range(0)), static_cast<int>(state.range(1))};
+    Window window(size);
+    QImage image(size.width, size.height, QImage::Format_ARGB32_Premultiplied);
+    QImage screen(size.width, size.height, QImage::Format_ARGB32_Premultiplied);
+    window.dlg.Compose(image);  // the first paint after a resize builds the frame layer
+    for (auto _ : state) {
+        window.dlg.Compose(image);
+        CopyOnce(image, screen);
+        benchmark::DoNotOptimize(screen.constBits());
+    }
+}
+
+// The first paint after a size change: the frame pictures are stretched again.
+void BM_ComposeAfterResize(benchmark::State& state) {
+    App();
+    const Size size{static_cast<int>(state.range(0)), static_cast<int>(state.range(1))};
+    Window window(size);
+    QImage images[2] = {QImage(size.width, size.height, QImage::Format_ARGB32_Premultiplied),
+                        QImage(size.width, size.height - 1, QImage::Format_ARGB32_Premultiplied)};
+    QImage screen(size.width, size.height, QImage::Format_ARGB32_Premultiplied);
+    int flip = 0;
+    for (auto _ : state) {
+        QImage& image = images[flip];
+        flip ^= 1;
+        window.dlg.Compose(image);
+        CopyOnce(image, screen);
+        benchmark::DoNotOptimize(screen.constBits());
+    }
+}
+
+void BM_FillAndCopy(benchmark::State& state) {
+    App();
+    const int w = static_cast<int>(state.range(0));
+    const int h = static_cast<int>(state.range(1));
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    QImage screen(w, h, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        image.fill(QColor(30, 30, 30));
+        CopyOnce(image, screen);
+        benchmark::DoNotOptimize(screen.constBits());
+    }
+}
+
+BENCHMARK(BM_ComposeMainWindow)
+    ->Args({1335, 705})
+    ->Args({1920, 1080})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ComposeAfterResize)
+    ->Args({1335, 705})
+    ->Args({1920, 1080})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FillAndCopy)->Args({1335, 705})->Args({1920, 1080})->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace varna
