@@ -28,10 +28,14 @@ int CVARNAApp::Start(int argc, char** argv) {
     MessageBoxSink messages;
     MainWidget window(reactor, messages);
     messages.SetParent(&window);
+    AdminPassword adminPassword;
+    adminPassword.Load();
+    QtDialogHost dialogs(&window, window.Dlg().Skin(), adminPassword);
     window.SetAboutAction([&window] {
         AboutDialog about(&window);
         about.exec();
     });
+    window.SetPasswordAction([&dialogs] { dialogs.ChangeAdminPassword(); });
     instance.Listen([&window] { window.BringToFront(); });
 
     // Start at the background picture's size, but never beyond the work area.
@@ -39,9 +43,6 @@ int CVARNAApp::Start(int argc, char** argv) {
         const QSize work = screen->availableGeometry().size();
         window.resize(window.size().boundedTo(work));
     }
-    AdminPassword password;
-    password.Load();
-    QtDialogHost dialogs(&window, window.Dlg().Skin(), password);
     dialogs.SetAddDeviceOpener([&](AddDeviceAnswer& answer) {
         CRoomList& rooms = window.Dlg().RoomList();
         return CIPWindow::Run(
