@@ -27,13 +27,18 @@ class ReportDispatcher {
     void Parse(std::string_view datagram);
 
     // One row of the dispatch table.
-    using Handler = void (ReportDispatcher::*)(std::string_view line);
+    using Handler = void (*)(ReportDispatcher& dispatcher, std::string_view line);
     struct Route {
         std::string_view prefix;
         Handler handler;
     };
 
   private:
+    template <void (ReportDispatcher::*Method)(std::string_view)>
+    static void Call(ReportDispatcher& dispatcher, std::string_view line) {
+        (dispatcher.*Method)(line);
+    }
+
     void Dispatch(std::string_view line);
     void ApplyRefresh();
     bool IsCurrentRoom() const;
