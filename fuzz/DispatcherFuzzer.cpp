@@ -105,7 +105,9 @@ struct Room {
             if (!registered.empty()) host.units.PlaceOnMap(registered.rbegin()->second->info.id);
         }
         if ((control & 0x40) && !map.empty()) host.units.RemoveFromMap(map.front()->info.id);
-        if (control == 0xFF) host.units.Clear();
+        // A factory reset now and then, and whenever the lists grow far beyond
+        // a real room's 254 units, keeps each input quick to run.
+        if (control == 0xFF || registered.size() > 300 || map.size() > 300) host.units.Clear();
     }
 };
 
