@@ -24,8 +24,8 @@ using protocol::DigitAt;
 using protocol::TextFrom;
 
 // The dispatch table in its test order: the first prefix standing at offset 0
-// of a line decides. No prefix is the start of another (checked when the
-// table is built), so at most one row can match a line and the rows may be
+// of a line decides. No prefix is the start of another (checked at compile
+// time), so at most one row can match a line and the rows may be
 // looked up by a few of their bytes: a line is compared only with the rows
 // that share its bytes 0, 6 and 9 (rows shorter than 10 bytes are always
 // compared), still in table order.
