@@ -1,6 +1,8 @@
 #include "app/CVARNAApp.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <QPixmap>
 #include <QScreen>
 
 #include "app/AboutDialog.h"
@@ -51,6 +53,10 @@ int CVARNAApp::Start(int argc, char** argv) {
     });
     window.Dlg().SetDialogHost(&dialogs);
     window.Dlg().Initialise();
+    // The skin has no icon picture: the mark at the logo's left end serves.
+    const QImage& logo = window.Dlg().Skin().Logo();
+    QApplication::setWindowIcon(
+        QIcon(QPixmap::fromImage(logo.copy(0, 0, logo.height(), logo.height()))));
     window.show();
     return app.exec();
 }

@@ -405,6 +405,14 @@ void CVARNADlg::SetDialogHost(DialogHost* dialogs) {
     roomAddBar_.SetDialogHost(dialogs);
 }
 
+void CVARNADlg::SetCaptureOwner(int slot) {
+    const bool wasLocked = CaptionLocked();
+    captureOwner_ = slot;
+    if (CaptionLocked() != wasLocked) {
+        window_.SetFrameLock(CaptionLocked() ? FrameLock::Locked : FrameLock::Free);
+    }
+}
+
 void CVARNADlg::CaptureMouse() {
     window_.GrabPointer();
 }

@@ -130,7 +130,8 @@ class CVARNADlg : public PanelHost, public HostViews, public RoomSelectionTarget
 
     // PanelHost
     int CaptureOwner() const override { return captureOwner_; }
-    void SetCaptureOwner(int slot) override { captureOwner_ = slot; }
+    // A floating window that opens or closes also locks or frees the frame.
+    void SetCaptureOwner(int slot) override;
     void CaptureMouse() override;
     void ReleaseMouse() override;
     void RedrawPanel(int slot) override;

@@ -99,6 +99,18 @@ void MainWidget::HideWindow() {
     hide();
 }
 
+void MainWidget::SetFrameLock(FrameLock lock) {
+    // The frame belongs to the window manager here: a fixed size is what
+    // keeps it from resizing or maximising the window while a floating
+    // window is open (moving it stays possible).
+    if (lock == FrameLock::Locked) {
+        setFixedSize(size());
+    } else {
+        setMinimumSize(kMinimumSize.width, kMinimumSize.height);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    }
+}
+
 Size MainWidget::ClientSize() const {
     return Size{width(), height()};
 }

@@ -36,6 +36,7 @@ class MainWidget : public QWidget, public WindowPort {
     void Repaint(const Rect& area) override;
     void PaintDirect(const Rect& area, const std::function<void(Canvas&)>& paint) override;
     void HideWindow() override;
+    void SetFrameLock(FrameLock lock) override;
     Size ClientSize() const override;
 
   protected:

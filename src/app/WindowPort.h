@@ -8,6 +8,13 @@ namespace varna {
 
 class Canvas;
 
+// Whether the operator may resize or maximise the window from its frame.
+enum class FrameLock {
+    Invalid = 0,
+    Free,
+    Locked,  // a floating window is open: the size stays as it is
+};
+
 // What the main window logic needs of the real window on screen. MainWidget
 // implements it over a QWidget; off-screen tests use OffscreenWindow.
 class WindowPort {
@@ -23,6 +30,7 @@ class WindowPort {
     // it without composing the panels again.
     virtual void PaintDirect(const Rect& area, const std::function<void(Canvas&)>& paint) = 0;
     virtual void HideWindow() = 0;
+    virtual void SetFrameLock(FrameLock lock) = 0;
     virtual Size ClientSize() const = 0;
 };
 
@@ -39,18 +47,21 @@ class OffscreenWindow : public WindowPort {
         ++repaints_;
     }
     void HideWindow() override { hidden_ = true; }
+    void SetFrameLock(FrameLock lock) override { lock_ = lock; }
     Size ClientSize() const override { return size_; }
 
     void Resize(Size size) { size_ = size; }
     bool Grabbed() const { return grabbed_; }
     bool Hidden() const { return hidden_; }
     int Repaints() const { return repaints_; }
+    FrameLock Lock() const { return lock_; }
 
   private:
     Size size_;
     bool grabbed_ = false;
     bool hidden_ = false;
     int repaints_ = 0;
+    FrameLock lock_ = FrameLock::Free;
 };
 
 }  // namespace varna

@@ -296,6 +296,22 @@ TEST_F(MainWindowInputTest, MovingOffTheRoomListHidesItsTip) {
     }
 }
 
+TEST_F(MainWindowInputTest, FloatingWindowsLockTheFrame) {
+    struct Case {
+        int owner;
+        FrameLock lock;
+    };
+    const Case cases[] = {
+        {CVARNADlg::kCameraSlot, FrameLock::Locked}, {-1, FrameLock::Free},
+        {CVARNADlg::kZonesSlot, FrameLock::Locked},  {CVARNADlg::kUnitsSlot, FrameLock::Locked},
+        {CVARNADlg::kRoomListSlot, FrameLock::Free}, {CVARNADlg::kUnitMapSlot, FrameLock::Free},
+    };
+    for (const Case& c : cases) {
+        dlg.SetCaptureOwner(c.owner);
+        EXPECT_EQ(window.Lock(), c.lock) << c.owner;
+    }
+}
+
 TEST_F(MainWindowInputTest, TakingAndGivingBackTheMouse) {
     dlg.TakeMouse(CVARNADlg::kRoomListSlot);
     EXPECT_EQ(dlg.CaptureOwner(), 0);
