@@ -340,10 +340,6 @@ InputResult CVARNADlg::OnWheel(int distance) {
     return InputResult::Delivered;
 }
 
-bool CVARNADlg::FrameLocked() const {
-    return IsOneOf(captureOwner_, {kCameraSlot, kUnitsSlot});
-}
-
 bool CVARNADlg::CaptionLocked() const {
     return IsOneOf(captureOwner_, {kCameraSlot, kUnitsSlot, kZonesSlot});
 }

@@ -85,9 +85,9 @@ class CVARNADlg : public PanelHost, public HostViews, public RoomSelectionTarget
     InputResult OnChar(unsigned code);
     // Raw wheel distance (one notch = 120).
     InputResult OnWheel(int distance);
-    // While the camera or units window is open the frame can be neither moved
-    // nor resized; while any floating window is open caption clicks are ignored.
-    bool FrameLocked() const;
+    // While a floating window is open the caption and the frame take no
+    // clicks: the window can be neither resized nor maximised (on X11 the
+    // window manager still moves it), and the title band offers no menu.
     bool CaptionLocked() const;
 
     CHost* CurrentHost() { return currentHost_; }
