@@ -13,6 +13,11 @@ sim=$2
 
 work=$(mktemp -d "$PWD/e2e.XXXXXX")
 cd "$work"
+# The instance is named after the executable's file name: a name of this run's
+# own keeps it apart from any other copy running on the machine.
+name=varna-e2e-${work##*.}
+cp "$varna" "./$name"
+varna=$PWD/$name
 pids=()
 cleanup() {
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
@@ -40,7 +45,7 @@ wait_until() {
     fail "timed out waiting for: $what"
 }
 
-window_count() { xdotool search --classname '^varna$' 2>/dev/null | wc -l; }
+window_count() { xdotool search --classname "^$name\$" 2>/dev/null | wc -l; }
 has_one_window() { [ "$(window_count)" -eq 1 ]; }
 sim_heard() { grep -q "^$1 < $2" sim.log; }
 # Address a.b.c.d as the database stores it: a + b*2^8 + c*2^16 + d*2^24.
@@ -77,7 +82,7 @@ for room in 127.0.0.2 127.0.0.3; do
 done
 echo "ok: both rooms linked"
 
-window=$(xdotool search --classname '^varna$' | head -n 1)
+window=$(xdotool search --classname "^$name\$" | head -n 1)
 minimised() { xprop -id "$window" _NET_WM_STATE | grep -q _NET_WM_STATE_HIDDEN; }
 restored() { ! minimised; }
 xdotool windowminimize "$window"
@@ -88,6 +93,19 @@ kill -0 "$tool" 2>/dev/null || fail "the first copy ended"
 has_one_window || fail "$(window_count) windows after a second start"
 wait_until "the first copy's window restored" restored
 echo "ok: second start exited, one window, restored"
+
+# A copy under another file name is an instance of its own: it runs beside
+# the first (in a directory of its own, with its own empty database).
+mkdir other
+cp "$varna" "other/$name-copy"
+(cd other && exec "./$name-copy" 2>>../varna.err) &
+copy=$!
+pids+=($copy)
+copy_window() { xdotool search --classname "^$name-copy\$" >/dev/null 2>&1; }
+wait_until "the renamed copy's window" copy_window
+has_one_window || fail "the renamed copy disturbed the first"
+kill "$copy"
+echo "ok: a renamed copy runs side by side"
 
 xdotool windowsize "$window" 400 300
 xdotool sync 2>/dev/null || true

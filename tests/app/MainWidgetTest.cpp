@@ -1,0 +1,149 @@
+// The Qt window around the main window: keys become the tool's character
+// codes, text arrives as GBK bytes, Esc and Enter never close, the wheel and
+// the close request reach the main window.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
+#include <cstdio>
+#include <vector>
+
+#include "app/MainWidget.h"
+#include "db/RoomDatabase.h"
+#include "platform/ManualReactor.h"
+#include "platform/MessageSink.h"
+#include "protocol/Ipv4.h"
+
+namespace varna {
+namespace {
+
+class NoMessages : public MessageSink {
+  public:
+    void ShowMessage(std::string_view text, std::string_view) override {
+        ADD_FAILURE() << "unexpected message " << text;
+    }
+};
+
+class InputProbe : public Panel {
+  public:
+    void Draw(Canvas&, Point) override {}
+    void OnLButtonDown(unsigned, Point) override { ++presses; }
+    void OnChar(unsigned code) override { chars.push_back(code); }
+    void OnWheel(int distance) override { wheel.push_back(distance); }
+    std::vector<unsigned> chars;
+    std::vector<int> wheel;
+    int presses = 0;
+};
+
+class MainWidgetTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::remove("demodb.db");
+        window.Dlg().Initialise();
+        window.Dlg().InstallPanel(CVARNADlg::kAddBarSlot, textPanel);
+        window.Dlg().InstallPanel(CVARNADlg::kRoomListSlot, listPanel);
+        window.show();
+    }
+    void Key(int key, const QString& text = QString()) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QApplication::sendEvent(&window, &event);
+    }
+    void Press(QPointF at) {
+        QMouseEvent press(QEvent::MouseButtonPress, at, window.mapToGlobal(at), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&window, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, window.mapToGlobal(at), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&window, &release);
+    }
+
+    int argc = 1;
+    char arg0[16] = "widget-test";
+    char* argv[2] = {arg0, nullptr};
+    QApplication app{argc, argv};
+    ManualReactor reactor;
+    NoMessages messages;
+    MainWidget window{reactor, messages};
+    InputProbe textPanel;
+    InputProbe listPanel;
+};
+
+TEST_F(MainWidgetTest, KeysBecomeCharacterCodesForTheCapturingPanel) {
+    struct Case {
+        int key;
+        const char* utf8Text;
+        std::vector<unsigned> codes;
+    };
+    const Case cases[] = {
+        {Qt::Key_Return, "\r", {9}},
+        {Qt::Key_Enter, "\r", {9}},
+        {Qt::Key_Left, "", {5}},
+        {Qt::Key_Right, "", {7}},
+        {Qt::Key_Backspace, "\b", {8}},
+        {Qt::Key_A, "a", {'a'}},
+        {Qt::Key_unknown, "中", {0xD6, 0xD0}},  // GBK, byte by byte
+        {Qt::Key_Tab, "\t", {}},
+        {Qt::Key_Delete, "\x7f", {}},
+    };
+    window.Dlg().SetCaptureOwner(CVARNADlg::kAddBarSlot);
+    for (const Case& c : cases) {
+        textPanel.chars.clear();
+        Key(c.key, QString::fromUtf8(c.utf8Text));
+        EXPECT_EQ(textPanel.chars, c.codes) << c.utf8Text;
+    }
+
+    // Text committed by an input method arrives the same way.
+    textPanel.chars.clear();
+    QInputMethodEvent compose;
+    compose.setCommitString(QString::fromUtf8("会"));
+    QApplication::sendEvent(&window, &compose);
+    EXPECT_EQ(textPanel.chars, (std::vector<unsigned>{0xBB, 0xE1}));
+
+    // Nobody owns the mouse: typing changes nothing.
+    window.Dlg().SetCaptureOwner(PanelHost::kNoOwner);
+    textPanel.chars.clear();
+    Key(Qt::Key_A, "a");
+    EXPECT_TRUE(textPanel.chars.empty());
+}
+
+TEST_F(MainWidgetTest, EscAndEnterNeverClose) {
+    window.showMaximized();
+    ASSERT_TRUE(window.isMaximized());
+    window.Dlg().SetCaptureOwner(CVARNADlg::kAddBarSlot);
+    Key(Qt::Key_Escape);
+    EXPECT_FALSE(window.isMaximized());
+    EXPECT_TRUE(window.isVisible());
+    // Esc lets go of the pointer but the owner stays.
+    EXPECT_EQ(window.Dlg().CaptureOwner(), CVARNADlg::kAddBarSlot);
+    Key(Qt::Key_Escape);
+    Key(Qt::Key_Return, "\r");
+    EXPECT_TRUE(window.isVisible());
+}
+
+TEST_F(MainWidgetTest, WheelNotchReachesTheLastPressedPanel) {
+    Press(QPointF(100, 200));  // the room list's slot
+    ASSERT_EQ(listPanel.presses, 1);
+    const QPointF elsewhere(600, 300);
+    QWheelEvent wheel(elsewhere, window.mapToGlobal(elsewhere), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&window, &wheel);
+    EXPECT_EQ(listPanel.wheel, (std::vector<int>{-12}));
+}
+
+TEST_F(MainWidgetTest, CloseRequestRunsTheCloseSequence) {
+    EXPECT_EQ(window.minimumSize(), QSize(950, 500));
+    // An address no other test uses; the link only sends its first poll.
+    window.Dlg().RoomList().AddRoom("Hall", protocol::MakeIpv4(127, 0, 83, 17), 0);
+    window.close();
+    EXPECT_FALSE(window.isVisible());
+    std::vector<StoredRoom> saved;
+    RoomDatabase(messages).Load([&](StoredRoom&& room) { saved.push_back(std::move(room)); });
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0].name, "Hall");
+}
+
+}  // namespace
+}  // namespace varna
