@@ -13,6 +13,7 @@
 
 #include "app/MainWidget.h"
 #include "db/RoomDatabase.h"
+#include "platform/Canvas.h"
 #include "platform/ManualReactor.h"
 #include "platform/MessageSink.h"
 #include "protocol/Ipv4.h"
@@ -131,6 +132,21 @@ TEST_F(MainWidgetTest, WheelNotchReachesTheLastPressedPanel) {
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(&window, &wheel);
     EXPECT_EQ(listPanel.wheel, (std::vector<int>{-12}));
+}
+
+TEST_F(MainWidgetTest, DirectPaintShowsUntilTheNextRepaint) {
+    const Rect caret{400, 300, 402, 320};
+    const QColor red(255, 0, 0);
+    ASSERT_NE(window.grab().toImage().pixelColor(401, 310), red);
+    window.Dlg().PaintOnWindow(caret, [](Canvas& canvas) {
+        canvas.FillRect(Rect{0, 0, 2000, 2000}, Rgb{255, 0, 0});  // clipped to the caret
+    });
+    QImage shown = window.grab().toImage();
+    EXPECT_EQ(shown.pixelColor(401, 310), red);
+    EXPECT_NE(shown.pixelColor(402, 310), red);
+    // A repaint composes the panels again, which do not draw the caret.
+    window.Dlg().RedrawPanel(CVARNADlg::kUnitMapSlot);
+    EXPECT_NE(window.grab().toImage().pixelColor(401, 310), red);
 }
 
 TEST_F(MainWidgetTest, CloseRequestRunsTheCloseSequence) {
