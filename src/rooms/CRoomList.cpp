@@ -62,11 +62,13 @@ CRoomList::CRoomList(Reactor& reactor, MessageSink& messages, HostViews& views)
     : reactor_(reactor), messages_(messages), views_(views) {}
 
 CRoomList::~CRoomList() {
-    if (host_ != nullptr) host_->TimerReactor().StopTimers(this);
+    // The main window may be half gone by now; its reactor is not.
+    if (timers_ != nullptr) timers_->StopTimers(this);
 }
 
 void CRoomList::Initialise(PanelHost& host, int slot, const SkinSet& skin) {
     Panel::Initialise(host, slot, skin);
+    timers_ = &host.TimerReactor();
     menuItems_ = {gbk::FromUtf8("删除"), gbk::FromUtf8("重命名")};
     menu_.Initialise(host, [this] { Repaint(); });
     tip_.SetOwner(host);

@@ -135,6 +135,7 @@ class CRoomList : public Panel {
     HostViews& views_;
     DialogHost* dialogs_ = nullptr;
     RoomSelectionTarget* target_ = nullptr;
+    Reactor* timers_ = nullptr;  // the main window's, for the tip timers
 
     int visibleRows_ = 0;
     int roomCount_ = 0;
