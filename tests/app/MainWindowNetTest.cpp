@@ -144,9 +144,19 @@ TEST_F(MainWindowNetTest, LevelStreamOfTheCurrentRoom) {
     sender.SendTo(otherGroup, kLevelPort, LevelDatagram());
     ASSERT_TRUE(reactor.PollUntil([&] { return dlg.LevelValues()[0] == 10; }));
 
+    // The current room reports a new group: the stream follows; a report of
+    // another room changes nothing.
+    const protocol::Ipv4 movedGroup = MakeIpv4(224, 1, 1, 7);
+    first.state.amip = movedGroup;
+    dlg.RecheckLevelStream(first);
+    EXPECT_EQ(dlg.LevelGroup(), otherGroup);
+    otherRoom.state.amip = movedGroup;
+    dlg.RecheckLevelStream(otherRoom);
+    EXPECT_EQ(dlg.LevelGroup(), movedGroup);
+
     // No room: the socket stays with the last group.
     EXPECT_EQ(dlg.SetCurrentHost(nullptr), &otherRoom);
-    EXPECT_EQ(dlg.LevelGroup(), otherGroup);
+    EXPECT_EQ(dlg.LevelGroup(), movedGroup);
 }
 
 TEST_F(MainWindowNetTest, StoredRoomsAreLinkedAndSavedOnClose) {
