@@ -30,7 +30,7 @@ struct RouteRow {
     InputResult noPanel;
 };
 
-//                                     slot 0  1  2  3  4  5  6  7
+// Each row lists slots 0 to 7, then what happens when no panel is hit.
 constexpr RouteRow kRoutes[] = {
     {MouseEvent::LButtonDown, {H, H, H, H, H, H, H, H}, InputResult::DefaultHandling},
     {MouseEvent::LButtonUp, {H, H, H, H, H, H, H, H}, InputResult::DefaultHandling},
