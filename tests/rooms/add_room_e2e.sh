@@ -14,6 +14,11 @@ sim=$2
 
 work=$(mktemp -d "$PWD/e2e.XXXXXX")
 cd "$work"
+# One running copy per executable name: a name of this run's own keeps it
+# apart from any other copy on the machine.
+name=varna-rooms-${work##*.}
+cp "$varna" "./$name"
+varna=$PWD/$name
 pids=()
 cleanup() {
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
@@ -43,7 +48,7 @@ wait_until() {
 
 heard_count() { grep -c "^$1 < $2\$" sim.log || true; }
 sim_heard() { grep -q "^$1 < $2" sim.log; }
-visible_windows() { xdotool search --onlyvisible --classname '^varna$' 2>/dev/null || true; }
+visible_windows() { xdotool search --onlyvisible --classname "^$name\$" 2>/dev/null || true; }
 # Address a.b.c.d as the database stores it: a + b*2^8 + c*2^16 + d*2^24.
 stored() { echo $(($1 + $2 * 256 + $3 * 65536 + $4 * 16777216)); }
 
