@@ -272,7 +272,7 @@ void CIPWindow::TakeAnswer(std::string_view datagram, protocol::Ipv4 source) {
         at->age = kFreshAge;
         return;
     }
-    if (!hasAddress || !hasMac) return;
+    if (!hasAddress || !hasMac || static_cast<int>(found_.size()) >= kMaxFound) return;
     const int place = static_cast<int>(at - found_.begin());
     found_.insert(at, FoundDevice{kFreshAge, address, mac, key});
     if (selected_ >= place) ++selected_;

@@ -50,6 +50,9 @@ class CIPWindow : public QDialog {
     static constexpr int kAgeIntervalMs = 100;
     static constexpr int kSearchIntervalMs = 3000;
     static constexpr int kFreshAge = 50;
+    // Any host on the LAN may answer; the list stops growing here until
+    // entries age out.
+    static constexpr int kMaxFound = 256;
 
     CIPWindow(QWidget* parent, const SkinSet& skin, Reactor& reactor, MessageSink& messages,
               RoomExists roomExists);

@@ -294,6 +294,19 @@ TEST_F(IPWindowTest, ListScrollsSelectsAndAges) {
     EXPECT_EQ(window->ScrollPosition(), 0);
 }
 
+TEST_F(IPWindowTest, FoundListIsBounded) {
+    OpenWindow();
+    for (int i = 0; i < CIPWindow::kMaxFound + 20; ++i) {
+        const protocol::Ipv4 source = MakeIpv4(127, 1, i / 256, i % 256);
+        window->TakeAnswer(Answer(protocol::FormatIpv4(source), "m"), source);
+    }
+    EXPECT_EQ(window->Found().size(), static_cast<std::size_t>(CIPWindow::kMaxFound));
+    // Room again once the flood has aged out.
+    reactor.Advance(5100);
+    window->TakeAnswer(Answer("127.0.3.1", "m"), MakeIpv4(127, 0, 3, 1));
+    EXPECT_EQ(window->Found().size(), 1u);
+}
+
 TEST_F(IPWindowTest, ThumbDragScrollsAndRenders) {
     OpenWindow();
     for (int i = 1; i <= 10; ++i) {
