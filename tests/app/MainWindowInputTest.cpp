@@ -126,6 +126,24 @@ TEST_F(MainWindowInputTest, HitTestingWithoutCapture) {
     }
 }
 
+TEST_F(MainWindowInputTest, ClosedFloatingWindowIsHitOnlyWithItsLeftEdgeOnScreen) {
+    InstallProbes();
+    struct Case {
+        Rect cameraRect;
+        int slot;
+    };
+    // The title band holds no other panel, so only the camera's rectangle decides.
+    const Case cases[] = {
+        {{0, 0, 300, 60}, 5},
+        {{-10, 0, 300, 60}, -1},
+    };
+    for (const Case& c : cases) {
+        probes[5].Layout(c.cameraRect);
+        Point p{100, 20};
+        EXPECT_EQ(dlg.HitTestPanel(p), c.slot) << c.cameraRect.left;
+    }
+}
+
 TEST_F(MainWindowInputTest, CaptureOwnerTakesEveryPointWithLocalCoordinates) {
     InstallProbes();
     dlg.SetCaptureOwner(CVARNADlg::kCameraSlot);
