@@ -30,3 +30,18 @@ function(varna_add_gtest target)
     set_tests_properties(${target} PROPERTIES TIMEOUT 300)
   endif()
 endfunction()
+
+# varna_add_e2e(<name> <script>): the real program under its own Xvfb, inside a
+# private network namespace, against varna-sim. The script gets both paths.
+function(varna_add_e2e name script)
+  if(NOT (TARGET varna AND TARGET varna-sim))
+    return()
+  endif()
+  set(workdir ${CMAKE_BINARY_DIR}/testrun/${name})
+  file(MAKE_DIRECTORY ${workdir})
+  add_test(NAME ${name}
+    COMMAND ${CMAKE_SOURCE_DIR}/scripts/netns ${CMAKE_SOURCE_DIR}/scripts/with-xvfb
+            ${script} $<TARGET_FILE:varna> $<TARGET_FILE:varna-sim>
+    WORKING_DIRECTORY ${workdir})
+  set_tests_properties(${name} PROPERTIES TIMEOUT 120)
+endfunction()

@@ -6,74 +6,25 @@
 # leaves one window; the window keeps its minimum size; a window-manager close
 # request ends every link with "sys-s-reqsync-0" and rewrites the database.
 set -euo pipefail
-varna=$1
-sim=$2
-[ "${VARNA_IN_NETNS:-}" = 1 ] || { echo "run inside scripts/netns" >&2; exit 2; }
-[ -n "${DISPLAY:-}" ] || { echo "needs an X display (scripts/with-xvfb)" >&2; exit 2; }
-
-work=$(mktemp -d "$PWD/e2e.XXXXXX")
-cd "$work"
-# The instance is named after the executable's file name: a name of this run's
-# own keeps it apart from any other copy running on the machine.
-name=varna-e2e-${work##*.}
-cp "$varna" "./$name"
-varna=$PWD/$name
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
-    echo "--- simulator log (tail)" >&2
-    tail -n 20 sim.log >&2 || true
-    echo "--- tool stderr" >&2
-    cat varna.err >&2 || true
-    exit 1
-}
-
-# Polls a condition with a generous bound (not a timing check).
-wait_until() {
-    local what=$1
-    shift
-    for _ in $(seq 200); do
-        if "$@"; then return 0; fi
-        sleep 0.05
-    done
-    fail "timed out waiting for: $what"
-}
+prefix=varna-e2e
+source "$(dirname "$0")/../e2e/harness.sh" "$@"
 
 window_count() { xdotool search --classname "^$name\$" 2>/dev/null | wc -l; }
 has_one_window() { [ "$(window_count)" -eq 1 ]; }
-sim_heard() { grep -q "^$1 < $2" sim.log; }
-# Address a.b.c.d as the database stores it: a + b*2^8 + c*2^16 + d*2^24.
-stored() { echo $(($1 + $2 * 256 + $3 * 65536 + $4 * 16777216)); }
 
 # Two rooms at loopback addresses and one unit row of a room that no longer
 # exists: a save drops it, so its absence proves the file was rewritten.
 room_a=$(stored 127 0 0 2)
 room_b=$(stored 127 0 0 3)
-sqlite3 demodb.db "
-  create table host(name text,IP integer NOT NULL);
-  create table Unit(IP integer NOT NULL,name text,ID integer NOT NULL,x integer,y integer,type integer);
+make_database "
   insert into host values('Main hall',$room_a);
   insert into host values('Annex',$room_b);
   insert into Unit values($room_a,'Chair',10001,100,100,0);
   insert into Unit values($(stored 127 0 0 9),'Orphan',10002,0,0,1);"
 
-"$sim" --rooms 2 --mics 4 --verbose >sim.log 2>&1 &
-pids+=($!)
-wait_until "simulator running" grep -q running sim.log
-
-openbox >/dev/null 2>&1 &
-pids+=($!)
-wait_until "window manager" wmctrl -m
-
-"$varna" 2>varna.err &
-tool=$!
-pids+=($tool)
+start_simulator --rooms 2 --mics 4
+start_window_manager
+start_tool
 wait_until "the main window" has_one_window
 
 for room in 127.0.0.2 127.0.0.3; do
@@ -115,10 +66,7 @@ read -r width height < <(xdotool getwindowgeometry "$window" |
 [ "$width" -ge 950 ] && [ "$height" -ge 500 ] || fail "shrunk to ${width}x${height}"
 echo "ok: minimum size kept (${width}x${height})"
 
-wmctrl -i -c "$window"
-for _ in $(seq 200); do kill -0 "$tool" 2>/dev/null || break; sleep 0.05; done
-kill -0 "$tool" 2>/dev/null && fail "the tool did not end after the close request"
-wait "$tool" || fail "the tool exited with status $?"
+close_tool "$window"
 for room in 127.0.0.2 127.0.0.3; do
     sim_heard "$room" "sys-s-reqsync-0" || fail "$room was not told to stop reporting"
 done

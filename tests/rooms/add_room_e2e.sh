@@ -7,69 +7,20 @@
 # clicking its row asks that central unit for "sys-g-micvalid"; the room and
 # its name are in demodb.db after closing.
 set -euo pipefail
-varna=$1
-sim=$2
-[ "${VARNA_IN_NETNS:-}" = 1 ] || { echo "run inside scripts/netns" >&2; exit 2; }
-[ -n "${DISPLAY:-}" ] || { echo "needs an X display (scripts/with-xvfb)" >&2; exit 2; }
-
-work=$(mktemp -d "$PWD/e2e.XXXXXX")
-cd "$work"
-# One running copy per executable name: a name of this run's own keeps it
-# apart from any other copy on the machine.
-name=varna-rooms-${work##*.}
-cp "$varna" "./$name"
-varna=$PWD/$name
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
-    echo "--- simulator log (tail)" >&2
-    tail -n 20 sim.log >&2 || true
-    echo "--- tool stderr" >&2
-    cat varna.err >&2 || true
-    exit 1
-}
-
-# Polls a condition with a generous bound (not a timing check).
-wait_until() {
-    local what=$1
-    shift
-    for _ in $(seq 200); do
-        if "$@"; then return 0; fi
-        sleep 0.05
-    done
-    fail "timed out waiting for: $what"
-}
+prefix=varna-rooms
+source "$(dirname "$0")/../e2e/harness.sh" "$@"
 
 heard_count() { grep -c "^$1 < $2\$" sim.log || true; }
-sim_heard() { grep -q "^$1 < $2" sim.log; }
 visible_windows() { xdotool search --onlyvisible --classname "^$name\$" 2>/dev/null || true; }
-# Address a.b.c.d as the database stores it: a + b*2^8 + c*2^16 + d*2^24.
-stored() { echo $(($1 + $2 * 256 + $3 * 65536 + $4 * 16777216)); }
 
 # Two stored rooms; the new one, 127.0.0.9, sorts after both as text.
-sqlite3 demodb.db "
-  create table host(name text,IP integer NOT NULL);
-  create table Unit(IP integer NOT NULL,name text,ID integer NOT NULL,x integer,y integer,type integer);
+make_database "
   insert into host values('Tenth',$(stored 127 0 0 10));
   insert into host values('Third',$(stored 127 0 0 3));"
 
-"$sim" --rooms 9 --mics 2 --verbose >sim.log 2>&1 &
-pids+=($!)
-wait_until "simulator running" grep -q running sim.log
-
-openbox >/dev/null 2>&1 &
-pids+=($!)
-wait_until "window manager" wmctrl -m
-
-"$varna" 2>varna.err &
-tool=$!
-pids+=($tool)
+start_simulator --rooms 9 --mics 2
+start_window_manager
+start_tool
 one_window() { [ "$(visible_windows | wc -l)" -eq 1 ]; }
 wait_until "the main window" one_window
 window=$(visible_windows | head -n 1)
@@ -120,10 +71,7 @@ wait_until "sys-g-micvalid to the clicked room" asked_again
 [ "$(heard_count 127.0.0.3 sys-g-micvalid)" = "$others" ] || fail "another room was asked"
 echo "ok: clicking the row asked its central unit for the units"
 
-wmctrl -i -c "$window"
-for _ in $(seq 200); do kill -0 "$tool" 2>/dev/null || break; sleep 0.05; done
-kill -0 "$tool" 2>/dev/null && fail "the tool did not end after the close request"
-wait "$tool" || fail "the tool exited with status $?"
+close_tool "$window"
 [ "$(sqlite3 demodb.db "select name from host where IP = $(stored 127 0 0 9)")" = "Hall" ] ||
     fail "new room not saved: $(sqlite3 demodb.db 'select * from host')"
 [ "$(sqlite3 demodb.db 'select count(*) from host')" = 3 ] ||

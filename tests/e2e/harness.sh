@@ -1,0 +1,80 @@
+# Shared set-up of the end-to-end scripts; source it after setting `prefix`:
+#   prefix=varna-e2e; source harness.sh "$@"
+# Takes the tool and simulator paths, checks the namespace and display, makes a
+# scratch directory and a copy of the tool under a name of this run's own (one
+# running copy per executable name), and kills what the script started on exit.
+varna=$1
+sim=$2
+[ "${VARNA_IN_NETNS:-}" = 1 ] || { echo "run inside scripts/netns" >&2; exit 2; }
+[ -n "${DISPLAY:-}" ] || { echo "needs an X display (scripts/with-xvfb)" >&2; exit 2; }
+
+work=$(mktemp -d "$PWD/e2e.XXXXXX")
+cd "$work"
+name=$prefix-${work##*.}
+cp "$varna" "./$name"
+varna=$PWD/$name
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    echo "--- simulator log (tail)" >&2
+    tail -n 20 sim.log >&2 || true
+    echo "--- tool stderr" >&2
+    cat varna.err >&2 || true
+    exit 1
+}
+
+# Polls a condition with a generous bound (not a timing check).
+wait_until() {
+    local what=$1
+    shift
+    for _ in $(seq 200); do
+        if "$@"; then return 0; fi
+        sleep 0.05
+    done
+    fail "timed out waiting for: $what"
+}
+
+sim_heard() { grep -q "^$1 < $2" sim.log; }
+# Address a.b.c.d as the database stores it: a + b*2^8 + c*2^16 + d*2^24.
+stored() { echo $(($1 + $2 * 256 + $3 * 65536 + $4 * 16777216)); }
+
+# Both tables as the tool creates them, then the given insert statements.
+make_database() {
+    sqlite3 demodb.db "
+      create table host(name text,IP integer NOT NULL);
+      create table Unit(IP integer NOT NULL,name text,ID integer NOT NULL,x integer,y integer,type integer);
+      $1"
+}
+
+# varna-sim with the given options, logging what it hears to sim.log.
+start_simulator() {
+    "$sim" "$@" --verbose >sim.log 2>&1 &
+    pids+=($!)
+    wait_until "simulator running" grep -q running sim.log
+}
+
+start_window_manager() {
+    openbox >/dev/null 2>&1 &
+    pids+=($!)
+    wait_until "window manager" wmctrl -m
+}
+
+start_tool() {
+    "$varna" 2>varna.err &
+    tool=$!
+    pids+=($tool)
+}
+
+# Sends the window manager's close request and waits for a clean exit.
+close_tool() {
+    wmctrl -i -c "$1"
+    for _ in $(seq 200); do kill -0 "$tool" 2>/dev/null || break; sleep 0.05; done
+    kill -0 "$tool" 2>/dev/null && fail "the tool did not end after the close request"
+    wait "$tool" || fail "the tool exited with status $?"
+}
