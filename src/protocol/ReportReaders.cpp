@@ -54,7 +54,13 @@ bool ReadZoneLevels(std::string_view payload, ZoneLevels& out) {
     ZoneLevels read;
     read.zone = cursor.Next();
     cursor.Next();  // the number after the zone is not used
-    for (int& level : read.levels) level = cursor.Next();
+    for (int i = 0; i + 1 < kOutputCount; ++i) read.levels[i] = cursor.Next();
+    // The fourth level runs to the line end, commas included, so a report
+    // with extra fields spoils that level instead of being taken as valid.
+    const std::size_t start = cursor.Position();
+    std::size_t end = start;
+    while (end < payload.size() && payload[end] != '\r') ++end;
+    read.levels[kOutputCount - 1] = FoldDigits(payload.substr(start, end - start));
     if (read.zone < 1 || read.zone > kZoneCount) return false;
     for (int level : read.levels) {
         if (level < 0 || level > kMaxZoneLevel) return false;

@@ -50,9 +50,14 @@ TEST(ReadZoneLevels, AcceptsOnlyZonesOneToFourAndLevelsBelowEight) {
         bool ok;
     };
     const Case cases[] = {
-        {"2,65535,0,7,3,1\r\n", true},  {"1,0,0,0,0,0\r\n", true},
-        {"2,65535,0,8,3,1\r\n", false}, {"5,65535,0,1,3,1\r\n", false},
-        {"0,65535,0,1,3,1\r\n", false}, {"2,65535,0,1,3,9999999999\r\n", false},
+        {"2,65535,0,7,3,1\r\n", true},
+        {"1,0,0,0,0,0\r\n", true},
+        {"2,65535,0,8,3,1\r\n", false},
+        {"5,65535,0,1,3,1\r\n", false},
+        {"0,65535,0,1,3,1\r\n", false},
+        {"2,65535,0,1,3,9999999999\r\n", false},
+        // The fourth level runs to the line end: fields after it spoil it.
+        {"2,65535,0,1,3,1,5\r\n", false},
     };
     for (const Case& c : cases) {
         ZoneLevels z;
