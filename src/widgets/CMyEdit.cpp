@@ -13,7 +13,8 @@ namespace {
 
 // First local rectangle, before the owner places the field.
 constexpr Rect kInitialRect{0, 0, 120, 20};
-// Lowest y of the caret line inside the field.
+// Where the caret line ends inside the field; the line stops short of its
+// end point, so it covers rows 0 to 19.
 constexpr int kCaretBottom = 20;
 // Pixels the caret or the scroll steps back at a time.
 constexpr int kStepBackPx = 3;
@@ -106,7 +107,7 @@ QImage CMyEdit::Compose() {
     canvas.TextOut(-scroll_, textY, text_, look::kTextNormal);
     if (focused_) {
         const int x = CaretLineX();
-        canvas.InvertLine({x, caretTop_}, {x, kCaretBottom});
+        canvas.InvertLine({x, caretTop_}, {x, kCaretBottom - 1});
     }
     return picture;
 }
@@ -131,11 +132,13 @@ void CMyEdit::ToggleCaretOnWindow() {
     // Only while the field shows inside its panel; the line is clipped to it.
     if (!(panelRect_.top < windowRect_.bottom && windowRect_.top < panelRect_.bottom)) return;
     const int x = windowRect_.left + CaretLineX();
+    // The end is exclusive: a pixel below the field or the panel would be
+    // toggled by every tick but never restored by the field's repaint.
     const int top = std::max(windowRect_.top, panelRect_.top);
-    const int bottom = std::min(panelRect_.bottom, windowRect_.top + kCaretBottom);
-    if (bottom < top) return;
-    owner_->PaintOnWindow({x, top, x + 1, bottom + 1}, [x, top, bottom](Canvas& window) {
-        window.InvertLine({x, top}, {x, bottom});
+    const int end = std::min(panelRect_.bottom, windowRect_.top + kCaretBottom);
+    if (end <= top) return;
+    owner_->PaintOnWindow({x, top, x + 1, end}, [x, top, end](Canvas& window) {
+        window.InvertLine({x, top}, {x, end - 1});
     });
 }
 

@@ -193,6 +193,8 @@ TEST_F(MyEditTest, CaretBlinksOnTheWindowWhileFocused) {
     EXPECT_EQ(WindowPixel(x, y), inverted);
     host_.Clock().Advance(1);
     EXPECT_EQ(WindowPixel(x, y), field);
+    // The row just below the 20-pixel field is not the field's to toggle.
+    EXPECT_EQ(WindowPixel(x, edit_.WindowRect().bottom), qRgb(0, 0, 0));
     host_.Clock().Advance(700);
     EXPECT_EQ(WindowPixel(x, y), inverted);
 
@@ -212,8 +214,8 @@ TEST_F(MyEditTest, BlinkingCaretIsClippedToThePanel) {
     window.fill(Qt::black);
     host_.Clock().Advance(700);
     EXPECT_EQ(window.pixel(x, 50), qRgb(255, 255, 255));
-    EXPECT_EQ(window.pixel(x, 60), qRgb(255, 255, 255));  // up to the panel's bottom
-    EXPECT_EQ(window.pixel(x, 61), qRgb(0, 0, 0));
+    EXPECT_EQ(window.pixel(x, 59), qRgb(255, 255, 255));  // the panel's last row
+    EXPECT_EQ(window.pixel(x, 60), qRgb(0, 0, 0));        // its bottom edge is outside
     EXPECT_EQ(window.pixel(x, 49), qRgb(0, 0, 0));
 
     // A field scrolled out of its panel draws no caret at all.
