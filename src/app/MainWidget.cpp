@@ -40,6 +40,7 @@ QRect ToQRect(const Rect& r) {
 constexpr char kAboutText[] = "关于 VARNA系统配置工具(&A)...";
 constexpr char kPasswordText[] = "修改管理员密码(&P)...";
 constexpr unsigned char kDeleteChar = 0x7F;
+constexpr char kBlankTitle[] = " ";
 
 }  // namespace
 
@@ -51,7 +52,9 @@ MainWidget::MainWidget(Reactor& reactor, MessageSink& messages) : dlg_(reactor, 
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setMinimumSize(kMinimumSize.width, kMinimumSize.height);
-    setWindowTitle(QString());
+    // The caption carries no text. An empty title would make Qt show the
+    // application's name instead; one space shows as blank.
+    setWindowTitle(QString(kBlankTitle));
     resize(kInitialSize.width, kInitialSize.height);
 }
 

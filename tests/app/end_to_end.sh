@@ -34,6 +34,9 @@ done
 echo "ok: both rooms linked"
 
 window=$(xdotool search --classname "^$name\$" | head -n 1)
+caption=$(xdotool getwindowname "$window")
+[ -z "${caption// /}" ] || fail "the caption shows \"$caption\" instead of no text"
+echo "ok: blank caption"
 minimised() { xprop -id "$window" _NET_WM_STATE | grep -q _NET_WM_STATE_HIDDEN; }
 restored() { ! minimised; }
 xdotool windowminimize "$window"
