@@ -198,7 +198,7 @@ TEST(Canvas, FrameStaysInsideItsRectangle) {
 
 TEST(Canvas, ChineseFacesMapToInstalledFontsAtNinetySixDpi) {
     struct Case {
-        FontSpec spec;
+        FontSpec fontSpec;
         int pixels;
         const char* family;
     };
@@ -208,7 +208,7 @@ TEST(Canvas, ChineseFacesMapToInstalledFontsAtNinetySixDpi) {
         {{FontFace::Song, 11}, 15, "AR PL UMing CN"},
     };
     for (const Case& c : cases) {
-        const QFont font = Canvas::MakeFont(c.spec);
+        const QFont font = Canvas::MakeFont(c.fontSpec);
         EXPECT_EQ(font.pixelSize(), c.pixels);
         const QString family = QFontInfo(font).family();
         // Where the original faces are installed they win; otherwise the free ones.
