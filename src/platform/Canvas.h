@@ -34,7 +34,7 @@ struct FontSpec {
 // GBK. Like a device context it keeps a current pen, brush and font used by
 // the shape and text operations.
 class Canvas {
-public:
+  public:
     explicit Canvas(QImage& target);
     ~Canvas();
     Canvas(const Canvas&) = delete;
@@ -87,7 +87,7 @@ public:
     // The QFont for a face and point size (pixel size round(pt * 96 / 72)).
     static QFont MakeFont(FontSpec font);
 
-private:
+  private:
     QImage& target_;
     QPainter painter_;
     FontSpec font_;

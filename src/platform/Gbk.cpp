@@ -9,7 +9,7 @@ namespace {
 
 // RAII over one iconv descriptor.
 class Converter {
-public:
+  public:
     Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
     ~Converter() {
         if (cd_ != reinterpret_cast<iconv_t>(-1)) iconv_close(cd_);
@@ -49,7 +49,7 @@ public:
         return out;
     }
 
-private:
+  private:
     iconv_t cd_;
 };
 
@@ -84,9 +84,13 @@ const std::string_view kQuestionUtf16Bytes(reinterpret_cast<const char*>(kQuesti
 
 }  // namespace
 
-std::string FromUtf8(std::string_view utf8) { return Convert("GBK", "UTF-8", utf8, SkipUtf8, "?"); }
+std::string FromUtf8(std::string_view utf8) {
+    return Convert("GBK", "UTF-8", utf8, SkipUtf8, "?");
+}
 
-std::string ToUtf8(std::string_view gbk) { return Convert("UTF-8", "GBK", gbk, SkipGbk, "?"); }
+std::string ToUtf8(std::string_view gbk) {
+    return Convert("UTF-8", "GBK", gbk, SkipGbk, "?");
+}
 
 std::u16string ToUtf16(std::string_view gbk) {
     const std::string bytes = Convert("UTF-16LE", "GBK", gbk, SkipGbk, kQuestionUtf16Bytes);

@@ -15,7 +15,9 @@ std::u16string ToUtf16(std::string_view gbk);
 std::string FromUtf16(std::u16string_view utf16);
 
 // First byte of a double-byte character.
-inline bool IsLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
+inline bool IsLeadByte(unsigned char c) {
+    return c >= 0x81 && c <= 0xFE;
+}
 
 // Length in bytes of the character starting at pos (1 or 2; 0 at the end).
 // A lead byte at the very end counts as one byte.

@@ -26,7 +26,9 @@ struct Rect {
     int Height() const { return bottom - top; }
     bool IsEmpty() const { return right <= left || bottom <= top; }
     // Inclusive of left/top, exclusive of right/bottom.
-    bool Contains(Point p) const { return p.x >= left && p.x < right && p.y >= top && p.y < bottom; }
+    bool Contains(Point p) const {
+        return p.x >= left && p.x < right && p.y >= top && p.y < bottom;
+    }
     // Strictly inside: a point on any edge is outside.
     bool ContainsStrictly(Point p) const {
         return p.x > left && p.x < right && p.y > top && p.y < bottom;

@@ -15,7 +15,9 @@ void ManualReactor::StartTimer(const void* owner, int id, int intervalMs, Callba
     t.onExpiry = std::move(onExpiry);
 }
 
-void ManualReactor::StopTimer(const void* owner, int id) { timers_.erase({owner, id}); }
+void ManualReactor::StopTimer(const void* owner, int id) {
+    timers_.erase({owner, id});
+}
 
 bool ManualReactor::IsTimerRunning(const void* owner, int id) const {
     return timers_.count({owner, id}) != 0;
@@ -31,7 +33,9 @@ void ManualReactor::WatchReadable(int fd, Callback onReadable) {
     watches_[fd] = std::move(onReadable);
 }
 
-void ManualReactor::UnwatchReadable(int fd) { watches_.erase(fd); }
+void ManualReactor::UnwatchReadable(int fd) {
+    watches_.erase(fd);
+}
 
 bool ManualReactor::NextDue(std::int64_t limitMs, Key& key) const {
     const Timer* best = nullptr;

@@ -11,7 +11,7 @@ namespace varna {
 // Advance() fires due timers in due order (ties in start order); sockets are
 // polled for real, so tests can use real loopback UDP.
 class ManualReactor : public Reactor {
-public:
+  public:
     void StartTimer(const void* owner, int id, int intervalMs, Callback onExpiry) override;
     void StopTimer(const void* owner, int id) override;
     bool IsTimerRunning(const void* owner, int id) const override;
@@ -30,7 +30,7 @@ public:
     // Polls until pred() holds or realTimeoutMs of real time passed.
     bool PollUntil(const std::function<bool()>& pred, int realTimeoutMs = 2000);
 
-private:
+  private:
     struct Timer {
         int intervalMs = 0;
         std::int64_t dueMs = 0;

@@ -18,7 +18,9 @@ struct QtReactor::WatchSlot {
     Callback onReadable;
 };
 
-QtReactor::QtReactor() { clock_.start(); }
+QtReactor::QtReactor() {
+    clock_.start();
+}
 
 QtReactor::~QtReactor() = default;
 
@@ -81,6 +83,8 @@ void QtReactor::UnwatchReadable(int fd) {
     QTimer::singleShot(0, [raw] { delete raw; });
 }
 
-std::int64_t QtReactor::NowMs() const { return clock_.elapsed(); }
+std::int64_t QtReactor::NowMs() const {
+    return clock_.elapsed();
+}
 
 }  // namespace varna

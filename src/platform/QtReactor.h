@@ -14,7 +14,7 @@ namespace varna {
 
 // The program's reactor: QTimer and QSocketNotifier on the Qt event loop.
 class QtReactor : public Reactor {
-public:
+  public:
     QtReactor();
     ~QtReactor() override;
 
@@ -26,7 +26,7 @@ public:
     void UnwatchReadable(int fd) override;
     std::int64_t NowMs() const override;
 
-private:
+  private:
     struct TimerSlot;
     struct WatchSlot;
     using Key = std::pair<const void*, int>;

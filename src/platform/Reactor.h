@@ -10,7 +10,7 @@ namespace varna {
 // Everything runs on one thread; callbacks may start and stop timers and
 // watches, including their own.
 class Reactor {
-public:
+  public:
     using Callback = std::function<void()>;
 
     virtual ~Reactor() = default;

@@ -28,7 +28,7 @@ enum CharCode : unsigned {
 // A windowless panel: the main window lays it out, draws it into its
 // off-screen picture and feeds it input with panel-local points.
 class Panel {
-public:
+  public:
     virtual ~Panel() = default;
 
     // Once at start-up, in slot order. Panels load their own pictures here.
@@ -65,7 +65,7 @@ public:
     const Rect& PanelRect() const { return rect_; }
     int Slot() const { return slot_; }
 
-protected:
+  protected:
     PanelHost* host_ = nullptr;
     const SkinSet* skin_ = nullptr;
     int slot_ = -1;

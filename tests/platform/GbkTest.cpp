@@ -19,8 +19,8 @@ TEST(Gbk, ChineseRoundTripsThroughUtf8AndUtf16) {
 }
 
 TEST(Gbk, UnconvertibleInputBecomesQuestionMarks) {
-    EXPECT_EQ(gbk::ToUtf8(std::string("a\x81", 2)), "a?");     // lead byte cut off
-    EXPECT_EQ(gbk::FromUtf8("x\xF0\x9F\x98\x80y"), "x?y");      // emoji has no GBK form
+    EXPECT_EQ(gbk::ToUtf8(std::string("a\x81", 2)), "a?");  // lead byte cut off
+    EXPECT_EQ(gbk::FromUtf8("x\xF0\x9F\x98\x80y"), "x?y");  // emoji has no GBK form
 }
 
 TEST(Gbk, CharacterWalkRespectsLeadBytes) {

@@ -12,12 +12,15 @@ TEST(ManualReactor, FiresTimersInDueOrderAndRepeats) {
     ManualReactor reactor;
     std::vector<std::string> fired;
     int a = 0, b = 0;
-    reactor.StartTimer(&a, 1, 3000, [&] { fired.push_back("a1@" + std::to_string(reactor.NowMs())); });
-    reactor.StartTimer(&b, 1, 2000, [&] { fired.push_back("b1@" + std::to_string(reactor.NowMs())); });
-    reactor.StartTimer(&a, 2, 3000, [&] { fired.push_back("a2@" + std::to_string(reactor.NowMs())); });
+    reactor.StartTimer(&a, 1, 3000,
+                       [&] { fired.push_back("a1@" + std::to_string(reactor.NowMs())); });
+    reactor.StartTimer(&b, 1, 2000,
+                       [&] { fired.push_back("b1@" + std::to_string(reactor.NowMs())); });
+    reactor.StartTimer(&a, 2, 3000,
+                       [&] { fired.push_back("a2@" + std::to_string(reactor.NowMs())); });
     reactor.Advance(6000);
     EXPECT_EQ(fired, (std::vector<std::string>{"b1@2000", "a1@3000", "a2@3000", "b1@4000",
-                                                "a1@6000", "a2@6000", "b1@6000"}));
+                                               "a1@6000", "a2@6000", "b1@6000"}));
     EXPECT_EQ(reactor.NowMs(), 6000);
 }
 
