@@ -71,7 +71,8 @@ echo "ok: minimum size kept (${width}x${height})"
 
 close_tool "$window"
 for room in 127.0.0.2 127.0.0.3; do
-    sim_heard "$room" "sys-s-reqsync-0" || fail "$room was not told to stop reporting"
+    # The simulator may log the last datagram a moment after the tool ended.
+    wait_until "$room told to stop reporting" sim_heard "$room" "sys-s-reqsync-0"
 done
 echo "ok: every room disconnected"
 
