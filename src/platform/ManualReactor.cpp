@@ -8,25 +8,19 @@
 namespace varna {
 
 void ManualReactor::StartTimer(const void* owner, int id, int intervalMs, Callback onExpiry) {
-    Timer& t = timers_[{owner, id}];
-    t.intervalMs = intervalMs > 0 ? intervalMs : 1;
-    t.dueMs = nowMs_ + t.intervalMs;
-    t.sequence = nextSequence_++;
-    t.onExpiry = std::move(onExpiry);
+    timers_.Start(owner, id, intervalMs, std::move(onExpiry), nowMs_);
 }
 
 void ManualReactor::StopTimer(const void* owner, int id) {
-    timers_.erase({owner, id});
+    timers_.Stop(owner, id);
 }
 
 bool ManualReactor::IsTimerRunning(const void* owner, int id) const {
-    return timers_.count({owner, id}) != 0;
+    return timers_.IsRunning(owner, id);
 }
 
 void ManualReactor::StopTimers(const void* owner) {
-    for (auto it = timers_.begin(); it != timers_.end();) {
-        it = it->first.first == owner ? timers_.erase(it) : std::next(it);
-    }
+    timers_.StopOwner(owner);
 }
 
 void ManualReactor::WatchReadable(int fd, Callback onReadable) {
@@ -37,30 +31,13 @@ void ManualReactor::UnwatchReadable(int fd) {
     watches_.erase(fd);
 }
 
-bool ManualReactor::NextDue(std::int64_t limitMs, Key& key) const {
-    const Timer* best = nullptr;
-    for (const auto& [k, t] : timers_) {
-        if (t.dueMs > limitMs) continue;
-        if (!best || t.dueMs < best->dueMs ||
-            (t.dueMs == best->dueMs && t.sequence < best->sequence)) {
-            best = &t;
-            key = k;
-        }
-    }
-    return best != nullptr;
-}
-
 void ManualReactor::Advance(int ms) {
     const std::int64_t endMs = nowMs_ + ms;
     Poll();
-    Key key;
-    while (NextDue(endMs, key)) {
-        Timer& t = timers_[key];
-        nowMs_ = t.dueMs;
-        t.dueMs += t.intervalMs;
-        t.sequence = nextSequence_++;
-        Callback cb = t.onExpiry;  // the callback may stop or restart its own timer
-        cb();
+    TimerQueue::Due due;
+    while (timers_.TakeDue(endMs, 0, due)) {
+        nowMs_ = due.dueMs;
+        due.onExpiry();
         Poll();
     }
     nowMs_ = endMs;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "Reactor.h"
+#include "TimerQueue.h"
 
 namespace varna {
 
@@ -31,18 +32,8 @@ class ManualReactor : public Reactor {
     bool PollUntil(const std::function<bool()>& pred, int realTimeoutMs = 2000);
 
   private:
-    struct Timer {
-        int intervalMs = 0;
-        std::int64_t dueMs = 0;
-        std::uint64_t sequence = 0;
-        Callback onExpiry;
-    };
-    using Key = std::pair<const void*, int>;
-    bool NextDue(std::int64_t limitMs, Key& key) const;
-
     std::int64_t nowMs_ = 0;
-    std::uint64_t nextSequence_ = 0;
-    std::map<Key, Timer> timers_;
+    TimerQueue timers_;
     std::map<int, Callback> watches_;
 };
 

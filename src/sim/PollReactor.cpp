@@ -10,23 +10,19 @@ constexpr int kMaxWaitMs = 200;  // bounds the reaction to the stop flag
 }
 
 void PollReactor::StartTimer(const void* owner, int id, int intervalMs, Callback onExpiry) {
-    Timer& t = timers_[{owner, id}];
-    t.intervalMs = std::max(intervalMs, 1);
-    t.dueMs = NowMs() + t.intervalMs;
-    t.sequence = nextSequence_++;
-    t.onExpiry = std::move(onExpiry);
+    timers_.Start(owner, id, intervalMs, std::move(onExpiry), NowMs());
 }
 
 void PollReactor::StopTimer(const void* owner, int id) {
-    timers_.erase({owner, id});
+    timers_.Stop(owner, id);
 }
 
 bool PollReactor::IsTimerRunning(const void* owner, int id) const {
-    return timers_.count({owner, id}) != 0;
+    return timers_.IsRunning(owner, id);
 }
 
 void PollReactor::StopTimers(const void* owner) {
-    std::erase_if(timers_, [owner](const auto& entry) { return entry.first.first == owner; });
+    timers_.StopOwner(owner);
 }
 
 void PollReactor::WatchReadable(int fd, Callback onReadable) {
@@ -46,31 +42,16 @@ std::int64_t PollReactor::NowMs() const {
 
 int PollReactor::MsToNextTimer() const {
     std::int64_t wait = kMaxWaitMs;
-    const std::int64_t now = NowMs();
-    for (const auto& [key, t] : timers_) wait = std::min(wait, t.dueMs - now);
+    std::int64_t dueMs = 0;
+    if (timers_.EarliestDue(dueMs)) wait = std::min(wait, dueMs - NowMs());
     return static_cast<int>(std::max<std::int64_t>(wait, 0));
 }
 
 void PollReactor::FireDueTimers() {
     const std::int64_t now = NowMs();
-    while (true) {
-        // Earliest due timer first; a callback may change the table.
-        auto due = timers_.end();
-        for (auto it = timers_.begin(); it != timers_.end(); ++it) {
-            if (it->second.dueMs > now) continue;
-            if (due == timers_.end() || it->second.dueMs < due->second.dueMs ||
-                (it->second.dueMs == due->second.dueMs &&
-                 it->second.sequence < due->second.sequence)) {
-                due = it;
-            }
-        }
-        if (due == timers_.end()) return;
-        Timer& t = due->second;
-        t.dueMs = std::max(t.dueMs + t.intervalMs, now + 1);
-        t.sequence = nextSequence_++;
-        Callback cb = t.onExpiry;  // may stop or restart its own timer
-        cb();
-    }
+    // A timer that fell behind fires once now, not once per missed interval.
+    TimerQueue::Due due;
+    while (timers_.TakeDue(now, now + 1, due)) due.onExpiry();
 }
 
 void PollReactor::Run(const volatile std::sig_atomic_t* stopFlag) {

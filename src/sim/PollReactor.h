@@ -8,6 +8,7 @@
 #include <poll.h>
 
 #include "platform/Reactor.h"
+#include "platform/TimerQueue.h"
 
 namespace varna::sim {
 
@@ -28,21 +29,13 @@ class PollReactor : public Reactor {
     void Quit() { quit_ = true; }
 
   private:
-    struct Timer {
-        int intervalMs = 0;
-        std::int64_t dueMs = 0;
-        std::uint64_t sequence = 0;
-        Callback onExpiry;
-    };
-    using Key = std::pair<const void*, int>;
     int MsToNextTimer() const;
     void FireDueTimers();
 
-    std::map<Key, Timer> timers_;
+    TimerQueue timers_;
     std::map<int, Callback> watches_;
     std::vector<pollfd> pollFds_;
     bool watchesChanged_ = true;
-    std::uint64_t nextSequence_ = 0;
     bool quit_ = false;
 };
 

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <utility>
+
+#include "Reactor.h"
+
+namespace varna {
+
+// The periodic timers of a reactor keyed by (owner, id), ordered by due time
+// and, on ties, by start order. The reactor owns the clock and decides when to
+// fire; this only keeps the table.
+class TimerQueue {
+  public:
+    struct Due {
+        std::int64_t dueMs = 0;
+        Reactor::Callback onExpiry;
+    };
+
+    // (Re)starts a timer one interval after nowMs; intervals below 1 ms become 1.
+    void Start(const void* owner, int id, int intervalMs, Reactor::Callback onExpiry,
+               std::int64_t nowMs);
+    void Stop(const void* owner, int id) { timers_.erase({owner, id}); }
+    bool IsRunning(const void* owner, int id) const { return timers_.count({owner, id}) != 0; }
+    void StopOwner(const void* owner);
+
+    // Due time of the earliest timer, false when none runs.
+    bool EarliestDue(std::int64_t& dueMs) const;
+    // Takes the earliest timer due at limitMs or before and schedules its next
+    // expiry one interval later, but not before notBeforeMs. The callback is a
+    // copy: it may stop or restart its own timer.
+    bool TakeDue(std::int64_t limitMs, std::int64_t notBeforeMs, Due& due);
+
+  private:
+    struct Timer {
+        int intervalMs = 0;
+        std::int64_t dueMs = 0;
+        std::uint64_t sequence = 0;
+        Reactor::Callback onExpiry;
+    };
+    using Key = std::pair<const void*, int>;
+
+    std::map<Key, Timer> timers_;
+    std::uint64_t nextSequence_ = 0;
+};
+
+}  // namespace varna
