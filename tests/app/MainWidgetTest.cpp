@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "NoMessages.h"
 #include "app/MainWidget.h"
 #include "db/RoomDatabase.h"
 #include "platform/Canvas.h"
@@ -21,12 +22,7 @@
 namespace varna {
 namespace {
 
-class NoMessages : public MessageSink {
-  public:
-    void ShowMessage(std::string_view text, std::string_view) override {
-        ADD_FAILURE() << "unexpected message " << text;
-    }
-};
+using test::NoMessages;
 
 class InputProbe : public Panel {
   public:

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "NoMessages.h"
 #include "app/CVARNADlg.h"
 #include "app/WindowPort.h"
 #include "platform/ManualReactor.h"
@@ -12,12 +13,7 @@
 namespace varna {
 namespace {
 
-class NoMessages : public MessageSink {
-  public:
-    void ShowMessage(std::string_view text, std::string_view) override {
-        ADD_FAILURE() << "unexpected message " << text;
-    }
-};
+using test::NoMessages;
 
 // Records what reaches it: one letter per handler (D down, U up, 2 double-click,
 // M move, R right down, r right up, C char, W wheel) plus the local point.

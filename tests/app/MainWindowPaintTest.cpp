@@ -6,6 +6,7 @@
 #include <QImage>
 #include <cstdlib>
 
+#include "NoMessages.h"
 #include "app/CVARNADlg.h"
 #include "app/WindowPort.h"
 #include "platform/Canvas.h"
@@ -15,12 +16,7 @@
 namespace varna {
 namespace {
 
-class NoMessages : public MessageSink {
-  public:
-    void ShowMessage(std::string_view text, std::string_view) override {
-        ADD_FAILURE() << "unexpected message " << text;
-    }
-};
+using test::NoMessages;
 
 // Fills its whole rectangle with one colour.
 class SolidPanel : public Panel {
