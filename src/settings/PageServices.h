@@ -1,0 +1,28 @@
+#pragma once
+
+namespace varna {
+
+class CDropList;
+class CHost;
+class DialogHost;
+class PanelHost;
+
+// What the settings pages use of the panel and the main window. The panel
+// implements it over the main window; page tests pass a small off-screen one.
+class PageServices {
+  public:
+    virtual ~PageServices() = default;
+
+    // The main window (capture, timers, repaint) the pages draw into.
+    virtual PanelHost& Host() = 0;
+    // The room whose link the pages send through; null when none is selected.
+    virtual CHost* CurrentHost() = 0;
+    // Warnings, the password window, message boxes; null when there are none.
+    virtual DialogHost* Dialogs() = 0;
+    // The one drop-down list pages 1 to 4 share.
+    virtual CDropList& DropList() = 0;
+    // Repaints the settings panel.
+    virtual void RedrawPanel() = 0;
+};
+
+}  // namespace varna
