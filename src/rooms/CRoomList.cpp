@@ -435,4 +435,32 @@ std::vector<StoredRoom> CRoomList::StoredRooms() const {
     return rooms;
 }
 
+int CRoomList::FindRow(std::string_view address) const {
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        if (rows_[i].address == address) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+bool CRoomList::RekeyRoom(std::string_view oldAddress, std::string_view newAddress) {
+    const int from = FindRow(oldAddress);
+    if (from < 0 || FindRow(newAddress) >= 0) return false;
+    const CHost* selected = selectedRow_ >= 0 ? rows_[selectedRow_].host.get() : nullptr;
+    RoomRow row = std::move(rows_[static_cast<std::size_t>(from)]);
+    rows_.erase(rows_.begin() + from);
+    row.address = std::string(newAddress);
+    const auto at =
+        std::lower_bound(rows_.begin(), rows_.end(), row.address,
+                         [](const RoomRow& r, const std::string& key) { return r.address < key; });
+    const int place = static_cast<int>(at - rows_.begin());
+    CHost& moved = *row.host;
+    rows_.insert(at, std::move(row));
+    selectedRow_ = place;
+    // Another room was current: the moved one becomes it, as a click would do.
+    if (selected != &moved && target_ != nullptr) target_->ShowRoom(&moved);
+    hoverRow_ = -1;
+    Repaint();
+    return true;
+}
+
 }  // namespace varna

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "db/StoredRoom.h"
@@ -104,6 +105,13 @@ class CRoomList : public Panel {
     void DisconnectAll();
     // Every room with the units on its map, in list order, for the database.
     std::vector<StoredRoom> StoredRooms() const;
+
+    // Row of the room listed under a dotted address text, or -1.
+    int FindRow(std::string_view address) const;
+    // Moves the room listed under oldAddress to newAddress (its sorted place),
+    // selects it and redraws; the room's host, link and units stay as they
+    // are. False when oldAddress is not listed or newAddress is.
+    bool RekeyRoom(std::string_view oldAddress, std::string_view newAddress);
 
     const CDropList& Menu() const { return menu_; }
     // The hover tip: the main window hides it when the pointer moves over

@@ -1,0 +1,84 @@
+#include "CMaintenancePage.h"
+
+#include "AddressText.h"
+#include "PageServices.h"
+#include "RoomOperations.h"
+#include "dialogs/DialogHost.h"
+#include "link/CHost.h"
+#include "platform/Canvas.h"
+#include "platform/Gbk.h"
+#include "protocol/Commands.h"
+#include "protocol/Ipv4.h"
+#include "widgets/Look.h"
+#include "widgets/PanelHost.h"
+
+namespace varna {
+
+namespace {
+
+constexpr FontSpec kPageFont{FontFace::Hei, 11};
+constexpr std::string_view kDefaultTakenBefore = "默认IP:";
+constexpr std::string_view kDefaultTakenAfter = "已存在";
+constexpr std::string_view kDefaultTakenHint = "请修改IP后再操作！";
+constexpr std::string_view kResetLine = "     将重置所有参数";
+
+}  // namespace
+
+CMaintenancePage::CMaintenancePage() = default;
+CMaintenancePage::~CMaintenancePage() = default;
+
+void CMaintenancePage::Initialise(PageServices& services, const SkinSet& skin) {
+    SettingsPage::Initialise(services, skin);
+    caption_ = gbk::FromUtf8("恢复出厂设置");
+}
+
+int CMaintenancePage::Draw(Canvas& canvas, Point origin) {
+    canvas.SetFont(kPageFont);
+    canvas.TextOut(origin.x + kResetRect.left, origin.y + kResetRect.top, caption_,
+                   pressed_ ? look::kTextSelected : look::kTextNormal);
+    return kHeightPx;
+}
+
+bool CMaintenancePage::OnPress(unsigned /*flags*/, Point p) {
+    if (!kResetRect.ContainsStrictly(p)) return false;
+    pressed_ = true;
+    return true;
+}
+
+bool CMaintenancePage::OnRelease(unsigned /*flags*/, Point /*p*/) {
+    if (!pressed_) return true;
+    // Cleared first, so the item is grey again behind the password window.
+    pressed_ = false;
+    if (services_ != nullptr) services_->RedrawPanel();
+    FactoryReset();
+    return true;
+}
+
+void CMaintenancePage::FactoryReset() {
+    CHost* room = services_ != nullptr ? services_->CurrentHost() : nullptr;
+    if (room == nullptr) return;
+    // The unit comes back at its default address: refused while another
+    // room of the list has it.
+    const std::string& defaultIp = room->state.defaultIp;
+    protocol::Ipv4 address = 0;
+    const bool known = address_text::ReadDottedDecimal(defaultIp, address);
+    if (known && address != room->ip && rooms_ != nullptr &&
+        rooms_->RoomListed(protocol::FormatIpv4(address))) {
+        if (services_->Dialogs() != nullptr) {
+            services_->Dialogs()->ShowWarning(
+                std::string(kDefaultTakenBefore) + defaultIp + std::string(kDefaultTakenAfter),
+                kDefaultTakenHint);
+        }
+        return;
+    }
+    DialogHost* dialogs = services_->Dialogs();
+    if (dialogs == nullptr || dialogs->AskPassword(kResetLine) != DialogResult::Ok) return;
+    room->Send(protocol::cmd::FactoryReset());
+    // Every record goes through HostViews::UnitDestroyed on its way out and
+    // leaves the open channel slots; nothing may keep pointing at it.
+    room->units.Clear();
+    if (rooms_ != nullptr) rooms_->RoomUnitsCleared(*room);
+    services_->Host().InvalidateAll();
+}
+
+}  // namespace varna

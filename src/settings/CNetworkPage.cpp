@@ -1,0 +1,278 @@
+#include "CNetworkPage.h"
+
+#include "AddressText.h"
+#include "PageServices.h"
+#include "RoomOperations.h"
+#include "dialogs/DialogHost.h"
+#include "link/CHost.h"
+#include "platform/Canvas.h"
+#include "platform/Gbk.h"
+#include "protocol/Commands.h"
+#include "protocol/Ipv4.h"
+#include "skin/SkinSet.h"
+#include "widgets/Look.h"
+#include "widgets/Panel.h"
+#include "widgets/PanelHost.h"
+
+namespace varna {
+
+namespace {
+
+namespace cmd = protocol::cmd;
+
+constexpr FontSpec kPageFont{FontFace::Hei, 11};
+constexpr int kLabelX = 10;
+constexpr int kLabelDropPx = 4;
+constexpr std::array<Rect, 4> kFieldRects = {{
+    {85, 10, 230, 35},
+    {85, 45, 230, 70},
+    {85, 80, 230, 105},
+    {85, 115, 230, 140},
+}};
+constexpr Rect kRestoreRect{85, 150, 230, 175};
+constexpr Rect kModifyRect{10, 150, 70, 175};
+constexpr std::string_view kFaceNormal = "res/button_background.bmp";
+constexpr std::string_view kFacePressed = "res/button_background01.bmp";
+
+// Warning lines (UTF-8, as the dialog host takes them).
+constexpr std::string_view kAddressWrong = "IP格式不正确";
+constexpr std::string_view kAddressHint = "请重新设置IP！";
+constexpr std::string_view kMaskWrong = "子掩码IP格式不正确";
+constexpr std::string_view kMaskHint = "请重新设置子掩码！";
+constexpr std::string_view kGateWrong = "网关IP格式不正确";
+constexpr std::string_view kGateHint = "请重新设置网关！";
+constexpr std::string_view kMacWrong = "MAC格式不正确,请以";
+constexpr std::string_view kMacHint = "xx.xx.xx.xx.xx.xx的格式设置MAC！";
+constexpr std::string_view kTargetTaken = "修改目的IP已存在";
+constexpr std::string_view kDefaultTakenBefore = "默认IP:";
+constexpr std::string_view kDefaultTakenAfter = "已存在";
+constexpr std::string_view kDefaultTakenHint = "请修改IP后再操作！";
+constexpr std::string_view kResetLine = "     将重置所有参数";
+
+CNetworkPage::Item ItemOfField(std::size_t i) {
+    constexpr CNetworkPage::Item items[] = {
+        CNetworkPage::Item::AddressField, CNetworkPage::Item::MaskField,
+        CNetworkPage::Item::GatewayField, CNetworkPage::Item::MacField};
+    return items[i];
+}
+
+bool IsDigit(unsigned code) {
+    return code >= '0' && code <= '9';
+}
+bool IsHexLetter(unsigned code) {
+    return (code >= 'a' && code <= 'f') || (code >= 'A' && code <= 'F');
+}
+
+}  // namespace
+
+CNetworkPage::CNetworkPage() = default;
+CNetworkPage::~CNetworkPage() = default;
+
+void CNetworkPage::Initialise(PageServices& services, const SkinSet& skin) {
+    SettingsPage::Initialise(services, skin);
+    for (CMyEdit& edit : edits_) edit.Create(services.Host());
+    captionRestore_ = gbk::FromUtf8("恢复所有参数");
+    captionModify_ = gbk::FromUtf8("修改");
+    labels_ = {gbk::FromUtf8("设备IP:"), gbk::FromUtf8("子网掩码:"), gbk::FromUtf8("设备网关:"),
+               gbk::FromUtf8("设备MAC:")};
+    PlaceEdits();
+}
+
+void CNetworkPage::SetPanelRect(const Rect& panelClientRect) {
+    panelRect_ = panelClientRect;
+    PlaceEdits();
+}
+
+Rect CNetworkPage::Layout(const Rect& area) {
+    SettingsPage::Layout(area);
+    PlaceEdits();
+    return area_;
+}
+
+void CNetworkPage::PlaceEdits() {
+    for (std::size_t i = 0; i < edits_.size(); ++i) {
+        edits_[i].SetPanelRect(panelRect_);
+        edits_[i].Place(kFieldRects[i].Offset(area_.left, area_.top));
+    }
+}
+
+int CNetworkPage::Draw(Canvas& canvas, Point origin) {
+    canvas.SetFont(kPageFont);
+    for (std::size_t i = 0; i < edits_.size(); ++i) {
+        canvas.TextOut(origin.x + kLabelX, origin.y + kFieldRects[i].top + kLabelDropPx, labels_[i],
+                       look::kTextNormal);
+        edits_[i].Draw(canvas, {origin.x - area_.left, origin.y - area_.top});
+    }
+    // Both captions stay grey; only the face shows the press.
+    canvas.SetFont(kPageFont);
+    const auto button = [&](const Rect& r, const std::string& caption, bool pressed) {
+        const Rect at = r.Offset(origin.x, origin.y);
+        if (skin_ != nullptr) canvas.Stretch(skin_->Get(pressed ? kFacePressed : kFaceNormal), at);
+        const Size text = canvas.TextExtent(caption);
+        canvas.TextOut(at.left + (at.Width() - text.width) / 2,
+                       at.top + (at.Height() - text.height) / 2, caption, look::kTextNormal);
+    };
+    button(kRestoreRect, captionRestore_, active_ == Item::Restore);
+    button(kModifyRect, captionModify_, active_ == Item::Modify);
+    return kHeightPx;
+}
+
+CMyEdit* CNetworkPage::ActiveEdit() {
+    for (std::size_t i = 0; i < edits_.size(); ++i) {
+        if (active_ == ItemOfField(i)) return &edits_[i];
+    }
+    return nullptr;
+}
+
+bool CNetworkPage::OnPress(unsigned flags, Point p) {
+    if (CMyEdit* edit = ActiveEdit()) {
+        const Rect& r = kFieldRects[static_cast<std::size_t>(edit - edits_.data())];
+        // Outside the field the edit ends its focus and re-posts the press.
+        if (!r.ContainsStrictly(p)) active_ = Item::None;
+        edit->Click(flags, {p.x - r.left, p.y - r.top});
+        return active_ != Item::None;
+    }
+    for (std::size_t i = 0; i < edits_.size(); ++i) {
+        if (!kFieldRects[i].ContainsStrictly(p)) continue;
+        active_ = ItemOfField(i);
+        edits_[i].Click(flags, {p.x - kFieldRects[i].left, p.y - kFieldRects[i].top});
+        return true;
+    }
+    if (kRestoreRect.ContainsStrictly(p)) {
+        active_ = Item::Restore;
+    } else if (kModifyRect.ContainsStrictly(p)) {
+        active_ = Item::Modify;
+    }
+    return active_ != Item::None;
+}
+
+bool CNetworkPage::OnRelease(unsigned /*flags*/, Point /*p*/) {
+    const Item released = active_;
+    if (released == Item::Restore || released == Item::Modify) {
+        // Cleared first: the dialogs run modally from here.
+        active_ = Item::None;
+        if (released == Item::Restore) {
+            Restore();
+        } else {
+            Modify();
+        }
+    }
+    return ActiveEdit() == nullptr;
+}
+
+bool CNetworkPage::AcceptsChar(Field field, unsigned code) const {
+    const std::size_t length = edits_[static_cast<std::size_t>(field)].Text().size();
+    if (field == Field::Mac) {
+        return (IsDigit(code) || IsHexLetter(code) || code == '.') && length < kMacChars;
+    }
+    return (IsDigit(code) || code == '.') && length < kAddressChars;
+}
+
+void CNetworkPage::OnChar(unsigned code) {
+    CMyEdit* edit = ActiveEdit();
+    if (edit == nullptr) return;
+    const auto field = static_cast<Field>(edit - edits_.data());
+    if (code == kCharLeft || code == kCharRight || code == kCharBackspace ||
+        AcceptsChar(field, code)) {
+        edit->OnChar(code);
+    }
+}
+
+void CNetworkPage::BindRoom(CHost* room) {
+    room_ = room;
+    if (room == nullptr) {
+        for (CMyEdit& edit : edits_) edit.SetText("");
+        return;
+    }
+    Edit(Field::Address).SetText(protocol::FormatIpv4(room->ip));
+    Edit(Field::Mask).SetText(protocol::FormatIpv4(room->state.mask));
+    Edit(Field::Gateway).SetText(protocol::FormatIpv4(room->state.gate));
+    Edit(Field::Mac).SetText(room->state.mac);
+}
+
+void CNetworkPage::Warn(std::string_view first, std::string_view second) {
+    if (services_ != nullptr && services_->Dialogs() != nullptr) {
+        services_->Dialogs()->ShowWarning(first, second);
+    }
+}
+
+void CNetworkPage::Modify() {
+    if (room_ == nullptr) return;
+    protocol::Ipv4 address = 0;
+    protocol::Ipv4 mask = 0;
+    protocol::Ipv4 gate = 0;
+    if (!address_text::ReadDottedDecimal(Text(Field::Address), address)) {
+        Warn(kAddressWrong, kAddressHint);
+        return;
+    }
+    if (!address_text::ReadDottedDecimal(Text(Field::Mask), mask)) {
+        Warn(kMaskWrong, kMaskHint);
+        return;
+    }
+    if (!address_text::ReadDottedDecimal(Text(Field::Gateway), gate)) {
+        Warn(kGateWrong, kGateHint);
+        return;
+    }
+    const std::string mac = Text(Field::Mac);
+    if (!address_text::IsMacText(mac)) {
+        Warn(kMacWrong, kMacHint);
+        return;
+    }
+    const std::string maskText = protocol::FormatIpv4(mask);
+    const std::string gateText = protocol::FormatIpv4(gate);
+    if (address == room_->ip) {
+        room_->state.mask = mask;
+        room_->state.gate = gate;
+        room_->state.mac = mac;
+        room_->Send(cmd::SetNetwork(maskText, gateText, mac));
+        return;
+    }
+    const std::string oldAddress = protocol::FormatIpv4(room_->ip);
+    const std::string newAddress = protocol::FormatIpv4(address);
+    if (rooms_ == nullptr || !rooms_->RoomListed(oldAddress)) return;
+    if (rooms_->RoomListed(newAddress)) {
+        Warn(kTargetTaken, kAddressHint);
+        active_ = Item::None;
+        return;
+    }
+    room_->state.mask = mask;
+    room_->state.gate = gate;
+    room_->state.mac = mac;
+    room_->ip = address;
+    // Still to the old address: the link moves only below.
+    room_->Send(cmd::SetNetwork(maskText, gateText, mac, newAddress));
+    MoveRoom(oldAddress, newAddress);
+}
+
+void CNetworkPage::Restore() {
+    if (room_ == nullptr) return;
+    // The default address comes from the central unit: text that is no
+    // address would send the link to 255.255.255.255, so nothing happens.
+    protocol::Ipv4 defaultIp = 0;
+    if (!address_text::ReadDottedDecimal(room_->state.defaultIp, defaultIp)) return;
+    const std::string defaultAddress = protocol::FormatIpv4(defaultIp);
+    const std::string oldAddress = protocol::FormatIpv4(room_->ip);
+    if (rooms_ != nullptr && defaultIp != room_->ip && rooms_->RoomListed(defaultAddress)) {
+        Warn(std::string(kDefaultTakenBefore) + room_->state.defaultIp +
+                 std::string(kDefaultTakenAfter),
+             kDefaultTakenHint);
+        return;
+    }
+    DialogHost* dialogs = services_ != nullptr ? services_->Dialogs() : nullptr;
+    if (dialogs == nullptr || dialogs->AskPassword(kResetLine) != DialogResult::Ok) return;
+    if (rooms_ == nullptr || !rooms_->RoomListed(oldAddress)) return;
+    room_->Send(cmd::NetDefault());
+    Edit(Field::Address).SetText(defaultAddress);
+    room_->ip = defaultIp;
+    MoveRoom(oldAddress, defaultAddress);
+}
+
+void CNetworkPage::MoveRoom(const std::string& oldAddress, const std::string& newAddress) {
+    CHost& room = *room_;
+    if (oldAddress != newAddress) rooms_->RekeyRoom(oldAddress, newAddress);
+    room.Disconnect();
+    room.Connect();
+    if (services_ != nullptr) services_->RedrawPanel();
+}
+
+}  // namespace varna

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string_view>
+
+namespace varna {
+
+class CHost;
+
+// What the guarded pages change outside the settings panel: the room list's
+// entries (keyed by the dotted address text) and everything that shows a
+// room's units. The main window implements it over its room list.
+class RoomOperations {
+  public:
+    virtual ~RoomOperations() = default;
+
+    // Whether the room list holds a room under this address text.
+    virtual bool RoomListed(std::string_view addressText) const = 0;
+    // Moves the room listed under oldAddress to newAddress, selects it and
+    // redraws the list; false when oldAddress is not listed or newAddress is
+    // taken. The caller has already set the host's ip.
+    virtual bool RekeyRoom(std::string_view oldAddress, std::string_view newAddress) = 0;
+    // The room's unit lists were just emptied (every record went through
+    // HostViews::UnitDestroyed): the map and the units window show it anew.
+    virtual void RoomUnitsCleared(CHost& room) = 0;
+};
+
+}  // namespace varna
