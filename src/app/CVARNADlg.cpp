@@ -435,4 +435,11 @@ Size CVARNADlg::ClientSize() const {
     return window_.ClientSize();
 }
 
+void CVARNADlg::RoomUnitsCleared(CHost& room) {
+    // The records are gone: the map and an open units window show the room anew.
+    if (&room == currentHost_) RefreshUnitMap();
+    if (OpenWindow() == FloatingWindow::Units) ReloadUnitsWindow(room);
+    InvalidateAll();
+}
+
 }  // namespace varna

@@ -13,6 +13,7 @@
 #include "rooms/CRoomAddBar.h"
 #include "rooms/CRoomList.h"
 #include "rooms/RoomSelectionTarget.h"
+#include "settings/RoomOperations.h"
 #include "skin/SkinSet.h"
 #include "state/HostViews.h"
 #include "widgets/Panel.h"
@@ -49,7 +50,10 @@ enum class InputResult {
 // eight panels, lays them out, composes the client area, routes input and
 // runs the close sequence. MainWidget feeds it Qt's events; tests drive it
 // off-screen through an OffscreenWindow.
-class CVARNADlg : public PanelHost, public HostViews, public RoomSelectionTarget {
+class CVARNADlg : public PanelHost,
+                  public HostViews,
+                  public RoomSelectionTarget,
+                  public RoomOperations {
   public:
     static constexpr int kSlotCount = 10;  // slots 8 and 9 never hold a panel
     static constexpr int kPanelCount = 8;
@@ -108,6 +112,15 @@ class CVARNADlg : public PanelHost, public HostViews, public RoomSelectionTarget
     // the selected room only becomes the window's current room.
     void ShowRoom(CHost* host) override { SetCurrentHost(host); }
     CHost* MapRoom() const override { return currentHost_; }
+
+    // RoomOperations (the network and maintenance pages), over the room list.
+    bool RoomListed(std::string_view address) const override {
+        return roomList_.FindRow(address) >= 0;
+    }
+    bool RekeyRoom(std::string_view oldAddress, std::string_view newAddress) override {
+        return roomList_.RekeyRoom(oldAddress, newAddress);
+    }
+    void RoomUnitsCleared(CHost& room) override;
 
     // HostViews
     const CHost* CurrentHost() const override { return currentHost_; }
