@@ -16,6 +16,10 @@
 #include "settings/RoomOperations.h"
 #include "skin/SkinSet.h"
 #include "state/HostViews.h"
+#include "unitmap/CMapToolbar.h"
+#include "unitmap/CUnitManageWnd.h"
+#include "unitmap/CUnitMap.h"
+#include "unitmap/UnitSelectionTarget.h"
 #include "widgets/Panel.h"
 #include "widgets/PanelHost.h"
 
@@ -53,6 +57,7 @@ enum class InputResult {
 class CVARNADlg : public PanelHost,
                   public HostViews,
                   public RoomSelectionTarget,
+                  public UnitSelectionTarget,
                   public RoomOperations {
   public:
     static constexpr int kSlotCount = 10;  // slots 8 and 9 never hold a panel
@@ -108,10 +113,15 @@ class CVARNADlg : public PanelHost,
     // that do not need them.
     void SetDialogHost(DialogHost* dialogs);
 
-    // RoomSelectionTarget: until the unit map and the settings panel exist
-    // the selected room only becomes the window's current room.
-    void ShowRoom(CHost* host) override { SetCurrentHost(host); }
-    CHost* MapRoom() const override { return currentHost_; }
+    // RoomSelectionTarget: the selected room becomes the window's current
+    // room and the unit map shows it.
+    void ShowRoom(CHost* host) override;
+    CHost* MapRoom() const override { return unitMap_.Room(); }
+
+    // UnitSelectionTarget: a unit chosen on the map.
+    void ShowUnit(CUnitIcon* unit, CHost* room, Entry entry) override;
+    // The settings panel opens its unit entry (it joins with the settings panel).
+    void OpenUnitEntry() {}
 
     // RoomOperations (the network and maintenance pages), over the room list.
     bool RoomListed(std::string_view address) const override {
@@ -124,22 +134,22 @@ class CVARNADlg : public PanelHost,
 
     // HostViews
     const CHost* CurrentHost() const override { return currentHost_; }
-    const CUnitIcon* ShownUnit() const override { return nullptr; }
+    const CUnitIcon* ShownUnit() const override { return unitMap_.SelectedUnit(); }
     FloatingWindow OpenWindow() const override;
     void RedrawRoomList() override { RedrawPanel(kRoomListSlot); }
     void ReloadSettings(CHost& /*host*/) override { RedrawPanel(kSettingsSlot); }
     void RedrawSettings() override { RedrawPanel(kSettingsSlot); }
-    void RefreshUnitMap() override { RedrawPanel(kUnitMapSlot); }
+    void RefreshUnitMap() override { unitMap_.Refresh(); }
     void ReloadShownUnit(CHost& /*host*/, CUnitIcon& /*unit*/) override {}
     void SetShownUnitType(int /*typeCode*/) override {}
     void CameraConfigLine(std::string_view /*line*/) override {}
     void CameraBinding(std::string_view /*unitIdText*/) override {}
     void CameraMicOpened(std::string_view /*labelGbk*/, int /*unitId*/) override {}
     void RefreshZones(CHost& /*host*/) override {}
-    void ReloadUnitsWindow(CHost& /*host*/) override {}
+    void ReloadUnitsWindow(CHost& host) override;
     void RecheckLevelStream(CHost& host) override;
     void ManualIdModeChanged(CHost& /*host*/, bool /*redraw*/) override {}
-    void UnitDestroyed(CHost& /*host*/, CUnitIcon& /*unit*/) override {}
+    void UnitDestroyed(CHost& host, CUnitIcon& unit) override;
 
     // PanelHost
     int CaptureOwner() const override { return captureOwner_; }
@@ -154,6 +164,8 @@ class CVARNADlg : public PanelHost,
     void PaintOnWindow(const Rect& clientRect, const std::function<void(Canvas&)>& paint) override;
     // Delivered when the current input event has been handled.
     void PostLButtonDown(unsigned flags, Point clientPoint) override;
+    void SetPointerShape(PointerShape shape) override;
+    void MovePointerTo(Point clientPoint) override;
 
     // Puts a panel built outside the window into a slot (initialised and laid
     // out when the window already is); the slot's own panel stays unused.
@@ -167,6 +179,9 @@ class CVARNADlg : public PanelHost,
     int MapWidth() const { return mapWidth_; }
     int MapHeight() const { return mapHeight_; }
     CRoomList& RoomList() { return roomList_; }
+    CUnitMap& UnitMap() { return unitMap_; }
+    CMapToolbar& MapToolbar() { return mapToolbar_; }
+    CUnitManageWnd& UnitsWindow() { return unitManageWnd_; }
     const SkinSet& Skin() const { return skin_; }
 
   private:
@@ -183,11 +198,11 @@ class CVARNADlg : public PanelHost,
     SkinSet skin_;
     CRoomList roomList_;
     CRoomAddBar roomAddBar_;
-    EmptyPanel unitMap_;
-    EmptyPanel mapToolbar_;
+    CUnitMap unitMap_;
+    CUnitManageWnd unitManageWnd_;
+    CMapToolbar mapToolbar_;
     EmptyPanel settingsPanel_;
     EmptyPanel cameraWnd_;
-    EmptyPanel unitManageWnd_;
     EmptyPanel areaWnd_;
     std::array<Panel*, kPanelCount> panels_{};
 
