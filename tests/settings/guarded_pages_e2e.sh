@@ -59,8 +59,8 @@ wait_until "the room's handshake at the new address" back_online
 echo "ok: the unit moved and the room linked again at 127.0.0.7"
 header 5
 
-# --- maintenance page: factory reset of 127.0.0.3 ---
-select_row 1
+# --- maintenance page: factory reset of 127.0.0.3, now the first row ---
+select_row 0
 header 9
 wait_until "the default address asked for" sim_heard 127.0.0.3 "net-g-defip"
 xdotool mousemove --window "$window" $((panel_left + 100)) $((100 + 10 * 40 + 12)) click 1
