@@ -17,6 +17,7 @@
 #include "state/HostViews.h"
 #include "widgets/Panel.h"
 #include "widgets/PanelHost.h"
+#include "zones/CAreaWnd.h"
 
 namespace varna {
 
@@ -122,7 +123,7 @@ class CVARNADlg : public PanelHost, public HostViews, public RoomSelectionTarget
     void CameraConfigLine(std::string_view /*line*/) override {}
     void CameraBinding(std::string_view /*unitIdText*/) override {}
     void CameraMicOpened(std::string_view /*labelGbk*/, int /*unitId*/) override {}
-    void RefreshZones(CHost& /*host*/) override {}
+    void RefreshZones(CHost& host) override;
     void ReloadUnitsWindow(CHost& /*host*/) override {}
     void RecheckLevelStream(CHost& host) override;
     void ManualIdModeChanged(CHost& /*host*/, bool /*redraw*/) override {}
@@ -154,6 +155,7 @@ class CVARNADlg : public PanelHost, public HostViews, public RoomSelectionTarget
     int MapWidth() const { return mapWidth_; }
     int MapHeight() const { return mapHeight_; }
     CRoomList& RoomList() { return roomList_; }
+    CAreaWnd& ZoneWindow() { return areaWnd_; }
     const SkinSet& Skin() const { return skin_; }
 
   private:
@@ -175,7 +177,7 @@ class CVARNADlg : public PanelHost, public HostViews, public RoomSelectionTarget
     EmptyPanel settingsPanel_;
     EmptyPanel cameraWnd_;
     EmptyPanel unitManageWnd_;
-    EmptyPanel areaWnd_;
+    CAreaWnd areaWnd_;
     std::array<Panel*, kPanelCount> panels_{};
 
     std::array<Rect, kSlotCount> panelRects_{};
