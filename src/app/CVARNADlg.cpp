@@ -119,6 +119,7 @@ CVARNADlg::CVARNADlg(Reactor& reactor, WindowPort& window, MessageSink& messages
       roomAddBar_(roomList_),
       unitManageWnd_(unitMap_),
       mapToolbar_(unitMap_, unitManageWnd_),
+      areaWnd_([this] { return currentHost_; }),
       panels_{&roomList_,      &roomAddBar_, &unitMap_,       &mapToolbar_,
               &settingsPanel_, &cameraWnd_,  &unitManageWnd_, &areaWnd_},
       levelSocket_(reactor, messages) {
@@ -379,6 +380,10 @@ void CVARNADlg::OnLevelReadable() {
     }
     levels_ = levels;
     // The settings panel's audio page shows them once it exists.
+}
+
+void CVARNADlg::RefreshZones(CHost& host) {
+    if (&host == currentHost_ && captureOwner_ == kZonesSlot) areaWnd_.Refresh();
 }
 
 FloatingWindow CVARNADlg::OpenWindow() const {
