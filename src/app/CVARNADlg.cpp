@@ -121,6 +121,7 @@ CVARNADlg::CVARNADlg(Reactor& reactor, WindowPort& window, MessageSink& messages
               &settingsPanel_, &cameraWnd_,  &unitManageWnd_, &areaWnd_},
       levelSocket_(reactor, messages) {
     roomList_.SetSelectionTarget(this);
+    settingsPanel_.SetCurrentHostSource([this] { return currentHost_; });
 }
 
 CVARNADlg::~CVARNADlg() = default;
@@ -356,6 +357,11 @@ CHost* CVARNADlg::SetCurrentHost(CHost* host) {
     return previous;
 }
 
+void CVARNADlg::ShowRoom(CHost* host) {
+    SetCurrentHost(host);
+    settingsPanel_.SetRoom(host);
+}
+
 void CVARNADlg::RecheckLevelStream(CHost& host) {
     if (&host == currentHost_) SetCurrentHost(&host);
 }
@@ -373,7 +379,7 @@ void CVARNADlg::OnLevelReadable() {
         return;
     }
     levels_ = levels;
-    // The settings panel's audio page shows them once it exists.
+    settingsPanel_.ShowLevels(levels_);
 }
 
 FloatingWindow CVARNADlg::OpenWindow() const {
@@ -399,6 +405,7 @@ void CVARNADlg::Close() {
 void CVARNADlg::SetDialogHost(DialogHost* dialogs) {
     roomList_.SetDialogHost(dialogs);
     roomAddBar_.SetDialogHost(dialogs);
+    settingsPanel_.SetDialogHost(dialogs);
 }
 
 void CVARNADlg::SetCaptureOwner(int slot) {

@@ -13,6 +13,7 @@
 #include "rooms/CRoomAddBar.h"
 #include "rooms/CRoomList.h"
 #include "rooms/RoomSelectionTarget.h"
+#include "settings/CSettingsPanel.h"
 #include "skin/SkinSet.h"
 #include "state/HostViews.h"
 #include "widgets/Panel.h"
@@ -104,9 +105,9 @@ class CVARNADlg : public PanelHost, public HostViews, public RoomSelectionTarget
     // that do not need them.
     void SetDialogHost(DialogHost* dialogs);
 
-    // RoomSelectionTarget: until the unit map and the settings panel exist
-    // the selected room only becomes the window's current room.
-    void ShowRoom(CHost* host) override { SetCurrentHost(host); }
+    // RoomSelectionTarget: the selected room becomes the window's current
+    // room and the settings panel's room.
+    void ShowRoom(CHost* host) override;
     CHost* MapRoom() const override { return currentHost_; }
 
     // HostViews
@@ -114,8 +115,8 @@ class CVARNADlg : public PanelHost, public HostViews, public RoomSelectionTarget
     const CUnitIcon* ShownUnit() const override { return nullptr; }
     FloatingWindow OpenWindow() const override;
     void RedrawRoomList() override { RedrawPanel(kRoomListSlot); }
-    void ReloadSettings(CHost& /*host*/) override { RedrawPanel(kSettingsSlot); }
-    void RedrawSettings() override { RedrawPanel(kSettingsSlot); }
+    void ReloadSettings(CHost& host) override { settingsPanel_.SetRoom(&host); }
+    void RedrawSettings() override { settingsPanel_.Redraw(); }
     void RefreshUnitMap() override { RedrawPanel(kUnitMapSlot); }
     void ReloadShownUnit(CHost& /*host*/, CUnitIcon& /*unit*/) override {}
     void SetShownUnitType(int /*typeCode*/) override {}
@@ -125,7 +126,9 @@ class CVARNADlg : public PanelHost, public HostViews, public RoomSelectionTarget
     void RefreshZones(CHost& /*host*/) override {}
     void ReloadUnitsWindow(CHost& /*host*/) override {}
     void RecheckLevelStream(CHost& host) override;
-    void ManualIdModeChanged(CHost& /*host*/, bool /*redraw*/) override {}
+    void ManualIdModeChanged(CHost& /*host*/, bool redraw) override {
+        if (redraw) settingsPanel_.Redraw();
+    }
     void UnitDestroyed(CHost& /*host*/, CUnitIcon& /*unit*/) override {}
 
     // PanelHost
@@ -154,6 +157,7 @@ class CVARNADlg : public PanelHost, public HostViews, public RoomSelectionTarget
     int MapWidth() const { return mapWidth_; }
     int MapHeight() const { return mapHeight_; }
     CRoomList& RoomList() { return roomList_; }
+    CSettingsPanel& SettingsPanel() { return settingsPanel_; }
     const SkinSet& Skin() const { return skin_; }
 
   private:
@@ -172,7 +176,7 @@ class CVARNADlg : public PanelHost, public HostViews, public RoomSelectionTarget
     CRoomAddBar roomAddBar_;
     EmptyPanel unitMap_;
     EmptyPanel mapToolbar_;
-    EmptyPanel settingsPanel_;
+    CSettingsPanel settingsPanel_;
     EmptyPanel cameraWnd_;
     EmptyPanel unitManageWnd_;
     EmptyPanel areaWnd_;
