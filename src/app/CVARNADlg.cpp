@@ -360,6 +360,28 @@ CHost* CVARNADlg::SetCurrentHost(CHost* host) {
 void CVARNADlg::ShowRoom(CHost* host) {
     SetCurrentHost(host);
     settingsPanel_.SetRoom(host);
+    // A new room starts with no unit chosen.
+    settingsPanel_.UnitPage().ShowUnit(nullptr, host);
+}
+
+void CVARNADlg::OpenUnitEntry() {
+    settingsPanel_.OpenUnitEntry();
+}
+
+const CUnitIcon* CVARNADlg::ShownUnit() const {
+    return settingsPanel_.UnitPage().ShownUnit();
+}
+
+void CVARNADlg::ReloadShownUnit(CHost& host, CUnitIcon& unit) {
+    settingsPanel_.UnitPage().ShowUnit(&unit, &host);
+}
+
+void CVARNADlg::SetShownUnitType(int typeCode) {
+    settingsPanel_.UnitPage().SetShownType(typeCode);
+}
+
+void CVARNADlg::UnitDestroyed(CHost& /*host*/, CUnitIcon& unit) {
+    settingsPanel_.UnitPage().ForgetUnit(unit);
 }
 
 void CVARNADlg::RecheckLevelStream(CHost& host) {

@@ -110,16 +110,19 @@ class CVARNADlg : public PanelHost, public HostViews, public RoomSelectionTarget
     void ShowRoom(CHost* host) override;
     CHost* MapRoom() const override { return currentHost_; }
 
+    // A unit was selected on the unit map: the unit parameters entry opens.
+    void OpenUnitEntry();
+
     // HostViews
     const CHost* CurrentHost() const override { return currentHost_; }
-    const CUnitIcon* ShownUnit() const override { return nullptr; }
+    const CUnitIcon* ShownUnit() const override;
     FloatingWindow OpenWindow() const override;
     void RedrawRoomList() override { RedrawPanel(kRoomListSlot); }
     void ReloadSettings(CHost& host) override { settingsPanel_.SetRoom(&host); }
     void RedrawSettings() override { settingsPanel_.Redraw(); }
     void RefreshUnitMap() override { RedrawPanel(kUnitMapSlot); }
-    void ReloadShownUnit(CHost& /*host*/, CUnitIcon& /*unit*/) override {}
-    void SetShownUnitType(int /*typeCode*/) override {}
+    void ReloadShownUnit(CHost& host, CUnitIcon& unit) override;
+    void SetShownUnitType(int typeCode) override;
     void CameraConfigLine(std::string_view /*line*/) override {}
     void CameraBinding(std::string_view /*unitIdText*/) override {}
     void CameraMicOpened(std::string_view /*labelGbk*/, int /*unitId*/) override {}
@@ -129,7 +132,7 @@ class CVARNADlg : public PanelHost, public HostViews, public RoomSelectionTarget
     void ManualIdModeChanged(CHost& /*host*/, bool redraw) override {
         if (redraw) settingsPanel_.Redraw();
     }
-    void UnitDestroyed(CHost& /*host*/, CUnitIcon& /*unit*/) override {}
+    void UnitDestroyed(CHost& host, CUnitIcon& unit) override;
 
     // PanelHost
     int CaptureOwner() const override { return captureOwner_; }

@@ -5,6 +5,10 @@
 #include <string>
 
 #include "BlankPage.h"
+#include "CAudioPage.h"
+#include "CMeetingPage.h"
+#include "CModePage.h"
+#include "CUnitParamPage.h"
 #include "CVersionPage.h"
 #include "PageServices.h"
 #include "SettingsPage.h"
@@ -108,6 +112,11 @@ class CSettingsPanel : public Panel, public PageServices {
     const Rect& ScrollBarRect() const { return scrollBar_; }
 
     CVersionPage& VersionPage() { return versionPage_; }
+    CAudioPage& AudioPage() { return audioPage_; }
+    CMeetingPage& MeetingPage() { return meetingPage_; }
+    CModePage& ModePage() { return modePage_; }
+    CUnitParamPage& UnitPage() { return unitPage_; }
+    const CUnitParamPage& UnitPage() const { return unitPage_; }
 
     // PageServices
     PanelHost& Host() override { return *host_; }
@@ -136,10 +145,10 @@ class CSettingsPanel : public Panel, public PageServices {
     void BindPage(int entry);
 
     CVersionPage versionPage_;
-    BlankPage audioPage_;
-    BlankPage meetingPage_;
-    BlankPage modePage_;
-    BlankPage unitPage_;
+    CAudioPage audioPage_;
+    CMeetingPage meetingPage_;
+    CModePage modePage_;
+    CUnitParamPage unitPage_;
     BlankPage networkPage_;
     BlankPage idPage_;
     BlankPage maintenancePage_;
