@@ -117,11 +117,17 @@ CVARNADlg::CVARNADlg(Reactor& reactor, WindowPort& window, MessageSink& messages
       messages_(messages),
       roomList_(reactor, messages, *this),
       roomAddBar_(roomList_),
+      unitManageWnd_(unitMap_),
+      mapToolbar_(unitMap_, unitManageWnd_),
       panels_{&roomList_,      &roomAddBar_, &unitMap_,       &mapToolbar_,
               &settingsPanel_, &cameraWnd_,  &unitManageWnd_, &areaWnd_},
       levelSocket_(reactor, messages) {
     roomList_.SetSelectionTarget(this);
     settingsPanel_.SetCurrentHostSource([this] { return currentHost_; });
+    unitMap_.SetToolbar(&mapToolbar_);
+    unitMap_.SetSelectionTarget(this);
+    unitManageWnd_.SetToolbar(&mapToolbar_);
+    settingsPanel_.SetSelectedUnitSource([this] { return unitMap_.SelectedUnit(); });
 }
 
 CVARNADlg::~CVARNADlg() = default;
@@ -357,13 +363,6 @@ CHost* CVARNADlg::SetCurrentHost(CHost* host) {
     return previous;
 }
 
-void CVARNADlg::ShowRoom(CHost* host) {
-    SetCurrentHost(host);
-    settingsPanel_.SetRoom(host);
-    // A new room starts with no unit chosen.
-    settingsPanel_.UnitPage().ShowUnit(nullptr, host);
-}
-
 void CVARNADlg::OpenUnitEntry() {
     settingsPanel_.OpenUnitEntry();
 }
@@ -378,10 +377,6 @@ void CVARNADlg::ReloadShownUnit(CHost& host, CUnitIcon& unit) {
 
 void CVARNADlg::SetShownUnitType(int typeCode) {
     settingsPanel_.UnitPage().SetShownType(typeCode);
-}
-
-void CVARNADlg::UnitDestroyed(CHost& /*host*/, CUnitIcon& unit) {
-    settingsPanel_.UnitPage().ForgetUnit(unit);
 }
 
 void CVARNADlg::RecheckLevelStream(CHost& host) {
@@ -428,6 +423,42 @@ void CVARNADlg::SetDialogHost(DialogHost* dialogs) {
     roomList_.SetDialogHost(dialogs);
     roomAddBar_.SetDialogHost(dialogs);
     settingsPanel_.SetDialogHost(dialogs);
+    unitMap_.SetDialogHost(dialogs);
+    unitManageWnd_.SetDialogHost(dialogs);
+}
+
+void CVARNADlg::ShowRoom(CHost* host) {
+    SetCurrentHost(host);
+    unitMap_.SetRoom(host);
+    settingsPanel_.SetRoom(host);
+    // A new room starts with no unit chosen.
+    settingsPanel_.UnitPage().ShowUnit(nullptr, host);
+}
+
+void CVARNADlg::ShowUnit(CUnitIcon* unit, CHost* room, Entry entry) {
+    settingsPanel_.UnitPage().ShowUnit(unit, room);
+    if (entry == Entry::Open) {
+        OpenUnitEntry();
+    } else {
+        settingsPanel_.Redraw();
+    }
+}
+
+void CVARNADlg::ReloadUnitsWindow(CHost& host) {
+    if (unitManageWnd_.Room() == &host) unitManageWnd_.Reload(host);
+}
+
+void CVARNADlg::UnitDestroyed(CHost& /*host*/, CUnitIcon& unit) {
+    unitMap_.ForgetUnit(unit);
+    settingsPanel_.UnitPage().ForgetUnit(unit);
+}
+
+void CVARNADlg::SetPointerShape(PointerShape shape) {
+    window_.SetPointerShape(shape);
+}
+
+void CVARNADlg::MovePointerTo(Point clientPoint) {
+    window_.MovePointerTo(clientPoint);
 }
 
 void CVARNADlg::SetCaptureOwner(int slot) {

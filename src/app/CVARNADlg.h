@@ -16,6 +16,10 @@
 #include "settings/CSettingsPanel.h"
 #include "skin/SkinSet.h"
 #include "state/HostViews.h"
+#include "unitmap/CMapToolbar.h"
+#include "unitmap/CUnitManageWnd.h"
+#include "unitmap/CUnitMap.h"
+#include "unitmap/UnitSelectionTarget.h"
 #include "widgets/Panel.h"
 #include "widgets/PanelHost.h"
 
@@ -50,7 +54,10 @@ enum class InputResult {
 // eight panels, lays them out, composes the client area, routes input and
 // runs the close sequence. MainWidget feeds it Qt's events; tests drive it
 // off-screen through an OffscreenWindow.
-class CVARNADlg : public PanelHost, public HostViews, public RoomSelectionTarget {
+class CVARNADlg : public PanelHost,
+                  public HostViews,
+                  public RoomSelectionTarget,
+                  public UnitSelectionTarget {
   public:
     static constexpr int kSlotCount = 10;  // slots 8 and 9 never hold a panel
     static constexpr int kPanelCount = 8;
@@ -106,9 +113,12 @@ class CVARNADlg : public PanelHost, public HostViews, public RoomSelectionTarget
     void SetDialogHost(DialogHost* dialogs);
 
     // RoomSelectionTarget: the selected room becomes the window's current
-    // room and the settings panel's room.
+    // room; the unit map and the settings panel show it.
     void ShowRoom(CHost* host) override;
-    CHost* MapRoom() const override { return currentHost_; }
+    CHost* MapRoom() const override { return unitMap_.Room(); }
+
+    // UnitSelectionTarget: a unit chosen on the map.
+    void ShowUnit(CUnitIcon* unit, CHost* room, Entry entry) override;
 
     // A unit was selected on the unit map: the unit parameters entry opens.
     void OpenUnitEntry();
@@ -120,14 +130,14 @@ class CVARNADlg : public PanelHost, public HostViews, public RoomSelectionTarget
     void RedrawRoomList() override { RedrawPanel(kRoomListSlot); }
     void ReloadSettings(CHost& host) override { settingsPanel_.SetRoom(&host); }
     void RedrawSettings() override { settingsPanel_.Redraw(); }
-    void RefreshUnitMap() override { RedrawPanel(kUnitMapSlot); }
+    void RefreshUnitMap() override { unitMap_.Refresh(); }
     void ReloadShownUnit(CHost& host, CUnitIcon& unit) override;
     void SetShownUnitType(int typeCode) override;
     void CameraConfigLine(std::string_view /*line*/) override {}
     void CameraBinding(std::string_view /*unitIdText*/) override {}
     void CameraMicOpened(std::string_view /*labelGbk*/, int /*unitId*/) override {}
     void RefreshZones(CHost& /*host*/) override {}
-    void ReloadUnitsWindow(CHost& /*host*/) override {}
+    void ReloadUnitsWindow(CHost& host) override;
     void RecheckLevelStream(CHost& host) override;
     void ManualIdModeChanged(CHost& /*host*/, bool redraw) override {
         if (redraw) settingsPanel_.Redraw();
@@ -147,6 +157,8 @@ class CVARNADlg : public PanelHost, public HostViews, public RoomSelectionTarget
     void PaintOnWindow(const Rect& clientRect, const std::function<void(Canvas&)>& paint) override;
     // Delivered when the current input event has been handled.
     void PostLButtonDown(unsigned flags, Point clientPoint) override;
+    void SetPointerShape(PointerShape shape) override;
+    void MovePointerTo(Point clientPoint) override;
 
     // Puts a panel built outside the window into a slot (initialised and laid
     // out when the window already is); the slot's own panel stays unused.
@@ -161,6 +173,9 @@ class CVARNADlg : public PanelHost, public HostViews, public RoomSelectionTarget
     int MapHeight() const { return mapHeight_; }
     CRoomList& RoomList() { return roomList_; }
     CSettingsPanel& SettingsPanel() { return settingsPanel_; }
+    CUnitMap& UnitMap() { return unitMap_; }
+    CMapToolbar& MapToolbar() { return mapToolbar_; }
+    CUnitManageWnd& UnitsWindow() { return unitManageWnd_; }
     const SkinSet& Skin() const { return skin_; }
 
   private:
@@ -177,11 +192,11 @@ class CVARNADlg : public PanelHost, public HostViews, public RoomSelectionTarget
     SkinSet skin_;
     CRoomList roomList_;
     CRoomAddBar roomAddBar_;
-    EmptyPanel unitMap_;
-    EmptyPanel mapToolbar_;
+    CUnitMap unitMap_;
+    CUnitManageWnd unitManageWnd_;
+    CMapToolbar mapToolbar_;
     CSettingsPanel settingsPanel_;
     EmptyPanel cameraWnd_;
-    EmptyPanel unitManageWnd_;
     EmptyPanel areaWnd_;
     std::array<Panel*, kPanelCount> panels_{};
 
