@@ -437,6 +437,43 @@ TEST_F(UnitPage, WithoutARoomNothingReacts) {
     EXPECT_EQ(Sent(), Datagrams{});
 }
 
+TEST_F(UnitPage, ZoneReportedOutOfRangeShowsAnEmptyField) {
+    // The zone field's text area (right of the label column, left of the arrow).
+    const auto zoneText = [this] {
+        const Rect& area = panel.PageAt(Panel::kUnitEntry)->Area();
+        return Render().copy(area.left + 125, area.top + 190, 85, 18);
+    };
+    unit.info.zone = 9;
+    const QImage outOfRange = zoneText();
+    unit.info.zone = 0;
+    const QImage none = zoneText();
+    ASSERT_NE(outOfRange, none);  // "无" shows for zone 0
+    // Nothing but the field picture under an index outside the list.
+    unit.info.zone = 200;
+    EXPECT_EQ(zoneText(), outOfRange);
+}
+
+// -------------------------------------------------------------- version
+
+class VersionPage : public SettingsFixture {
+  protected:
+    // The second line's band under "Ver6.0".
+    QImage SecondLine() {
+        const Rect& area = panel.PageAt(Panel::kVersionEntry)->Area();
+        return Render().copy(area.left + 55, area.top + 25, 150, 25);
+    }
+};
+
+TEST_F(VersionPage, SecondLineShowsTheReportedVersionOnly) {
+    Open(Panel::kVersionEntry);
+    const QImage unanswered = SecondLine();
+    current = nullptr;
+    EXPECT_EQ(SecondLine(), unanswered);
+    current = &room;
+    room.ParseReports("sys-r-ver-V2.1.7\r\n");
+    EXPECT_NE(SecondLine(), unanswered);
+}
+
 // --------------------------------------------------------------- renders
 
 class PageRenders : public SettingsFixture {};
