@@ -13,6 +13,7 @@
 #include "rooms/CRoomAddBar.h"
 #include "rooms/CRoomList.h"
 #include "rooms/RoomSelectionTarget.h"
+#include "settings/CSettingsPanel.h"
 #include "settings/RoomOperations.h"
 #include "skin/SkinSet.h"
 #include "state/HostViews.h"
@@ -22,6 +23,7 @@
 #include "unitmap/UnitSelectionTarget.h"
 #include "widgets/Panel.h"
 #include "widgets/PanelHost.h"
+#include "zones/CAreaWnd.h"
 
 namespace varna {
 
@@ -114,14 +116,15 @@ class CVARNADlg : public PanelHost,
     void SetDialogHost(DialogHost* dialogs);
 
     // RoomSelectionTarget: the selected room becomes the window's current
-    // room and the unit map shows it.
+    // room; the unit map and the settings panel show it.
     void ShowRoom(CHost* host) override;
     CHost* MapRoom() const override { return unitMap_.Room(); }
 
     // UnitSelectionTarget: a unit chosen on the map.
     void ShowUnit(CUnitIcon* unit, CHost* room, Entry entry) override;
-    // The settings panel opens its unit entry (it joins with the settings panel).
-    void OpenUnitEntry() {}
+
+    // A unit was selected on the unit map: the unit parameters entry opens.
+    void OpenUnitEntry();
 
     // RoomOperations (the network and maintenance pages), over the room list.
     bool RoomListed(std::string_view address) const override {
@@ -134,21 +137,23 @@ class CVARNADlg : public PanelHost,
 
     // HostViews
     const CHost* CurrentHost() const override { return currentHost_; }
-    const CUnitIcon* ShownUnit() const override { return unitMap_.SelectedUnit(); }
+    const CUnitIcon* ShownUnit() const override;
     FloatingWindow OpenWindow() const override;
     void RedrawRoomList() override { RedrawPanel(kRoomListSlot); }
-    void ReloadSettings(CHost& /*host*/) override { RedrawPanel(kSettingsSlot); }
-    void RedrawSettings() override { RedrawPanel(kSettingsSlot); }
+    void ReloadSettings(CHost& host) override { settingsPanel_.SetRoom(&host); }
+    void RedrawSettings() override { settingsPanel_.Redraw(); }
     void RefreshUnitMap() override { unitMap_.Refresh(); }
-    void ReloadShownUnit(CHost& /*host*/, CUnitIcon& /*unit*/) override {}
-    void SetShownUnitType(int /*typeCode*/) override {}
+    void ReloadShownUnit(CHost& host, CUnitIcon& unit) override;
+    void SetShownUnitType(int typeCode) override;
     void CameraConfigLine(std::string_view /*line*/) override {}
     void CameraBinding(std::string_view /*unitIdText*/) override {}
     void CameraMicOpened(std::string_view /*labelGbk*/, int /*unitId*/) override {}
-    void RefreshZones(CHost& /*host*/) override {}
+    void RefreshZones(CHost& host) override;
     void ReloadUnitsWindow(CHost& host) override;
     void RecheckLevelStream(CHost& host) override;
-    void ManualIdModeChanged(CHost& /*host*/, bool /*redraw*/) override {}
+    void ManualIdModeChanged(CHost& /*host*/, bool redraw) override {
+        if (redraw) settingsPanel_.Redraw();
+    }
     void UnitDestroyed(CHost& host, CUnitIcon& unit) override;
 
     // PanelHost
@@ -179,9 +184,11 @@ class CVARNADlg : public PanelHost,
     int MapWidth() const { return mapWidth_; }
     int MapHeight() const { return mapHeight_; }
     CRoomList& RoomList() { return roomList_; }
+    CSettingsPanel& SettingsPanel() { return settingsPanel_; }
     CUnitMap& UnitMap() { return unitMap_; }
     CMapToolbar& MapToolbar() { return mapToolbar_; }
     CUnitManageWnd& UnitsWindow() { return unitManageWnd_; }
+    CAreaWnd& ZoneWindow() { return areaWnd_; }
     const SkinSet& Skin() const { return skin_; }
 
   private:
@@ -201,9 +208,9 @@ class CVARNADlg : public PanelHost,
     CUnitMap unitMap_;
     CUnitManageWnd unitManageWnd_;
     CMapToolbar mapToolbar_;
-    EmptyPanel settingsPanel_;
+    CSettingsPanel settingsPanel_;
     EmptyPanel cameraWnd_;
-    EmptyPanel areaWnd_;
+    CAreaWnd areaWnd_;
     std::array<Panel*, kPanelCount> panels_{};
 
     std::array<Rect, kSlotCount> panelRects_{};

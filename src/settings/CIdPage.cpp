@@ -67,11 +67,6 @@ void CIdPage::Initialise(PageServices& services, const SkinSet& skin) {
     PlaceEdits();
 }
 
-void CIdPage::SetPanelRect(const Rect& panelClientRect) {
-    panelRect_ = panelClientRect;
-    PlaceEdits();
-}
-
 Rect CIdPage::Layout(const Rect& area) {
     SettingsPage::Layout(area);
     PlaceEdits();
@@ -79,8 +74,11 @@ Rect CIdPage::Layout(const Rect& area) {
 }
 
 void CIdPage::PlaceEdits() {
+    // The caret blinks and re-posted presses land on the window: the fields
+    // need the panel's place there.
+    const Rect panel = services_ != nullptr ? services_->ClientRect() : Rect{};
     for (std::size_t i = 0; i < edits_.size(); ++i) {
-        edits_[i].SetPanelRect(panelRect_);
+        edits_[i].SetPanelRect(panel);
         edits_[i].Place(kFieldRects[i].Offset(area_.left, area_.top));
     }
 }
@@ -174,6 +172,12 @@ void CIdPage::OnChar(unsigned code) {
     }
 }
 
+DialogHost* CIdPage::DialogsFreeingPointer() {
+    // A modal dialog must get the pointer even if the window still holds it.
+    services_->Host().ReleaseMouse();
+    return services_->Dialogs();
+}
+
 void CIdPage::ToggleManualId() {
     CHost* room = services_ != nullptr ? services_->CurrentHost() : nullptr;
     if (room == nullptr) return;
@@ -183,7 +187,7 @@ void CIdPage::ToggleManualId() {
         room->Send(cmd::ManualId(cmd::OnOff::Off, startId));
         return;
     }
-    DialogHost* dialogs = services_->Dialogs();
+    DialogHost* dialogs = DialogsFreeingPointer();
     if (dialogs == nullptr || dialogs->AskPassword("") != DialogResult::Ok) return;
     room->Send(cmd::ManualId(cmd::OnOff::On, startId));
 }
@@ -193,7 +197,7 @@ void CIdPage::ForceWrite() {
     if (room == nullptr) return;
     // The unit leaves manual ID writing first, whatever the password window says.
     if (room->state.manualIdMode) room->Send(cmd::ManualId(cmd::OnOff::Off, Text(Field::StartId)));
-    DialogHost* dialogs = services_->Dialogs();
+    DialogHost* dialogs = DialogsFreeingPointer();
     if (dialogs == nullptr || dialogs->AskPassword("") != DialogResult::Ok) return;
     room->Send(cmd::WriteIds(Text(Field::Port1), Text(Field::Port2), Text(Field::Port3),
                              Text(Field::Port4)));

@@ -8,6 +8,8 @@
 
 namespace varna {
 
+class DialogHost;
+
 // Entry 6 of the settings accordion: manual ID writing on the current room's
 // central unit (a switch that follows the unit's report, not the click) and
 // force-writing IDs into the units on its four ports. Entering manual ID
@@ -42,9 +44,6 @@ class CIdPage : public SettingsPage {
     CIdPage();
     ~CIdPage() override;
 
-    // The settings panel's rectangle in client coordinates (see CNetworkPage).
-    void SetPanelRect(const Rect& panelClientRect);
-
     void Initialise(PageServices& services, const SkinSet& skin) override;
     Rect Layout(const Rect& area) override;
     int Draw(Canvas& canvas, Point origin) override;
@@ -66,10 +65,10 @@ class CIdPage : public SettingsPage {
     void PlaceEdits();
     Rect SwitchRect() const;
     void Repaint();
+    DialogHost* DialogsFreeingPointer();
 
     std::array<CMyEdit, 5> edits_;
     Item active_ = Item::None;
-    Rect panelRect_;
     std::array<std::string, 7> labels_;
     std::string captionOk_;
 };

@@ -59,6 +59,8 @@ void CMaintenancePage::FactoryReset() {
     if (room == nullptr) return;
     // The unit comes back at its default address: refused while another
     // room of the list has it.
+    // The panel grabbed the pointer at the press; a modal dialog must get it.
+    services_->Host().ReleaseMouse();
     const std::string& defaultIp = room->state.defaultIp;
     protocol::Ipv4 address = 0;
     const bool known = address_text::ReadDottedDecimal(defaultIp, address);

@@ -78,11 +78,6 @@ void CNetworkPage::Initialise(PageServices& services, const SkinSet& skin) {
     PlaceEdits();
 }
 
-void CNetworkPage::SetPanelRect(const Rect& panelClientRect) {
-    panelRect_ = panelClientRect;
-    PlaceEdits();
-}
-
 Rect CNetworkPage::Layout(const Rect& area) {
     SettingsPage::Layout(area);
     PlaceEdits();
@@ -90,8 +85,11 @@ Rect CNetworkPage::Layout(const Rect& area) {
 }
 
 void CNetworkPage::PlaceEdits() {
+    // The caret blinks and re-posted presses land on the window: the fields
+    // need the panel's place there.
+    const Rect panel = services_ != nullptr ? services_->ClientRect() : Rect{};
     for (std::size_t i = 0; i < edits_.size(); ++i) {
-        edits_[i].SetPanelRect(panelRect_);
+        edits_[i].SetPanelRect(panel);
         edits_[i].Place(kFieldRects[i].Offset(area_.left, area_.top));
     }
 }
@@ -190,10 +188,15 @@ void CNetworkPage::BindRoom(CHost* room) {
     Edit(Field::Mac).SetText(room->state.mac);
 }
 
+DialogHost* CNetworkPage::DialogsFreeingPointer() {
+    if (services_ == nullptr) return nullptr;
+    // The panel grabbed the pointer at the press; a modal dialog must get it.
+    services_->Host().ReleaseMouse();
+    return services_->Dialogs();
+}
+
 void CNetworkPage::Warn(std::string_view first, std::string_view second) {
-    if (services_ != nullptr && services_->Dialogs() != nullptr) {
-        services_->Dialogs()->ShowWarning(first, second);
-    }
+    if (DialogHost* dialogs = DialogsFreeingPointer()) dialogs->ShowWarning(first, second);
 }
 
 void CNetworkPage::Modify() {
@@ -258,7 +261,7 @@ void CNetworkPage::Restore() {
              kDefaultTakenHint);
         return;
     }
-    DialogHost* dialogs = services_ != nullptr ? services_->Dialogs() : nullptr;
+    DialogHost* dialogs = DialogsFreeingPointer();
     if (dialogs == nullptr || dialogs->AskPassword(kResetLine) != DialogResult::Ok) return;
     if (rooms_ == nullptr || !rooms_->RoomListed(oldAddress)) return;
     room_->Send(cmd::NetDefault());

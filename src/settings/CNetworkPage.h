@@ -8,6 +8,7 @@
 
 namespace varna {
 
+class DialogHost;
 class RoomOperations;
 
 // Entry 5 of the settings accordion: the central unit's address, mask,
@@ -47,10 +48,6 @@ class CNetworkPage : public SettingsPage {
     // Where re-keying and the duplicate checks go; without it an address
     // change or a restore stops as if the room were not listed.
     void SetRoomOperations(RoomOperations* rooms) { rooms_ = rooms; }
-    // The settings panel's rectangle in client coordinates: the fields'
-    // caret and re-posted presses are placed on the window with it.
-    void SetPanelRect(const Rect& panelClientRect);
-
     void Initialise(PageServices& services, const SkinSet& skin) override;
     Rect Layout(const Rect& area) override;
     int Draw(Canvas& canvas, Point origin) override;
@@ -75,6 +72,7 @@ class CNetworkPage : public SettingsPage {
     CMyEdit* ActiveEdit();
     void PlaceEdits();
     bool AcceptsChar(Field field, unsigned code) const;
+    DialogHost* DialogsFreeingPointer();
     void Warn(std::string_view first, std::string_view second);
     // Re-keys the room from oldAddress to its (already set) ip and reopens
     // its link there.
@@ -84,7 +82,6 @@ class CNetworkPage : public SettingsPage {
     RoomOperations* rooms_ = nullptr;
     std::array<CMyEdit, 4> edits_;
     Item active_ = Item::None;
-    Rect panelRect_;
     std::string captionRestore_;
     std::string captionModify_;
     std::array<std::string, 4> labels_;

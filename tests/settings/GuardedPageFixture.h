@@ -33,6 +33,11 @@ struct GuardedPageServices : PageServices {
     DialogHost* Dialogs() override { return &dialogs_; }
     CDropList& DropList() override { return dropList_; }
     void RedrawPanel() override { ++redraws; }
+    Rect ClientRect() const override { return {kPanelLeft, kPanelTop, kPanelLeft + 256, 800}; }
+    CUnitIcon* SelectedUnit() override { return nullptr; }
+
+    static constexpr int kPanelLeft = 1000;
+    static constexpr int kPanelTop = 100;
 
     CHost* current = nullptr;
     int redraws = 0;
@@ -41,6 +46,25 @@ struct GuardedPageServices : PageServices {
     OffscreenPanelHost& host_;
     DialogHost& dialogs_;
     CDropList dropList_;
+};
+
+// Scripted answers that also note whether the window still held the pointer
+// when a dialog opened: a grabbed pointer never reaches a modal dialog.
+struct PointerCheckingDialogs : ScriptedDialogHost {
+    explicit PointerCheckingDialogs(OffscreenPanelHost& host) : host_(host) {}
+    DialogResult ShowWarning(std::string_view first, std::string_view second) override {
+        if (host_.MouseCaptured()) ++openedWhileGrabbed;
+        return ScriptedDialogHost::ShowWarning(first, second);
+    }
+    DialogResult AskPassword(std::string_view line) override {
+        if (host_.MouseCaptured()) ++openedWhileGrabbed;
+        return ScriptedDialogHost::AskPassword(line);
+    }
+
+    int openedWhileGrabbed = 0;
+
+  private:
+    OffscreenPanelHost& host_;
 };
 
 // The main window's side of the room operations, over the real room list.
@@ -85,9 +109,6 @@ struct UnitViews : testing::ViewsRecorder {
 // scripted dialogs. The room made current is the one the pages act on.
 class GuardedPageTest : public ::testing::Test, public RoomSelectionTarget {
   protected:
-    static constexpr int kPanelLeft = 1000;
-    static constexpr int kPanelTop = 100;
-
     void SetUp() override;
 
     // RoomSelectionTarget: the current room of the window and the panel.
@@ -111,7 +132,7 @@ class GuardedPageTest : public ::testing::Test, public RoomSelectionTarget {
     ManualReactor& reactor = host.Clock();
     testing::RecordingSink messages;
     UnitViews views;
-    ScriptedDialogHost dialogs;
+    PointerCheckingDialogs dialogs{host};
     GuardedPageServices services{host, dialogs};
     SkinSet skin;
     CRoomList list{reactor, messages, views};

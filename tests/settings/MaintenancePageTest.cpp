@@ -91,7 +91,9 @@ TEST_F(MaintenancePageTest, ThePasswordDecidesWhetherTheUnitsGo) {
     dialogs.passwordAnswers = {DialogResult::Cancel, DialogResult::Ok};
 
     page.OnPress(kMouseLeft, kResetItem);
+    host.TakeMouse(4);  // as the panel does while the page keeps the pointer
     page.OnRelease(0, {400, 400});
+    EXPECT_EQ(dialogs.openedWhileGrabbed, 0);
     EXPECT_EQ(dialogs.passwordPrompts, Lines{"     将重置所有参数"});
     EXPECT_TRUE(Heard(peer).empty());
     EXPECT_EQ(room.units.MapUnits().size(), 3u);

@@ -279,14 +279,18 @@ TEST_F(NetworkPageTest, FieldsTakeOnlyTheirCharactersUpToTheirLength) {
         // A press outside ends the editing and goes back to the window.
         const std::size_t posted = host.Posted().size();
         EXPECT_FALSE(page.OnPress(kMouseLeft, {5, 5}));
-        EXPECT_EQ(host.Posted().size(), posted + 1);
+        ASSERT_EQ(host.Posted().size(), posted + 1);
+        // At the same place on the window: panel, page area (top 240), point.
+        EXPECT_EQ(host.Posted().back().clientPoint, (Point{1000 + 5, 100 + 240 + 5}));
         EXPECT_EQ(page.ActiveItem(), CNetworkPage::Item::None);
     }
 }
 
 TEST_F(NetworkPageTest, ButtonsActOnReleaseWhereverItHappens) {
     Type(Field::Mask, "255.255.0.0");
+    // The panel takes the mouse whenever a press returns true.
     EXPECT_TRUE(page.OnPress(kMouseLeft, kModifyButton));
+    host.TakeMouse(4);
     EXPECT_EQ(page.ActiveItem(), CNetworkPage::Item::Modify);
     EXPECT_TRUE(Heard(oldPeer).empty());
     EXPECT_TRUE(page.OnRelease(0, {500, 500}));
@@ -295,9 +299,17 @@ TEST_F(NetworkPageTest, ButtonsActOnReleaseWhereverItHappens) {
 
     room->state.defaultIp = "127.0.0.2";
     EXPECT_TRUE(page.OnPress(kMouseLeft, kRestoreButton));
+    host.TakeMouse(4);
     EXPECT_TRUE(page.OnRelease(0, kRestoreButton));
     EXPECT_EQ(dialogs.passwordPrompts.size(), 1u);  // cancelled: nothing sent
     EXPECT_TRUE(Heard(oldPeer).empty());
+    // Modify with a bad MAC warns; neither dialog found the pointer grabbed.
+    Type(Field::Mac, "00:11");
+    page.OnPress(kMouseLeft, kModifyButton);
+    host.TakeMouse(4);
+    page.OnRelease(0, kModifyButton);
+    EXPECT_EQ(dialogs.warnings.size(), 1u);
+    EXPECT_EQ(dialogs.openedWhileGrabbed, 0);
     // Button edges do not count.
     EXPECT_FALSE(page.OnPress(kMouseLeft, {10, 160}));
 }

@@ -67,8 +67,10 @@ xdotool mousemove --window "$window" $((panel_left + 100)) $((100 + 10 * 40 + 12
 wait_until "the password window" two_windows
 dialog=$(visible_windows | grep -vx "$window" | head -n 1)
 xdotool windowactivate --sync "$dialog" 2>/dev/null || true
-# The password field lies at about (61, 94) in the 450 x 200 window.
-xdotool mousemove --window "$dialog" 150 100 click 1
+read -r dx dy < <(xdotool getwindowgeometry "$dialog" |
+    sed -n 's/.*Position: \([0-9]*\),\([0-9]*\).*/\1 \2/p')
+# The password field lies from about (61, 94) in the 450 x 200 window.
+xdotool mousemove $((dx + 150)) $((dy + 100)) click 1
 xdotool type --delay 20 "90817263"
 xdotool key Return
 wait_until "the password window closed" one_window
