@@ -79,6 +79,16 @@ asked_again() { [ "$(grep -c "^127.0.0.3 < sys-g-micreg" sim.log)" -ge 2 ]; }
 wait_until "the units asked for again" asked_again
 echo "ok: the factory reset went through the password window"
 
+# Pictures to look at (kept next to the run): the emptied map, then the units
+# window listing the units the central unit reported again.
+import -window "$window" ../after_reset.png 2>/dev/null || true
+xdotool mousemove --window "$window" $((width - 466)) $((height - 60)) click 1
+sleep 1
+import -window "$window" ../units_window.png 2>/dev/null || true
+# Its exit button at the bottom right of the 708 x 408 window, centred.
+xdotool mousemove --window "$window" $(((width - 708) / 2 + 638)) $(((height - 408) / 2 + 373)) click 1
+sleep 0.5
+
 close_tool "$window"
 [ "$(sqlite3 demodb.db "select name from host where IP = $(stored 127 0 0 7)")" = "Hall" ] ||
     fail "moved room not saved: $(sqlite3 demodb.db 'select * from host')"
