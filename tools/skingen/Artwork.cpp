@@ -422,11 +422,13 @@ QImage ListPane(int w, int h) {
     QPainter p;
     BeginSmooth(p, img);
     Plate(p, QRectF(0, 0, w, h), 4, QColor(28, 29, 32), QColor(24, 25, 27), QColor(60, 62, 66));
-    // Title row and column heads occupy the top 50 pixels; rows follow.
-    FillVertical(p, QRectF(1, 1, w - 2, 49), QColor(50, 52, 56), QColor(40, 42, 46));
-    p.fillRect(QRectF(1, 25, w - 2, 1), QColor(30, 31, 34));
-    p.fillRect(QRectF(1, 49, w - 2, 1), colour::kAccent);
-    for (int y = 75; y < h - 1; y += 25) p.fillRect(QRectF(6, y, w - 12, 1), QColor(36, 37, 40));
+    // Only the top 25 pixels are a title band (a list's title sits 12 pixels
+    // down). Below it the list area is plain, with a faint rule between
+    // 25-pixel rows: the add-device window's found rows start right under
+    // the band, and the units window's column heads take the first row.
+    FillVertical(p, QRectF(1, 1, w - 2, 23), QColor(50, 52, 56), QColor(40, 42, 46));
+    p.fillRect(QRectF(1, 24, w - 2, 1), colour::kAccent);
+    for (int y = 50; y < h - 1; y += 25) p.fillRect(QRectF(6, y, w - 12, 1), QColor(36, 37, 40));
     p.end();
     return img;
 }
