@@ -473,21 +473,44 @@ QImage SideArrow(int w, int h, bool right) {
     return img;
 }
 
-QImage Logo(int w, int h) {
-    QImage img = NewImage(w, h);
-    QPainter p;
-    BeginSmooth(p, img);
-    // Three arcs of a sound wave and the name.
-    const QPointF c(20, h / 2.0);
+}  // namespace
+
+// The logo's mark: a dot and three arcs of a sound wave to its right, in
+// logo pixels scaled by scale around the dot at c.
+void LogoMark(QPainter& p, QPointF c, qreal scale) {
     p.setBrush(Qt::NoBrush);
     for (int i = 0; i < 3; ++i) {
-        const qreal r = 6 + i * 6;
-        p.setPen(QPen(QColor(252, 96, 15, 255 - i * 60), 3, Qt::SolidLine, Qt::RoundCap));
+        const qreal r = (6 + i * 6) * scale;
+        p.setPen(QPen(QColor(252, 96, 15, 255 - i * 60), 3 * scale, Qt::SolidLine, Qt::RoundCap));
         p.drawArc(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r), -50 * 16, 100 * 16);
     }
     p.setPen(Qt::NoPen);
     p.setBrush(colour::kAccent);
-    p.drawEllipse(c, 3.5, 3.5);
+    p.drawEllipse(c, 3.5 * scale, 3.5 * scale);
+}
+
+QImage AppIcon(int side) {
+    QImage img = NewImage(side, side);
+    QPainter p;
+    BeginSmooth(p, img);
+    const qreal unit = side / 48.0;
+    Plate(p, QRectF(unit, unit, side - 2 * unit, side - 2 * unit), 8 * unit, QColor(52, 54, 58),
+          QColor(28, 29, 32), QColor(70, 72, 76));
+    // The mark spans 3.5 + 21.5 logo pixels from its dot: centred on the plate.
+    const qreal scale = side / 34.0;
+    LogoMark(p, QPointF(side / 2.0 - 9 * scale, side / 2.0), scale);
+    p.end();
+    return img;
+}
+
+namespace {
+
+QImage Logo(int w, int h) {
+    QImage img = NewImage(w, h);
+    QPainter p;
+    BeginSmooth(p, img);
+    // The mark and the name.
+    LogoMark(p, QPointF(20, h / 2.0), 1.0);
     QFont f(QStringLiteral("DejaVu Sans"));
     f.setPixelSize(26);
     f.setBold(true);
