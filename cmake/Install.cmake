@@ -58,4 +58,13 @@ if(TARGET varna)
             ${CMAKE_SOURCE_DIR}/tests/install/install_test.sh ${CMAKE_BINARY_DIR}
     WORKING_DIRECTORY ${workdir})
   set_tests_properties(install_test PROPERTIES TIMEOUT 180)
+
+  # The package of this build tree (stripped copies; nothing is rebuilt).
+  set(workdir ${CMAKE_BINARY_DIR}/testrun/package_test)
+  file(MAKE_DIRECTORY ${workdir})
+  add_test(NAME package_test
+    COMMAND ${CMAKE_SOURCE_DIR}/tests/install/package_test.sh ${CMAKE_BINARY_DIR}
+            ${PROJECT_VERSION}
+    WORKING_DIRECTORY ${workdir})
+  set_tests_properties(package_test PROPERTIES TIMEOUT 300)
 endif()
