@@ -11,6 +11,7 @@
 #include <iostream>
 #include <memory>
 
+#include "BackupTaker.h"
 #include "CtlExit.h"
 #include "RestorePlan.h"
 #include "RoomSession.h"
@@ -222,7 +223,11 @@ int RunStatus(const CtlOptions& o) {
                 const std::vector<std::string> left = s->Unreported(wanted, 0);
                 if (left.empty()) continue;
                 all = false;
-                if (s->Host().Synced()) s->Request(left);
+                if (s->Host().Synced()) {
+                    s->Request(left);
+                } else {
+                    s->Host().Send(protocol::cmd::Ack());  // sooner than the host's own timer
+                }
             }
             return all;
         },
@@ -319,6 +324,38 @@ int RunSnapshot(const CtlOptions& o) {
     if (!WriteSnapshotFile(o.output, snapshot, error)) return Fail(kExitBadFile, error);
     std::cerr << "varna-ctl: snapshot of " << snapshot.address << " written to " << o.output
               << "\n";
+    return kExitOk;
+}
+
+int RunBackup(const CtlOptions& o) {
+    InstallStopHandler();
+    StoredRoom room;
+    int code = kExitOk;
+    if (!FindRoom(o, room, code)) return code;
+    sim::PollReactor reactor;
+    StderrSink sink;
+    // The window's own backup before destructive writes, run from here.
+    BackupTaker taker(reactor, sink);
+    bool finished = false;
+    bool written = false;
+    std::string where;
+    if (!taker.Start(room, o.databasePath, static_cast<int>(WaitMs(o)),
+                     [&](bool ok, const std::string& pathOrError) {
+                         finished = true;
+                         written = ok;
+                         where = pathOrError;
+                     })) {
+        return Fail(kExitOffline, "cannot open a link");
+    }
+    RunUntil(reactor, [&] { return finished; }, reactor.NowMs() + WaitMs(o) + kRoundMs * 2);
+    if (!written) return Fail(kExitBadFile, finished ? where : "interrupted");
+    std::cout << where << "\n";
+    Snapshot saved;
+    std::string error;
+    if (ReadSnapshotFile(where, saved, error) && !saved.values.count(std::string(keys::kVersion))) {
+        return Fail(kExitOffline, "room did not answer; the backup holds only the placed units");
+    }
+    ReportMissing(saved);
     return kExitOk;
 }
 

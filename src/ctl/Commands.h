@@ -23,6 +23,7 @@ struct CtlOptions {
 // Each returns an ExitCode.
 int RunStatus(const CtlOptions& options);
 int RunSnapshot(const CtlOptions& options);
+int RunBackup(const CtlOptions& options);
 int RunDiff(const CtlOptions& options);
 int RunRestore(const CtlOptions& options);
 int RunSend(const CtlOptions& options);

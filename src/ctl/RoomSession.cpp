@@ -6,6 +6,7 @@
 #include <set>
 
 #include "ValueCatalog.h"
+#include "protocol/Commands.h"
 #include "platform/Gbk.h"
 
 namespace varna::ctl {
@@ -90,7 +91,12 @@ void RoomSession::Request(const std::vector<std::string>& keys) {
 }
 
 bool RoomSession::RequestUnreported(std::uint64_t since) {
-    if (!host_.Synced()) return false;  // the host is still shaking hands
+    if (!host_.Synced()) {
+        // The connect request again, sooner than the host's own 5 s timer, so
+        // that a room losing datagrams still comes online within the wait.
+        host_.Send(protocol::cmd::Ack());
+        return false;
+    }
     const std::vector<std::string> left = Unreported(DeviceKeysNow(), since);
     if (left.empty()) return true;
     Request(left);

@@ -46,8 +46,9 @@ class RoomSession {
     // Sends the get lines for the keys, each query once, packed into few
     // datagrams; lines without a terminator go alone.
     void Request(const std::vector<std::string>& keys);
-    // One round of reading: once the room is online, asks again for every key
-    // of DeviceKeysNow() not reported since the given datagram number. True
+    // One round of reading: while the room is not online, repeats the
+    // connect request; once it is, asks again for every key of
+    // DeviceKeysNow() not reported since the given datagram number. True
     // when nothing is left to ask for.
     bool RequestUnreported(std::uint64_t since);
     // Sends set or get lines, packed the same way.

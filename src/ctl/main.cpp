@@ -28,6 +28,11 @@ int main(int argc, char** argv) {
     snapshot->add_option("-o,--output", o.output, "write to this file instead of the output");
     waitOption(snapshot);
 
+    CLI::App* backup = app.add_subcommand(
+        "backup", "snapshot a room to backups/<address>-<date-time>.json beside the database");
+    backup->add_option("ROOM", o.room, "room name or address")->required();
+    waitOption(backup);
+
     CLI::App* diff = app.add_subcommand("diff", "what differs between a room and a snapshot");
     diff->add_option("ROOM", o.room, "room name or address")->required();
     diff->add_option("FILE", o.file, "snapshot file")->required();
@@ -60,6 +65,7 @@ int main(int argc, char** argv) {
     }
     if (status->parsed()) return RunStatus(o);
     if (snapshot->parsed()) return RunSnapshot(o);
+    if (backup->parsed()) return RunBackup(o);
     if (diff->parsed()) return RunDiff(o);
     if (restore->parsed()) return RunRestore(o);
     if (send->parsed()) return RunSend(o);
