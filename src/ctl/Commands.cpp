@@ -192,6 +192,18 @@ bool AskPassword(std::string& typed) {
     return got;
 }
 
+// Pads UTF-8 text to a column width; CJK characters take two columns.
+std::string Padded(const std::string& text, std::size_t width) {
+    std::size_t columns = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        const std::size_t length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        columns += length >= 3 ? 2 : 1;  // three-byte sequences here are CJK
+        i += length;
+    }
+    return text + std::string(columns < width ? width - columns : 0, ' ');
+}
+
 std::string PasswordPath(const std::string& databasePath) {
     const std::size_t slash = databasePath.rfind('/');
     const std::string dir = slash == std::string::npos ? "" : databasePath.substr(0, slash + 1);
@@ -261,14 +273,14 @@ int RunStatus(const CtlOptions& o) {
         if (v.is_null()) return std::string("-");
         return v.is_string() ? v.get<std::string>() : v.dump();
     };
-    std::printf("%-20s %-15s %-7s %-16s %-9s %-10s %10s %6s\n", "ROOM", "ADDRESS", "STATE",
-                "VERSION", "ID", "MODE", "REGISTERED", "PLACED");
+    std::printf("%s %-15s %-7s %-16s %-9s %-10s %10s %6s\n", Padded("ROOM", 20).c_str(), "ADDRESS",
+                "STATE", "VERSION", "ID", "MODE", "REGISTERED", "PLACED");
     for (const Json& e : list) {
-        std::printf("%-20s %-15s %-7s %-16s %-9s %-10s %10s %6s\n", text(e["name"]).c_str(),
-                    text(e["address"]).c_str(), e["online"].get<bool>() ? "online" : "offline",
-                    text(e["version"]).c_str(), text(e["deviceId"]).c_str(),
-                    text(e["mode"]).c_str(), text(e["registered"]).c_str(),
-                    text(e["placed"]).c_str());
+        std::printf("%s %-15s %-7s %-16s %-9s %-10s %10s %6s\n",
+                    Padded(text(e["name"]), 20).c_str(), text(e["address"]).c_str(),
+                    e["online"].get<bool>() ? "online" : "offline", text(e["version"]).c_str(),
+                    text(e["deviceId"]).c_str(), text(e["mode"]).c_str(),
+                    text(e["registered"]).c_str(), text(e["placed"]).c_str());
     }
     return kExitOk;
 }
@@ -347,7 +359,8 @@ int RunBackup(const CtlOptions& o) {
                      })) {
         return Fail(kExitOffline, "cannot open a link");
     }
-    RunUntil(reactor, [&] { return finished; }, reactor.NowMs() + WaitMs(o) + kRoundMs * 2);
+    RunUntil(
+        reactor, [&] { return finished; }, reactor.NowMs() + WaitMs(o) + kRoundMs * 2);
     if (!written) return Fail(kExitBadFile, finished ? where : "interrupted");
     std::cout << where << "\n";
     Snapshot saved;
@@ -563,6 +576,9 @@ int RunRestore(const CtlOptions& o) {
                 reactor.NowMs() + WaitMs(o));
             if (moved) {
                 std::cout << "restored: " << keys::kIp << " = \"" << newIp << "\"\n";
+                // The database is the window's to save; it still lists the old address.
+                std::cerr << "varna-ctl: the room now answers at " << newIp
+                          << "; change its address in the window's room list\n";
             } else {
                 std::cout << "did not take: " << keys::kIp << " (no answer from " << newIp << ")\n";
                 failed.push_back(std::string(keys::kIp));

@@ -6,8 +6,8 @@
 #include <set>
 
 #include "ValueCatalog.h"
-#include "protocol/Commands.h"
 #include "platform/Gbk.h"
+#include "protocol/Commands.h"
 
 namespace varna::ctl {
 

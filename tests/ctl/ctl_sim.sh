@@ -31,6 +31,7 @@ create table Unit(IP integer NOT NULL,name text,ID integer NOT NULL,x integer,y 
     echo "insert into host values('一号会议室',$(stored 127 0 0 2));"
     echo "insert into host values('Lossy',$(stored 127 0 0 40));"
     echo "insert into host values('Silent',$(stored 127 0 0 19));"
+    echo "insert into host values('Moved',$(stored 127 0 0 50));"
     echo "insert into Unit values($(stored 127 0 0 2),'席位1',10001,40,40,0);"
     echo "insert into Unit values($(stored 127 0 0 2),'Guest',10002,150,40,1);"
 } | sqlite3 demodb.db
@@ -126,12 +127,33 @@ grep -q "restored: audio.output3.volume = 20" reset.txt || fail "output 3 not re
 "$ctl" diff 127.0.0.2 "$file" >reset_diff.txt
 check "room after restoring the backup" "" "$(cat reset_diff.txt)"
 
+echo "--- moving a room to the file's address and back"
+sed 's/"network.ip": "127.0.0.2"/"network.ip": "127.0.0.50"/' first.json >moved.json
+echo "$password" | "$ctl" restore 127.0.0.2 moved.json --include network >move.txt 2>&1
+check "restore to another address" 0 $?
+grep -q 'restored: network.ip = "127.0.0.50"' move.txt || fail "not moved: $(cat move.txt)"
+echo "$password" | "$ctl" restore Moved first.json --include network >back.txt 2>&1
+check "restore back to the first address" 0 $?
+"$ctl" snapshot 127.0.0.2 -o back.json
+grep -q '"network.ip": "127.0.0.2"' back.json || fail "room not back at 127.0.0.2"
+
 # A room that does not answer still gets its file, every value listed missing.
 "$ctl" backup Silent --wait 1 >silent_backup.txt 2>/dev/null
 check "backup of a silent room" 5 $?
 silent=$(cat silent_backup.txt)
 grep -q '"units.registered"' "$silent" && grep -q '"values": {}' "$silent" ||
     fail "silent room's backup: $(head -c 300 "$silent")"
+
+echo "--- trace"
+"$ctl" trace 127.0.0.2 >trace.txt &
+trace_pid=$!
+sleep 1.5
+kill -INT $trace_pid
+wait $trace_pid
+check "trace exit on Ctrl-C" 0 $?
+grep -q -E '^[0-9:.]{12} > 127.0.0.2:6000 sys-g-ack\\r\\n$' trace.txt || fail "trace: no ack sent"
+grep -q -E '^[0-9:.]{12} < 127.0.0.2:6000 sys-r-ack\\r\\n' trace.txt || fail "trace: no ack received"
+grep -q -E ' > .*sys-s-reqsync-1' trace.txt || fail "trace: no query batch"
 
 echo "--- errors and exit codes"
 "$ctl" --db nothing.db status >/dev/null 2>&1
