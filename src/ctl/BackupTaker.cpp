@@ -43,6 +43,7 @@ void BackupTaker::Finish() {
     // An offline room still gets its file: the placed units and every other
     // key listed as missing say what was there to save.
     const Snapshot snapshot = session_->TakeSnapshot(UtcTimestamp());
+    session_->LeaveQuietly();
     session_.reset();
     const std::string path = BackupPath(databasePath_, snapshot.address);
     const std::string dir = path.substr(0, path.rfind('/'));
