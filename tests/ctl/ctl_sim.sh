@@ -32,6 +32,7 @@ create table Unit(IP integer NOT NULL,name text,ID integer NOT NULL,x integer,y 
     echo "insert into host values('Lossy',$(stored 127 0 0 40));"
     echo "insert into host values('Silent',$(stored 127 0 0 19));"
     echo "insert into host values('Moved',$(stored 127 0 0 50));"
+    echo "insert into host values('Spare',$(stored 127 0 0 41));"
     echo "insert into Unit values($(stored 127 0 0 2),'席位1',10001,40,40,0);"
     echo "insert into Unit values($(stored 127 0 0 2),'Guest',10002,150,40,1);"
 } | sqlite3 demodb.db
@@ -39,7 +40,8 @@ create table Unit(IP integer NOT NULL,name text,ID integer NOT NULL,x integer,y 
 "$sim" --rooms 17 --first-ip 127.0.0.2 --mics 6 --verbose >sim_a.log 2>&1 & pids+=($!)
 "$sim" --rooms 3 --first-ip 127.0.0.19 --silent >sim_b.log 2>&1 & pids+=($!)
 "$sim" --rooms 1 --first-ip 127.0.0.40 --mics 6 --drop 50 --seed 7 >sim_c.log 2>&1 & pids+=($!)
-for log in sim_a.log sim_b.log sim_c.log; do
+"$sim" --rooms 1 --first-ip 127.0.0.41 --mics 4 >sim_d.log 2>&1 & pids+=($!)
+for log in sim_a.log sim_b.log sim_c.log sim_d.log; do
     for _ in $(seq 50); do grep -q running "$log" && break; sleep 0.1; done
 done
 
@@ -86,6 +88,16 @@ check "restore exit" 0 $?
 check "restored values" 4 "$(grep -c '^restored:' restore.txt)"
 "$ctl" snapshot 127.0.0.2 -o second.json
 [ "$(values first.json)" = "$(values second.json)" ] || fail "second snapshot differs from the first"
+
+echo "--- a replacement unit with fewer registered units"
+"$ctl" restore Spare first.json >spare.txt
+check "restore onto the spare unit" 0 $?
+grep -q "restored: units.registered = \[10001,10002,10003,10004,10005,10006\]" spare.txt ||
+    fail "units not registered: $(grep units.registered spare.txt)"
+"$ctl" diff Spare first.json >spare_diff.txt
+# Left: what names the unit itself (address, MAC, default address) and the
+# placed units, which belong to another room.
+check "spare unit after the restore" "" "$(grep -v -E '^(network\.(ip|mac|defaultIp)|map\.)' spare_diff.txt)"
 
 echo "--- a room that loses half its datagrams"
 "$ctl" snapshot Lossy -o lossy.json --wait 20
