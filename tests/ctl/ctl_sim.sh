@@ -115,6 +115,15 @@ else
         "$(sed -n 's/^did not take: \([^ ]*\) .*/\1/p' lossy_restore.txt | sort)"
 fi
 
+# A value the unit refuses (no room allows 0 open microphones) is reported,
+# and only that one, while the others are still put back.
+sed 's/"meeting.micMax": 4/"meeting.micMax": 0/' lossy.json >lossy_bad.json
+"$ctl" send Lossy pxm-s-aovol-1,2,12
+"$ctl" restore Lossy lossy_bad.json --wait 20 >lossy_bad.txt
+check "restore with a refused value" 1 $?
+check "what did not take" "meeting.micMax" "$(sed -n 's/^did not take: \([^ ]*\) .*/\1/p' lossy_bad.txt)"
+grep -q "restored: audio.output1.volume = 60" lossy_bad.txt || fail "output 1 not restored"
+
 echo "--- guarded values and the password"
 "$ctl" send 127.0.0.2 sys-s-devid-50009
 "$ctl" restore 127.0.0.2 first.json >guard.txt
