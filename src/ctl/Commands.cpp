@@ -537,6 +537,10 @@ int RunRestore(const CtlOptions& o) {
         std::cout << "dry run: nothing was sent\n";
         return kExitOk;
     }
+    if (pending.empty() && failed.empty() && !move) {
+        std::cout << "nothing to write: the room holds the file's values\n";
+        return kExitOk;
+    }
     ApplyWrites(reactor, *session, file, pending, reactor.NowMs() + WaitMs(o));
     for (const PendingWrite& p : pending) {
         for (const std::string& key : p.write.keys) {
