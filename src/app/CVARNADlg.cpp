@@ -119,6 +119,7 @@ CVARNADlg::CVARNADlg(Reactor& reactor, WindowPort& window, MessageSink& messages
       roomAddBar_(roomList_),
       unitManageWnd_(unitMap_),
       mapToolbar_(unitMap_, unitManageWnd_),
+      areaWnd_([this] { return currentHost_; }),
       panels_{&roomList_,      &roomAddBar_, &unitMap_,       &mapToolbar_,
               &settingsPanel_, &cameraWnd_,  &unitManageWnd_, &areaWnd_},
       levelSocket_(reactor, messages) {
@@ -397,6 +398,10 @@ void CVARNADlg::OnLevelReadable() {
     }
     levels_ = levels;
     settingsPanel_.ShowLevels(levels_);
+}
+
+void CVARNADlg::RefreshZones(CHost& host) {
+    if (&host == currentHost_ && captureOwner_ == kZonesSlot) areaWnd_.Refresh();
 }
 
 FloatingWindow CVARNADlg::OpenWindow() const {

@@ -22,6 +22,7 @@
 #include "unitmap/UnitSelectionTarget.h"
 #include "widgets/Panel.h"
 #include "widgets/PanelHost.h"
+#include "zones/CAreaWnd.h"
 
 namespace varna {
 
@@ -136,7 +137,7 @@ class CVARNADlg : public PanelHost,
     void CameraConfigLine(std::string_view /*line*/) override {}
     void CameraBinding(std::string_view /*unitIdText*/) override {}
     void CameraMicOpened(std::string_view /*labelGbk*/, int /*unitId*/) override {}
-    void RefreshZones(CHost& /*host*/) override {}
+    void RefreshZones(CHost& host) override;
     void ReloadUnitsWindow(CHost& host) override;
     void RecheckLevelStream(CHost& host) override;
     void ManualIdModeChanged(CHost& /*host*/, bool redraw) override {
@@ -176,6 +177,7 @@ class CVARNADlg : public PanelHost,
     CUnitMap& UnitMap() { return unitMap_; }
     CMapToolbar& MapToolbar() { return mapToolbar_; }
     CUnitManageWnd& UnitsWindow() { return unitManageWnd_; }
+    CAreaWnd& ZoneWindow() { return areaWnd_; }
     const SkinSet& Skin() const { return skin_; }
 
   private:
@@ -197,7 +199,7 @@ class CVARNADlg : public PanelHost,
     CMapToolbar mapToolbar_;
     CSettingsPanel settingsPanel_;
     EmptyPanel cameraWnd_;
-    EmptyPanel areaWnd_;
+    CAreaWnd areaWnd_;
     std::array<Panel*, kPanelCount> panels_{};
 
     std::array<Rect, kSlotCount> panelRects_{};
