@@ -129,6 +129,7 @@ CVARNADlg::CVARNADlg(Reactor& reactor, WindowPort& window, MessageSink& messages
     unitMap_.SetSelectionTarget(this);
     unitManageWnd_.SetToolbar(&mapToolbar_);
     settingsPanel_.SetSelectedUnitSource([this] { return unitMap_.SelectedUnit(); });
+    settingsPanel_.SetPage(CSettingsPanel::kZoneEntry, &zoneLauncher_);
 }
 
 CVARNADlg::~CVARNADlg() = default;
