@@ -117,11 +117,16 @@ CVARNADlg::CVARNADlg(Reactor& reactor, WindowPort& window, MessageSink& messages
       messages_(messages),
       roomList_(reactor, messages, *this),
       roomAddBar_(roomList_),
+      unitManageWnd_(unitMap_),
+      mapToolbar_(unitMap_, unitManageWnd_),
       areaWnd_([this] { return currentHost_; }),
       panels_{&roomList_,      &roomAddBar_, &unitMap_,       &mapToolbar_,
               &settingsPanel_, &cameraWnd_,  &unitManageWnd_, &areaWnd_},
       levelSocket_(reactor, messages) {
     roomList_.SetSelectionTarget(this);
+    unitMap_.SetToolbar(&mapToolbar_);
+    unitMap_.SetSelectionTarget(this);
+    unitManageWnd_.SetToolbar(&mapToolbar_);
 }
 
 CVARNADlg::~CVARNADlg() = default;
@@ -404,6 +409,35 @@ void CVARNADlg::Close() {
 void CVARNADlg::SetDialogHost(DialogHost* dialogs) {
     roomList_.SetDialogHost(dialogs);
     roomAddBar_.SetDialogHost(dialogs);
+    unitMap_.SetDialogHost(dialogs);
+    unitManageWnd_.SetDialogHost(dialogs);
+}
+
+void CVARNADlg::ShowRoom(CHost* host) {
+    SetCurrentHost(host);
+    unitMap_.SetRoom(host);
+}
+
+void CVARNADlg::ShowUnit(CUnitIcon* /*unit*/, CHost* /*room*/, Entry entry) {
+    // The unit parameters page reads the unit from ShownUnit().
+    if (entry == Entry::Open) OpenUnitEntry();
+    RedrawPanel(kSettingsSlot);
+}
+
+void CVARNADlg::ReloadUnitsWindow(CHost& host) {
+    if (unitManageWnd_.Room() == &host) unitManageWnd_.Reload(host);
+}
+
+void CVARNADlg::UnitDestroyed(CHost& /*host*/, CUnitIcon& unit) {
+    unitMap_.ForgetUnit(unit);
+}
+
+void CVARNADlg::SetPointerShape(PointerShape shape) {
+    window_.SetPointerShape(shape);
+}
+
+void CVARNADlg::MovePointerTo(Point clientPoint) {
+    window_.MovePointerTo(clientPoint);
 }
 
 void CVARNADlg::SetCaptureOwner(int slot) {

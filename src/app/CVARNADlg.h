@@ -15,6 +15,10 @@
 #include "rooms/RoomSelectionTarget.h"
 #include "skin/SkinSet.h"
 #include "state/HostViews.h"
+#include "unitmap/CMapToolbar.h"
+#include "unitmap/CUnitManageWnd.h"
+#include "unitmap/CUnitMap.h"
+#include "unitmap/UnitSelectionTarget.h"
 #include "widgets/Panel.h"
 #include "widgets/PanelHost.h"
 #include "zones/CAreaWnd.h"
@@ -50,7 +54,10 @@ enum class InputResult {
 // eight panels, lays them out, composes the client area, routes input and
 // runs the close sequence. MainWidget feeds it Qt's events; tests drive it
 // off-screen through an OffscreenWindow.
-class CVARNADlg : public PanelHost, public HostViews, public RoomSelectionTarget {
+class CVARNADlg : public PanelHost,
+                  public HostViews,
+                  public RoomSelectionTarget,
+                  public UnitSelectionTarget {
   public:
     static constexpr int kSlotCount = 10;  // slots 8 and 9 never hold a panel
     static constexpr int kPanelCount = 8;
@@ -105,29 +112,34 @@ class CVARNADlg : public PanelHost, public HostViews, public RoomSelectionTarget
     // that do not need them.
     void SetDialogHost(DialogHost* dialogs);
 
-    // RoomSelectionTarget: until the unit map and the settings panel exist
-    // the selected room only becomes the window's current room.
-    void ShowRoom(CHost* host) override { SetCurrentHost(host); }
-    CHost* MapRoom() const override { return currentHost_; }
+    // RoomSelectionTarget: the selected room becomes the window's current
+    // room and the unit map shows it.
+    void ShowRoom(CHost* host) override;
+    CHost* MapRoom() const override { return unitMap_.Room(); }
+
+    // UnitSelectionTarget: a unit chosen on the map.
+    void ShowUnit(CUnitIcon* unit, CHost* room, Entry entry) override;
+    // The settings panel opens its unit entry (it joins with the settings panel).
+    void OpenUnitEntry() {}
 
     // HostViews
     const CHost* CurrentHost() const override { return currentHost_; }
-    const CUnitIcon* ShownUnit() const override { return nullptr; }
+    const CUnitIcon* ShownUnit() const override { return unitMap_.SelectedUnit(); }
     FloatingWindow OpenWindow() const override;
     void RedrawRoomList() override { RedrawPanel(kRoomListSlot); }
     void ReloadSettings(CHost& /*host*/) override { RedrawPanel(kSettingsSlot); }
     void RedrawSettings() override { RedrawPanel(kSettingsSlot); }
-    void RefreshUnitMap() override { RedrawPanel(kUnitMapSlot); }
+    void RefreshUnitMap() override { unitMap_.Refresh(); }
     void ReloadShownUnit(CHost& /*host*/, CUnitIcon& /*unit*/) override {}
     void SetShownUnitType(int /*typeCode*/) override {}
     void CameraConfigLine(std::string_view /*line*/) override {}
     void CameraBinding(std::string_view /*unitIdText*/) override {}
     void CameraMicOpened(std::string_view /*labelGbk*/, int /*unitId*/) override {}
     void RefreshZones(CHost& host) override;
-    void ReloadUnitsWindow(CHost& /*host*/) override {}
+    void ReloadUnitsWindow(CHost& host) override;
     void RecheckLevelStream(CHost& host) override;
     void ManualIdModeChanged(CHost& /*host*/, bool /*redraw*/) override {}
-    void UnitDestroyed(CHost& /*host*/, CUnitIcon& /*unit*/) override {}
+    void UnitDestroyed(CHost& host, CUnitIcon& unit) override;
 
     // PanelHost
     int CaptureOwner() const override { return captureOwner_; }
@@ -142,6 +154,8 @@ class CVARNADlg : public PanelHost, public HostViews, public RoomSelectionTarget
     void PaintOnWindow(const Rect& clientRect, const std::function<void(Canvas&)>& paint) override;
     // Delivered when the current input event has been handled.
     void PostLButtonDown(unsigned flags, Point clientPoint) override;
+    void SetPointerShape(PointerShape shape) override;
+    void MovePointerTo(Point clientPoint) override;
 
     // Puts a panel built outside the window into a slot (initialised and laid
     // out when the window already is); the slot's own panel stays unused.
@@ -155,6 +169,9 @@ class CVARNADlg : public PanelHost, public HostViews, public RoomSelectionTarget
     int MapWidth() const { return mapWidth_; }
     int MapHeight() const { return mapHeight_; }
     CRoomList& RoomList() { return roomList_; }
+    CUnitMap& UnitMap() { return unitMap_; }
+    CMapToolbar& MapToolbar() { return mapToolbar_; }
+    CUnitManageWnd& UnitsWindow() { return unitManageWnd_; }
     CAreaWnd& ZoneWindow() { return areaWnd_; }
     const SkinSet& Skin() const { return skin_; }
 
@@ -172,11 +189,11 @@ class CVARNADlg : public PanelHost, public HostViews, public RoomSelectionTarget
     SkinSet skin_;
     CRoomList roomList_;
     CRoomAddBar roomAddBar_;
-    EmptyPanel unitMap_;
-    EmptyPanel mapToolbar_;
+    CUnitMap unitMap_;
+    CUnitManageWnd unitManageWnd_;
+    CMapToolbar mapToolbar_;
     EmptyPanel settingsPanel_;
     EmptyPanel cameraWnd_;
-    EmptyPanel unitManageWnd_;
     CAreaWnd areaWnd_;
     std::array<Panel*, kPanelCount> panels_{};
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -75,6 +76,16 @@ void MainWidget::GrabPointer() {
 
 void MainWidget::ReleasePointer() {
     releaseMouse();
+}
+
+void MainWidget::SetPointerShape(PointerShape shape) {
+    // The open hand with its hot spot near the top-left stands for the map's
+    // own hand picture.
+    setCursor(shape == PointerShape::Hand ? Qt::OpenHandCursor : Qt::ArrowCursor);
+}
+
+void MainWidget::MovePointerTo(Point clientPoint) {
+    QCursor::setPos(mapToGlobal(QPoint(clientPoint.x, clientPoint.y)));
 }
 
 void MainWidget::Repaint(const Rect& area) {
