@@ -124,9 +124,11 @@ CVARNADlg::CVARNADlg(Reactor& reactor, WindowPort& window, MessageSink& messages
               &settingsPanel_, &cameraWnd_,  &unitManageWnd_, &areaWnd_},
       levelSocket_(reactor, messages) {
     roomList_.SetSelectionTarget(this);
+    settingsPanel_.SetCurrentHostSource([this] { return currentHost_; });
     unitMap_.SetToolbar(&mapToolbar_);
     unitMap_.SetSelectionTarget(this);
     unitManageWnd_.SetToolbar(&mapToolbar_);
+    settingsPanel_.SetSelectedUnitSource([this] { return unitMap_.SelectedUnit(); });
 }
 
 CVARNADlg::~CVARNADlg() = default;
@@ -362,6 +364,22 @@ CHost* CVARNADlg::SetCurrentHost(CHost* host) {
     return previous;
 }
 
+void CVARNADlg::OpenUnitEntry() {
+    settingsPanel_.OpenUnitEntry();
+}
+
+const CUnitIcon* CVARNADlg::ShownUnit() const {
+    return settingsPanel_.UnitPage().ShownUnit();
+}
+
+void CVARNADlg::ReloadShownUnit(CHost& host, CUnitIcon& unit) {
+    settingsPanel_.UnitPage().ShowUnit(&unit, &host);
+}
+
+void CVARNADlg::SetShownUnitType(int typeCode) {
+    settingsPanel_.UnitPage().SetShownType(typeCode);
+}
+
 void CVARNADlg::RecheckLevelStream(CHost& host) {
     if (&host == currentHost_) SetCurrentHost(&host);
 }
@@ -379,7 +397,7 @@ void CVARNADlg::OnLevelReadable() {
         return;
     }
     levels_ = levels;
-    // The settings panel's audio page shows them once it exists.
+    settingsPanel_.ShowLevels(levels_);
 }
 
 void CVARNADlg::RefreshZones(CHost& host) {
@@ -409,6 +427,7 @@ void CVARNADlg::Close() {
 void CVARNADlg::SetDialogHost(DialogHost* dialogs) {
     roomList_.SetDialogHost(dialogs);
     roomAddBar_.SetDialogHost(dialogs);
+    settingsPanel_.SetDialogHost(dialogs);
     unitMap_.SetDialogHost(dialogs);
     unitManageWnd_.SetDialogHost(dialogs);
 }
@@ -416,12 +435,18 @@ void CVARNADlg::SetDialogHost(DialogHost* dialogs) {
 void CVARNADlg::ShowRoom(CHost* host) {
     SetCurrentHost(host);
     unitMap_.SetRoom(host);
+    settingsPanel_.SetRoom(host);
+    // A new room starts with no unit chosen.
+    settingsPanel_.UnitPage().ShowUnit(nullptr, host);
 }
 
-void CVARNADlg::ShowUnit(CUnitIcon* /*unit*/, CHost* /*room*/, Entry entry) {
-    // The unit parameters page reads the unit from ShownUnit().
-    if (entry == Entry::Open) OpenUnitEntry();
-    RedrawPanel(kSettingsSlot);
+void CVARNADlg::ShowUnit(CUnitIcon* unit, CHost* room, Entry entry) {
+    settingsPanel_.UnitPage().ShowUnit(unit, room);
+    if (entry == Entry::Open) {
+        OpenUnitEntry();
+    } else {
+        settingsPanel_.Redraw();
+    }
 }
 
 void CVARNADlg::ReloadUnitsWindow(CHost& host) {
@@ -430,6 +455,7 @@ void CVARNADlg::ReloadUnitsWindow(CHost& host) {
 
 void CVARNADlg::UnitDestroyed(CHost& /*host*/, CUnitIcon& unit) {
     unitMap_.ForgetUnit(unit);
+    settingsPanel_.UnitPage().ForgetUnit(unit);
 }
 
 void CVARNADlg::SetPointerShape(PointerShape shape) {

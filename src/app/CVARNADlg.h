@@ -13,6 +13,7 @@
 #include "rooms/CRoomAddBar.h"
 #include "rooms/CRoomList.h"
 #include "rooms/RoomSelectionTarget.h"
+#include "settings/CSettingsPanel.h"
 #include "skin/SkinSet.h"
 #include "state/HostViews.h"
 #include "unitmap/CMapToolbar.h"
@@ -113,32 +114,35 @@ class CVARNADlg : public PanelHost,
     void SetDialogHost(DialogHost* dialogs);
 
     // RoomSelectionTarget: the selected room becomes the window's current
-    // room and the unit map shows it.
+    // room; the unit map and the settings panel show it.
     void ShowRoom(CHost* host) override;
     CHost* MapRoom() const override { return unitMap_.Room(); }
 
     // UnitSelectionTarget: a unit chosen on the map.
     void ShowUnit(CUnitIcon* unit, CHost* room, Entry entry) override;
-    // The settings panel opens its unit entry (it joins with the settings panel).
-    void OpenUnitEntry() {}
+
+    // A unit was selected on the unit map: the unit parameters entry opens.
+    void OpenUnitEntry();
 
     // HostViews
     const CHost* CurrentHost() const override { return currentHost_; }
-    const CUnitIcon* ShownUnit() const override { return unitMap_.SelectedUnit(); }
+    const CUnitIcon* ShownUnit() const override;
     FloatingWindow OpenWindow() const override;
     void RedrawRoomList() override { RedrawPanel(kRoomListSlot); }
-    void ReloadSettings(CHost& /*host*/) override { RedrawPanel(kSettingsSlot); }
-    void RedrawSettings() override { RedrawPanel(kSettingsSlot); }
+    void ReloadSettings(CHost& host) override { settingsPanel_.SetRoom(&host); }
+    void RedrawSettings() override { settingsPanel_.Redraw(); }
     void RefreshUnitMap() override { unitMap_.Refresh(); }
-    void ReloadShownUnit(CHost& /*host*/, CUnitIcon& /*unit*/) override {}
-    void SetShownUnitType(int /*typeCode*/) override {}
+    void ReloadShownUnit(CHost& host, CUnitIcon& unit) override;
+    void SetShownUnitType(int typeCode) override;
     void CameraConfigLine(std::string_view /*line*/) override {}
     void CameraBinding(std::string_view /*unitIdText*/) override {}
     void CameraMicOpened(std::string_view /*labelGbk*/, int /*unitId*/) override {}
     void RefreshZones(CHost& host) override;
     void ReloadUnitsWindow(CHost& host) override;
     void RecheckLevelStream(CHost& host) override;
-    void ManualIdModeChanged(CHost& /*host*/, bool /*redraw*/) override {}
+    void ManualIdModeChanged(CHost& /*host*/, bool redraw) override {
+        if (redraw) settingsPanel_.Redraw();
+    }
     void UnitDestroyed(CHost& host, CUnitIcon& unit) override;
 
     // PanelHost
@@ -169,6 +173,7 @@ class CVARNADlg : public PanelHost,
     int MapWidth() const { return mapWidth_; }
     int MapHeight() const { return mapHeight_; }
     CRoomList& RoomList() { return roomList_; }
+    CSettingsPanel& SettingsPanel() { return settingsPanel_; }
     CUnitMap& UnitMap() { return unitMap_; }
     CMapToolbar& MapToolbar() { return mapToolbar_; }
     CUnitManageWnd& UnitsWindow() { return unitManageWnd_; }
@@ -192,7 +197,7 @@ class CVARNADlg : public PanelHost,
     CUnitMap unitMap_;
     CUnitManageWnd unitManageWnd_;
     CMapToolbar mapToolbar_;
-    EmptyPanel settingsPanel_;
+    CSettingsPanel settingsPanel_;
     EmptyPanel cameraWnd_;
     CAreaWnd areaWnd_;
     std::array<Panel*, kPanelCount> panels_{};

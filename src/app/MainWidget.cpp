@@ -5,12 +5,12 @@
 #include <QCursor>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QWheelEvent>
 
+#include "dialogs/SkinnedMenu.h"
 #include "platform/Canvas.h"
 #include "platform/Gbk.h"
 
@@ -40,6 +40,8 @@ QRect ToQRect(const Rect& r) {
 
 constexpr char kAboutText[] = "关于 VARNA系统配置工具(&A)...";
 constexpr char kPasswordText[] = "修改管理员密码(&P)...";
+constexpr int kMenuAbout = 0;
+constexpr int kMenuPassword = 1;
 constexpr unsigned char kDeleteChar = 0x7F;
 constexpr char kBlankTitle[] = " ";
 
@@ -248,13 +250,13 @@ void MainWidget::DeliverText(const QString& text) {
 }
 
 void MainWidget::ShowWindowMenu(const QPoint& globalPos) {
-    QMenu menu(this);
-    QAction* about = menu.addAction(QString::fromUtf8(kAboutText));
-    QAction* password = nullptr;
-    if (changePassword_) password = menu.addAction(QString::fromUtf8(kPasswordText));
-    QAction* chosen = menu.exec(globalPos);
-    if (chosen == about && about_) about_();
-    if (chosen != nullptr && chosen == password) changePassword_();
+    // Drawn like the drop-down list, not as the platform's stock menu.
+    SkinnedMenu menu(this);
+    menu.AddItem(kAboutText);
+    if (changePassword_) menu.AddItem(kPasswordText);
+    const int chosen = menu.Exec(globalPos);
+    if (chosen == kMenuAbout && about_) about_();
+    if (chosen == kMenuPassword && changePassword_) changePassword_();
 }
 
 }  // namespace varna

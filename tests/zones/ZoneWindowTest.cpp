@@ -48,6 +48,8 @@ class PageServicesStub : public PageServices {
     DialogHost* Dialogs() override { return nullptr; }
     CDropList& DropList() override { return dropList_; }
     void RedrawPanel() override {}
+    Rect ClientRect() const override { return {}; }
+    CUnitIcon* SelectedUnit() override { return nullptr; }
 
   private:
     PanelHost& host_;
