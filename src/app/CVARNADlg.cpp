@@ -125,6 +125,7 @@ CVARNADlg::CVARNADlg(Reactor& reactor, WindowPort& window, MessageSink& messages
       levelSocket_(reactor, messages) {
     roomList_.SetSelectionTarget(this);
     settingsPanel_.SetCurrentHostSource([this] { return currentHost_; });
+    settingsPanel_.SetPage(CSettingsPanel::kZoneEntry, &zoneLauncher_);
     unitMap_.SetToolbar(&mapToolbar_);
     unitMap_.SetSelectionTarget(this);
     unitManageWnd_.SetToolbar(&mapToolbar_);

@@ -23,6 +23,7 @@
 #include "widgets/Panel.h"
 #include "widgets/PanelHost.h"
 #include "zones/CAreaWnd.h"
+#include "zones/CZoneLauncher.h"
 
 namespace varna {
 
@@ -200,6 +201,7 @@ class CVARNADlg : public PanelHost,
     CSettingsPanel settingsPanel_;
     EmptyPanel cameraWnd_;
     CAreaWnd areaWnd_;
+    CZoneLauncher zoneLauncher_{areaWnd_};
     std::array<Panel*, kPanelCount> panels_{};
 
     std::array<Rect, kSlotCount> panelRects_{};
