@@ -125,11 +125,11 @@ CVARNADlg::CVARNADlg(Reactor& reactor, WindowPort& window, MessageSink& messages
       levelSocket_(reactor, messages) {
     roomList_.SetSelectionTarget(this);
     settingsPanel_.SetCurrentHostSource([this] { return currentHost_; });
+    settingsPanel_.SetPage(CSettingsPanel::kZoneEntry, &zoneLauncher_);
     unitMap_.SetToolbar(&mapToolbar_);
     unitMap_.SetSelectionTarget(this);
     unitManageWnd_.SetToolbar(&mapToolbar_);
     settingsPanel_.SetSelectedUnitSource([this] { return unitMap_.SelectedUnit(); });
-    settingsPanel_.SetPage(CSettingsPanel::kZoneEntry, &zoneLauncher_);
 }
 
 CVARNADlg::~CVARNADlg() = default;
