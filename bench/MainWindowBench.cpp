@@ -81,6 +81,24 @@ void BM_ComposeMainWindow(benchmark::State& state) {
     }
 }
 
+// As above, but a report changes one unit before every paint (a microphone
+// opens or closes), so the map draws its view again each time.
+void BM_ComposeChangingMap(benchmark::State& state) {
+    App();
+    const Size size{static_cast<int>(state.range(0)), static_cast<int>(state.range(1))};
+    Window window(size);
+    QImage image(size.width, size.height, QImage::Format_ARGB32_Premultiplied);
+    QImage screen(size.width, size.height, QImage::Format_ARGB32_Premultiplied);
+    window.dlg.Compose(image);
+    CUnitIcon& unit = *window.dlg.RoomList().HostAt(0).units.MapUnits()[21];
+    for (auto _ : state) {
+        unit.info.micOn = !unit.info.micOn;
+        window.dlg.Compose(image);
+        CopyOnce(image, screen);
+        benchmark::DoNotOptimize(screen.constBits());
+    }
+}
+
 // Every paint while the operator drags the window's edge: the size changes
 // before each paint.
 void BM_ComposeDuringResize(benchmark::State& state) {
@@ -134,6 +152,10 @@ void BM_FillAndCopy(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ComposeMainWindow)
+    ->Args({1335, 705})
+    ->Args({1920, 1080})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ComposeChangingMap)
     ->Args({1335, 705})
     ->Args({1920, 1080})
     ->Unit(benchmark::kMicrosecond);
