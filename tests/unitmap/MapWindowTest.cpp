@@ -167,6 +167,7 @@ TEST_P(DestroyedRecordTest, LeavesTheMapFirst) {
         map.OnRButtonUp(0, {50, 50});
         ASSERT_EQ(map.MenuUnit(), unit);
         ASSERT_EQ(map.Selection().size(), 1u);
+        const Rect menu = map.MenuRect();
 
         if (how == How::TakenOff) {
             CUnitManageWnd& units = dlg.UnitsWindow();
@@ -187,9 +188,13 @@ TEST_P(DestroyedRecordTest, LeavesTheMapFirst) {
 
         Compose();
         reactor.Advance(6000);
+        // A press where the menu's rename row was: a menu still open for the
+        // record would rename it now.
         dialogs.renameAnswers.push_back({DialogResult::Ok, "late"});
-        Mouse(MouseEvent::LButtonDown, kMouseLeft, over);
-        Mouse(MouseEvent::LButtonUp, 0, over);
+        const Point renameRow = Client(menu.left + 20, menu.top + 2 * 25 + 12);
+        Mouse(MouseEvent::LButtonDown, kMouseLeft, renameRow);
+        Mouse(MouseEvent::LButtonUp, 0, renameRow);
+        EXPECT_TRUE(dialogs.renameCalls.empty());
         dlg.UnitMap().SetLayoutMode(MapMode::Layout);
         Mouse(MouseEvent::Move, kMouseLeft, Client(300, 300));
         dlg.UnitMap().SetLayoutMode(MapMode::Normal);
