@@ -121,6 +121,7 @@ CVARNADlg::CVARNADlg(Reactor& reactor, WindowPort& window, MessageSink& messages
               &settingsPanel_, &cameraWnd_,  &unitManageWnd_, &areaWnd_},
       levelSocket_(reactor, messages) {
     roomList_.SetSelectionTarget(this);
+    cameraWnd_.SetRoomSource([this] { return currentHost_; });
 }
 
 CVARNADlg::~CVARNADlg() = default;

@@ -7,6 +7,7 @@
 
 #include "app/EmptyPanel.h"
 #include "app/WindowPort.h"
+#include "camera/CCameraWnd.h"
 #include "link/CLinkSocket.h"
 #include "platform/Geometry.h"
 #include "protocol/ReportReaders.h"
@@ -119,9 +120,13 @@ class CVARNADlg : public PanelHost, public HostViews, public RoomSelectionTarget
     void RefreshUnitMap() override { RedrawPanel(kUnitMapSlot); }
     void ReloadShownUnit(CHost& /*host*/, CUnitIcon& /*unit*/) override {}
     void SetShownUnitType(int /*typeCode*/) override {}
-    void CameraConfigLine(std::string_view /*line*/) override {}
-    void CameraBinding(std::string_view /*unitIdText*/) override {}
-    void CameraMicOpened(std::string_view /*labelGbk*/, int /*unitId*/) override {}
+    void CameraConfigLine(std::string_view line) override { cameraWnd_.OnConfigReport(line); }
+    void CameraBinding(std::string_view unitIdText) override {
+        cameraWnd_.OnBindingReport(unitIdText);
+    }
+    void CameraMicOpened(std::string_view labelGbk, int unitId) override {
+        cameraWnd_.OnMicOpened(labelGbk, unitId);
+    }
     void RefreshZones(CHost& /*host*/) override {}
     void ReloadUnitsWindow(CHost& /*host*/) override {}
     void RecheckLevelStream(CHost& host) override;
@@ -154,6 +159,7 @@ class CVARNADlg : public PanelHost, public HostViews, public RoomSelectionTarget
     int MapWidth() const { return mapWidth_; }
     int MapHeight() const { return mapHeight_; }
     CRoomList& RoomList() { return roomList_; }
+    CCameraWnd& CameraWindow() { return cameraWnd_; }
     const SkinSet& Skin() const { return skin_; }
 
   private:
@@ -173,7 +179,7 @@ class CVARNADlg : public PanelHost, public HostViews, public RoomSelectionTarget
     EmptyPanel unitMap_;
     EmptyPanel mapToolbar_;
     EmptyPanel settingsPanel_;
-    EmptyPanel cameraWnd_;
+    CCameraWnd cameraWnd_;
     EmptyPanel unitManageWnd_;
     EmptyPanel areaWnd_;
     std::array<Panel*, kPanelCount> panels_{};
