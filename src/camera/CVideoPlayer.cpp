@@ -10,8 +10,14 @@ namespace varna {
 
 namespace {
 
-// No title over the picture, no console chatter.
+// No title over the picture, no console chatter. On X11 the plain shared
+// memory output: a small preview needs no OpenGL, and that output starts at
+// once on any X server.
+#ifdef _WIN32
 constexpr const char* kInstanceArgs[] = {"--no-video-title-show", "--quiet"};
+#else
+constexpr const char* kInstanceArgs[] = {"--no-video-title-show", "--quiet", "--vout=xcb_x11"};
+#endif
 constexpr std::string_view kRtspScheme = "rtsp://";
 
 }  // namespace

@@ -22,6 +22,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+std::int64_t NowUs() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch())
+        .count();
+}
+
 std::int64_t NowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch())
         .count();
@@ -207,6 +212,7 @@ void RtspRemuxer::Run(std::shared_ptr<Job> job) {
         if (avformat_write_header(out.ctx, nullptr) < 0) return;
 
         std::vector<std::int64_t> lastDts(out.ctx->nb_streams, AV_NOPTS_VALUE);
+        std::int64_t startUs = -1;
         Packet packet;
         for (;;) {
             job->deadlineMs = NowMs() + kSilenceTimeoutMs;
@@ -219,19 +225,24 @@ void RtspRemuxer::Run(std::shared_ptr<Job> job) {
                 continue;
             }
             AVPacket* pkt = packet.pkt;
-            av_packet_rescale_ts(pkt, in.ctx->streams[inIndex]->time_base,
-                                 out.ctx->streams[outIndex]->time_base);
-            // RTP gives presentation times only; the muxer needs rising
-            // decoding times.
-            if (pkt->dts == AV_NOPTS_VALUE) pkt->dts = pkt->pts;
+            // Stamped by arrival: RTP times jump when the first sender report
+            // arrives, and a preview wants each frame shown as it comes. The
+            // source's own reordering (presentation after decoding) is kept.
+            const AVRational inTb = in.ctx->streams[inIndex]->time_base;
+            const AVRational outTb = out.ctx->streams[outIndex]->time_base;
+            const std::int64_t reorder =
+                pkt->pts != AV_NOPTS_VALUE && pkt->dts != AV_NOPTS_VALUE && pkt->pts > pkt->dts
+                    ? av_rescale_q(pkt->pts - pkt->dts, inTb, outTb)
+                    : 0;
+            const std::int64_t nowUs = NowUs();
+            if (startUs < 0) startUs = nowUs;
+            std::int64_t dts = av_rescale_q(nowUs - startUs, AVRational{1, 1000000}, outTb);
             std::int64_t& last = lastDts[outIndex];
-            if (pkt->dts != AV_NOPTS_VALUE && last != AV_NOPTS_VALUE && pkt->dts <= last) {
-                pkt->dts = last + 1;
-            }
-            if (pkt->pts != AV_NOPTS_VALUE && pkt->dts != AV_NOPTS_VALUE && pkt->pts < pkt->dts) {
-                pkt->pts = pkt->dts;
-            }
-            last = pkt->dts;
+            if (last != AV_NOPTS_VALUE && dts <= last) dts = last + 1;
+            last = dts;
+            pkt->dts = dts;
+            pkt->pts = dts + reorder;
+            pkt->duration = 0;
             pkt->stream_index = outIndex;
             pkt->pos = -1;
             const int written = av_write_frame(out.ctx, pkt);
