@@ -34,7 +34,7 @@ int CVARNAApp::Start(int argc, char** argv) {
     adminPassword.Load();
     QtDialogHost dialogs(&window, window.Dlg().Skin(), adminPassword);
     window.SetAboutAction([&window] {
-        AboutDialog about(&window);
+        AboutDialog about(&window, window.Dlg().Skin());
         about.exec();
     });
     window.SetPasswordAction([&dialogs] { dialogs.ChangeAdminPassword(); });

@@ -117,11 +117,20 @@ CVARNADlg::CVARNADlg(Reactor& reactor, WindowPort& window, MessageSink& messages
       messages_(messages),
       roomList_(reactor, messages, *this),
       roomAddBar_(roomList_),
+      unitManageWnd_(unitMap_),
+      mapToolbar_(unitMap_, unitManageWnd_),
+      areaWnd_([this] { return currentHost_; }),
       panels_{&roomList_,      &roomAddBar_, &unitMap_,       &mapToolbar_,
               &settingsPanel_, &cameraWnd_,  &unitManageWnd_, &areaWnd_},
       levelSocket_(reactor, messages) {
     roomList_.SetSelectionTarget(this);
     cameraWnd_.SetRoomSource([this] { return currentHost_; });
+    settingsPanel_.SetPage(CSettingsPanel::kCameraEntry, &cameraLauncher_);
+    settingsPanel_.SetCurrentHostSource([this] { return currentHost_; });
+    unitMap_.SetToolbar(&mapToolbar_);
+    unitMap_.SetSelectionTarget(this);
+    unitManageWnd_.SetToolbar(&mapToolbar_);
+    settingsPanel_.SetSelectedUnitSource([this] { return unitMap_.SelectedUnit(); });
 }
 
 CVARNADlg::~CVARNADlg() = default;
@@ -357,6 +366,22 @@ CHost* CVARNADlg::SetCurrentHost(CHost* host) {
     return previous;
 }
 
+void CVARNADlg::OpenUnitEntry() {
+    settingsPanel_.OpenUnitEntry();
+}
+
+const CUnitIcon* CVARNADlg::ShownUnit() const {
+    return settingsPanel_.UnitPage().ShownUnit();
+}
+
+void CVARNADlg::ReloadShownUnit(CHost& host, CUnitIcon& unit) {
+    settingsPanel_.UnitPage().ShowUnit(&unit, &host);
+}
+
+void CVARNADlg::SetShownUnitType(int typeCode) {
+    settingsPanel_.UnitPage().SetShownType(typeCode);
+}
+
 void CVARNADlg::RecheckLevelStream(CHost& host) {
     if (&host == currentHost_) SetCurrentHost(&host);
 }
@@ -374,7 +399,11 @@ void CVARNADlg::OnLevelReadable() {
         return;
     }
     levels_ = levels;
-    // The settings panel's audio page shows them once it exists.
+    settingsPanel_.ShowLevels(levels_);
+}
+
+void CVARNADlg::RefreshZones(CHost& host) {
+    if (&host == currentHost_ && captureOwner_ == kZonesSlot) areaWnd_.Refresh();
 }
 
 FloatingWindow CVARNADlg::OpenWindow() const {
@@ -400,6 +429,43 @@ void CVARNADlg::Close() {
 void CVARNADlg::SetDialogHost(DialogHost* dialogs) {
     roomList_.SetDialogHost(dialogs);
     roomAddBar_.SetDialogHost(dialogs);
+    settingsPanel_.SetDialogHost(dialogs);
+    unitMap_.SetDialogHost(dialogs);
+    unitManageWnd_.SetDialogHost(dialogs);
+}
+
+void CVARNADlg::ShowRoom(CHost* host) {
+    SetCurrentHost(host);
+    unitMap_.SetRoom(host);
+    settingsPanel_.SetRoom(host);
+    // A new room starts with no unit chosen.
+    settingsPanel_.UnitPage().ShowUnit(nullptr, host);
+}
+
+void CVARNADlg::ShowUnit(CUnitIcon* unit, CHost* room, Entry entry) {
+    settingsPanel_.UnitPage().ShowUnit(unit, room);
+    if (entry == Entry::Open) {
+        OpenUnitEntry();
+    } else {
+        settingsPanel_.Redraw();
+    }
+}
+
+void CVARNADlg::ReloadUnitsWindow(CHost& host) {
+    if (unitManageWnd_.Room() == &host) unitManageWnd_.Reload(host);
+}
+
+void CVARNADlg::UnitDestroyed(CHost& /*host*/, CUnitIcon& unit) {
+    unitMap_.ForgetUnit(unit);
+    settingsPanel_.UnitPage().ForgetUnit(unit);
+}
+
+void CVARNADlg::SetPointerShape(PointerShape shape) {
+    window_.SetPointerShape(shape);
+}
+
+void CVARNADlg::MovePointerTo(Point clientPoint) {
+    window_.MovePointerTo(clientPoint);
 }
 
 void CVARNADlg::SetCaptureOwner(int slot) {

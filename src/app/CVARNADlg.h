@@ -7,6 +7,7 @@
 
 #include "app/EmptyPanel.h"
 #include "app/WindowPort.h"
+#include "camera/CCameraLauncher.h"
 #include "camera/CCameraWnd.h"
 #include "link/CLinkSocket.h"
 #include "platform/Geometry.h"
@@ -14,10 +15,16 @@
 #include "rooms/CRoomAddBar.h"
 #include "rooms/CRoomList.h"
 #include "rooms/RoomSelectionTarget.h"
+#include "settings/CSettingsPanel.h"
 #include "skin/SkinSet.h"
 #include "state/HostViews.h"
+#include "unitmap/CMapToolbar.h"
+#include "unitmap/CUnitManageWnd.h"
+#include "unitmap/CUnitMap.h"
+#include "unitmap/UnitSelectionTarget.h"
 #include "widgets/Panel.h"
 #include "widgets/PanelHost.h"
+#include "zones/CAreaWnd.h"
 
 namespace varna {
 
@@ -50,7 +57,10 @@ enum class InputResult {
 // eight panels, lays them out, composes the client area, routes input and
 // runs the close sequence. MainWidget feeds it Qt's events; tests drive it
 // off-screen through an OffscreenWindow.
-class CVARNADlg : public PanelHost, public HostViews, public RoomSelectionTarget {
+class CVARNADlg : public PanelHost,
+                  public HostViews,
+                  public RoomSelectionTarget,
+                  public UnitSelectionTarget {
   public:
     static constexpr int kSlotCount = 10;  // slots 8 and 9 never hold a panel
     static constexpr int kPanelCount = 8;
@@ -105,21 +115,27 @@ class CVARNADlg : public PanelHost, public HostViews, public RoomSelectionTarget
     // that do not need them.
     void SetDialogHost(DialogHost* dialogs);
 
-    // RoomSelectionTarget: until the unit map and the settings panel exist
-    // the selected room only becomes the window's current room.
-    void ShowRoom(CHost* host) override { SetCurrentHost(host); }
-    CHost* MapRoom() const override { return currentHost_; }
+    // RoomSelectionTarget: the selected room becomes the window's current
+    // room; the unit map and the settings panel show it.
+    void ShowRoom(CHost* host) override;
+    CHost* MapRoom() const override { return unitMap_.Room(); }
+
+    // UnitSelectionTarget: a unit chosen on the map.
+    void ShowUnit(CUnitIcon* unit, CHost* room, Entry entry) override;
+
+    // A unit was selected on the unit map: the unit parameters entry opens.
+    void OpenUnitEntry();
 
     // HostViews
     const CHost* CurrentHost() const override { return currentHost_; }
-    const CUnitIcon* ShownUnit() const override { return nullptr; }
+    const CUnitIcon* ShownUnit() const override;
     FloatingWindow OpenWindow() const override;
     void RedrawRoomList() override { RedrawPanel(kRoomListSlot); }
-    void ReloadSettings(CHost& /*host*/) override { RedrawPanel(kSettingsSlot); }
-    void RedrawSettings() override { RedrawPanel(kSettingsSlot); }
-    void RefreshUnitMap() override { RedrawPanel(kUnitMapSlot); }
-    void ReloadShownUnit(CHost& /*host*/, CUnitIcon& /*unit*/) override {}
-    void SetShownUnitType(int /*typeCode*/) override {}
+    void ReloadSettings(CHost& host) override { settingsPanel_.SetRoom(&host); }
+    void RedrawSettings() override { settingsPanel_.Redraw(); }
+    void RefreshUnitMap() override { unitMap_.Refresh(); }
+    void ReloadShownUnit(CHost& host, CUnitIcon& unit) override;
+    void SetShownUnitType(int typeCode) override;
     void CameraConfigLine(std::string_view line) override { cameraWnd_.OnConfigReport(line); }
     void CameraBinding(std::string_view unitIdText) override {
         cameraWnd_.OnBindingReport(unitIdText);
@@ -127,11 +143,13 @@ class CVARNADlg : public PanelHost, public HostViews, public RoomSelectionTarget
     void CameraMicOpened(std::string_view labelGbk, int unitId) override {
         cameraWnd_.OnMicOpened(labelGbk, unitId);
     }
-    void RefreshZones(CHost& /*host*/) override {}
-    void ReloadUnitsWindow(CHost& /*host*/) override {}
+    void RefreshZones(CHost& host) override;
+    void ReloadUnitsWindow(CHost& host) override;
     void RecheckLevelStream(CHost& host) override;
-    void ManualIdModeChanged(CHost& /*host*/, bool /*redraw*/) override {}
-    void UnitDestroyed(CHost& /*host*/, CUnitIcon& /*unit*/) override {}
+    void ManualIdModeChanged(CHost& /*host*/, bool redraw) override {
+        if (redraw) settingsPanel_.Redraw();
+    }
+    void UnitDestroyed(CHost& host, CUnitIcon& unit) override;
 
     // PanelHost
     int CaptureOwner() const override { return captureOwner_; }
@@ -146,6 +164,8 @@ class CVARNADlg : public PanelHost, public HostViews, public RoomSelectionTarget
     void PaintOnWindow(const Rect& clientRect, const std::function<void(Canvas&)>& paint) override;
     // Delivered when the current input event has been handled.
     void PostLButtonDown(unsigned flags, Point clientPoint) override;
+    void SetPointerShape(PointerShape shape) override;
+    void MovePointerTo(Point clientPoint) override;
 
     // Puts a panel built outside the window into a slot (initialised and laid
     // out when the window already is); the slot's own panel stays unused.
@@ -160,6 +180,11 @@ class CVARNADlg : public PanelHost, public HostViews, public RoomSelectionTarget
     int MapHeight() const { return mapHeight_; }
     CRoomList& RoomList() { return roomList_; }
     CCameraWnd& CameraWindow() { return cameraWnd_; }
+    CSettingsPanel& SettingsPanel() { return settingsPanel_; }
+    CUnitMap& UnitMap() { return unitMap_; }
+    CMapToolbar& MapToolbar() { return mapToolbar_; }
+    CUnitManageWnd& UnitsWindow() { return unitManageWnd_; }
+    CAreaWnd& ZoneWindow() { return areaWnd_; }
     const SkinSet& Skin() const { return skin_; }
 
   private:
@@ -176,12 +201,14 @@ class CVARNADlg : public PanelHost, public HostViews, public RoomSelectionTarget
     SkinSet skin_;
     CRoomList roomList_;
     CRoomAddBar roomAddBar_;
-    EmptyPanel unitMap_;
-    EmptyPanel mapToolbar_;
-    EmptyPanel settingsPanel_;
+    CUnitMap unitMap_;
+    CUnitManageWnd unitManageWnd_;
+    CMapToolbar mapToolbar_;
+    CSettingsPanel settingsPanel_;
     CCameraWnd cameraWnd_;
-    EmptyPanel unitManageWnd_;
-    EmptyPanel areaWnd_;
+    CAreaWnd areaWnd_;
+    // Settings entry 7, which opens the camera window.
+    CCameraLauncher cameraLauncher_{cameraWnd_};
     std::array<Panel*, kPanelCount> panels_{};
 
     std::array<Rect, kSlotCount> panelRects_{};

@@ -2,15 +2,16 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QWheelEvent>
 
 #include "app/VideoSurfaceWidget.h"
+#include "dialogs/SkinnedMenu.h"
 #include "platform/Canvas.h"
 #include "platform/Gbk.h"
 
@@ -40,6 +41,8 @@ QRect ToQRect(const Rect& r) {
 
 constexpr char kAboutText[] = "关于 VARNA系统配置工具(&A)...";
 constexpr char kPasswordText[] = "修改管理员密码(&P)...";
+constexpr int kMenuAbout = 0;
+constexpr int kMenuPassword = 1;
 constexpr unsigned char kDeleteChar = 0x7F;
 constexpr char kBlankTitle[] = " ";
 
@@ -78,6 +81,16 @@ void MainWidget::GrabPointer() {
 
 void MainWidget::ReleasePointer() {
     releaseMouse();
+}
+
+void MainWidget::SetPointerShape(PointerShape shape) {
+    // The open hand with its hot spot near the top-left stands for the map's
+    // own hand picture.
+    setCursor(shape == PointerShape::Hand ? Qt::OpenHandCursor : Qt::ArrowCursor);
+}
+
+void MainWidget::MovePointerTo(Point clientPoint) {
+    QCursor::setPos(mapToGlobal(QPoint(clientPoint.x, clientPoint.y)));
 }
 
 void MainWidget::Repaint(const Rect& area) {
@@ -240,13 +253,13 @@ void MainWidget::DeliverText(const QString& text) {
 }
 
 void MainWidget::ShowWindowMenu(const QPoint& globalPos) {
-    QMenu menu(this);
-    QAction* about = menu.addAction(QString::fromUtf8(kAboutText));
-    QAction* password = nullptr;
-    if (changePassword_) password = menu.addAction(QString::fromUtf8(kPasswordText));
-    QAction* chosen = menu.exec(globalPos);
-    if (chosen == about && about_) about_();
-    if (chosen != nullptr && chosen == password) changePassword_();
+    // Drawn like the drop-down list, not as the platform's stock menu.
+    SkinnedMenu menu(this);
+    menu.AddItem(kAboutText);
+    if (changePassword_) menu.AddItem(kPasswordText);
+    const int chosen = menu.Exec(globalPos);
+    if (chosen == kMenuAbout && about_) about_();
+    if (chosen == kMenuPassword && changePassword_) changePassword_();
 }
 
 }  // namespace varna

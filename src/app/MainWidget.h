@@ -38,6 +38,8 @@ class MainWidget : public QWidget, public WindowPort {
     void HideWindow() override;
     void SetFrameLock(FrameLock lock) override;
     Size ClientSize() const override;
+    void SetPointerShape(PointerShape shape) override;
+    void MovePointerTo(Point clientPoint) override;
 
   protected:
     bool event(QEvent* event) override;

@@ -1,12 +1,11 @@
 #include "app/MessageBoxSink.h"
 
-#include <QMessageBox>
+#include "dialogs/MessageBox.h"
 
 namespace varna {
 
 void MessageBoxSink::ShowMessage(std::string_view text, std::string_view caption) {
-    QMessageBox::warning(parent_, QString::fromUtf8(caption.data(), caption.size()),
-                         QString::fromUtf8(text.data(), text.size()));
+    ShowMessageBox(parent_, QMessageBox::Warning, caption, text);
 }
 
 }  // namespace varna

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "platform/Geometry.h"
+#include "widgets/PanelHost.h"
 
 namespace varna {
 
@@ -32,6 +33,9 @@ class WindowPort {
     virtual void HideWindow() = 0;
     virtual void SetFrameLock(FrameLock lock) = 0;
     virtual Size ClientSize() const = 0;
+    // Pointer shape over the window and moving the pointer (client point).
+    virtual void SetPointerShape(PointerShape shape) { (void)shape; }
+    virtual void MovePointerTo(Point clientPoint) { (void)clientPoint; }
 };
 
 // A window that is never shown: the client size is set by the test, repaint

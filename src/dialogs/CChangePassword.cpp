@@ -56,19 +56,20 @@ CChangePassword::CChangePassword(QWidget* parent, const SkinSet& skin, AdminPass
     }
 }
 
-void CChangePassword::Reject(std::string_view utf8Reason) {
+void CChangePassword::Reject(std::string_view utf8Reason, int firstWrong, int lastWrong) {
     errorLine_ = gbk::FromUtf8(utf8Reason);
-    for (QLineEdit* field : fields_) field->clear();
-    fields_[0]->setFocus();
+    // Only the fields found wrong are emptied; what was right stays typed.
+    for (int i = firstWrong; i <= lastWrong && i >= 0; ++i) fields_[i]->clear();
+    if (firstWrong >= 0) fields_[firstWrong]->setFocus();
     update();
 }
 
 void CChangePassword::OnOk() {
     const std::string newPassword = FieldBytes(*fields_[1]);
-    if (!password_.Matches(FieldBytes(*fields_[0]))) return Reject(kWrongOld);
-    if (newPassword.empty()) return Reject(kEmptyNew);
-    if (newPassword != FieldBytes(*fields_[2])) return Reject(kMismatch);
-    if (!password_.Change(newPassword)) return Reject(kNotSaved);
+    if (!password_.Matches(FieldBytes(*fields_[0]))) return Reject(kWrongOld, 0, 0);
+    if (newPassword.empty()) return Reject(kEmptyNew, 1, 2);
+    if (newPassword != FieldBytes(*fields_[2])) return Reject(kMismatch, 1, 2);
+    if (!password_.Change(newPassword)) return Reject(kNotSaved, -1, -1);
     for (QLineEdit* field : fields_) field->clear();
     Finish(DialogResult::Ok);
 }

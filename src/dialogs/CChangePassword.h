@@ -12,7 +12,7 @@ class AdminPassword;
 
 // Changes the administrator password: the current one once, the new one
 // twice. Stays open with an error line until the change is stored or the
-// operator cancels.
+// operator cancels; after an error only the fields found wrong are emptied.
 class CChangePassword : public SkinnedDialog {
   public:
     CChangePassword(QWidget* parent, const SkinSet& skin, AdminPassword& password);
@@ -28,7 +28,8 @@ class CChangePassword : public SkinnedDialog {
 
   private:
     static constexpr int kFieldCount = 3;
-    void Reject(std::string_view utf8Reason);
+    // Shows the reason and empties fields firstWrong..lastWrong (-1: none).
+    void Reject(std::string_view utf8Reason, int firstWrong, int lastWrong);
 
     AdminPassword& password_;
     std::string title_;

@@ -1,19 +1,17 @@
 #include "QtDialogHost.h"
 
-#include <QMessageBox>
-
 #include "AdminPassword.h"
 #include "CChangePassword.h"
 #include "CRename.h"
 #include "CWarnDlg.h"
 #include "CWarnWnd.h"
+#include "MessageBox.h"
 
 namespace varna {
 namespace {
 
-QString FromUtf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
+constexpr std::string_view kPasswordChanged = "管理员密码已修改";
+constexpr std::string_view kPasswordChangedHint = "请牢记新密码！";
 
 }  // namespace
 
@@ -52,11 +50,19 @@ DialogResult QtDialogHost::OpenAddDevice(AddDeviceAnswer& answer) {
 DialogResult QtDialogHost::ChangeAdminPassword() {
     CChangePassword dialog(parent_, skin_, password_);
     dialog.exec();
+    if (dialog.Outcome() == DialogResult::Ok) {
+        // A changed password must not pass unnoticed: the operator needs it
+        // for every guarded operation from now on.
+        CWarnDlg notice(parent_, skin_);
+        notice.SetButtons(SkinnedDialog::Buttons::OkOnly);
+        notice.SetLines(kPasswordChanged, kPasswordChangedHint);
+        notice.exec();
+    }
     return dialog.Outcome();
 }
 
 void QtDialogHost::ShowMessage(std::string_view text, std::string_view caption) {
-    QMessageBox::information(parent_, FromUtf8(caption), FromUtf8(text));
+    ShowMessageBox(parent_, QMessageBox::Information, caption, text);
 }
 
 }  // namespace varna

@@ -24,6 +24,8 @@ constexpr int kButtonHeight = 30;
 constexpr int kDialogBaseWidth = 6;
 constexpr int kDialogBaseHeight = 13;
 
+constexpr char kPasswordEchoChar = '*';
+
 constexpr std::string_view kCancelCaption = "取 消";
 constexpr std::string_view kOkCaption = "确 定";
 
@@ -44,11 +46,22 @@ void SkinnedDialog::SetClientSize(Size size) {
     clientSize_ = size;
     const int w = size.width;
     const int h = size.height;
-    cancelRect_ = {kButtonInset, h - kButtonBottomGap - kButtonHeight, kButtonInset + kButtonWidth,
-                   h - kButtonBottomGap};
-    okRect_ = {w - kButtonInset - kButtonWidth, h - kButtonBottomGap - kButtonHeight,
-               w - kButtonInset, h - kButtonBottomGap};
+    const int top = h - kButtonBottomGap - kButtonHeight;
+    const int bottom = h - kButtonBottomGap;
+    if (buttons_ == Buttons::OkOnly) {
+        cancelRect_ = {};
+        okRect_ = {(w - kButtonWidth) / 2, top, (w + kButtonWidth) / 2, bottom};
+    } else {
+        cancelRect_ = {kButtonInset, top, kButtonInset + kButtonWidth, bottom};
+        okRect_ = {w - kButtonInset - kButtonWidth, top, w - kButtonInset, bottom};
+    }
     setFixedSize(w, h);
+}
+
+void SkinnedDialog::SetButtons(Buttons buttons) {
+    buttons_ = buttons;
+    SetClientSize(clientSize_);
+    update();
 }
 
 Rect SkinnedDialog::DialogUnitsToPixels(int x, int y, int w, int h) {
@@ -62,14 +75,16 @@ QLineEdit* SkinnedDialog::MakeField(const Rect& r) {
     field->setFont(Canvas::MakeFont(look::kEditFont));
     field->setFrame(false);
     // The backdrop is part of the dialog's own picture; the field only
-    // draws its text over it.
+    // draws its text over it. Hidden characters show as '*', not as the
+    // style's dot.
     const Rgb text = look::kControlText;
-    field->setStyleSheet(
-        QStringLiteral(
-            "QLineEdit { background: transparent; border: none; color: rgb(%1, %2, %3); }")
-            .arg(text.r)
-            .arg(text.g)
-            .arg(text.b));
+    field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; "
+                                        "color: rgb(%1, %2, %3); "
+                                        "lineedit-password-character: %4; }")
+                             .arg(text.r)
+                             .arg(text.g)
+                             .arg(text.b)
+                             .arg(int{kPasswordEchoChar}));
     return field;
 }
 
@@ -132,8 +147,11 @@ QImage SkinnedDialog::Compose() {
     }
     DrawContent(canvas);
     canvas.SetFont(look::kButtonFont);
-    DrawTextButton(canvas, skin_, cancelRect_, cancelCaption_,
-                   pressed_ == PressedButton::Cancel ? ButtonLook::Pressed : ButtonLook::Normal);
+    if (!cancelRect_.IsEmpty()) {
+        DrawTextButton(
+            canvas, skin_, cancelRect_, cancelCaption_,
+            pressed_ == PressedButton::Cancel ? ButtonLook::Pressed : ButtonLook::Normal);
+    }
     DrawTextButton(canvas, skin_, okRect_, okCaption_,
                    pressed_ == PressedButton::Ok ? ButtonLook::Pressed : ButtonLook::Normal);
     return picture;

@@ -20,6 +20,7 @@ class SkinSet;
 // directly, without a modal loop.
 //
 //   press inside Cancel / OK (strictly) -> that button shows pressed
+//                                          (a one-button dialog has no Cancel)
 //   press elsewhere                     -> no button pressed
 //   release, wherever the pointer is    -> the pressed button acts
 //   Enter / Esc                         -> OK / Cancel
@@ -32,10 +33,19 @@ class SkinnedDialog : public QDialog {
         Ok,
     };
 
+    enum class Buttons {
+        Invalid = 0,
+        OkAndCancel,
+        OkOnly,  // one OK button, centred; Esc still closes as Cancel
+    };
+
     // Client size used when the skin has no background picture.
     static constexpr Size kFallbackSize{450, 200};
 
     SkinnedDialog(QWidget* parent, const SkinSet& skin);
+
+    // OK and Cancel (the start), or OK alone for a plain notice.
+    void SetButtons(Buttons buttons);
 
     // Client points.
     void PressAt(Point p);
@@ -80,6 +90,7 @@ class SkinnedDialog : public QDialog {
   private:
     const SkinSet& skin_;
     Size clientSize_;
+    Buttons buttons_ = Buttons::OkAndCancel;
     Rect cancelRect_;
     Rect okRect_;
     PressedButton pressed_ = PressedButton::None;

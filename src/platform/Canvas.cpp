@@ -222,6 +222,15 @@ void Canvas::TextOut(int x, int y, std::string_view gbkText, Rgb colour) {
     painter_.restore();
 }
 
+void Canvas::TextOutClipped(int x, int y, std::string_view gbkText, Rgb colour, const Rect& clip) {
+    if (!painter_.isActive() || gbkText.empty() || clip.IsEmpty()) return;
+    painter_.save();
+    painter_.setClipRect(ToQRect(clip),
+                         painter_.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+    TextOut(x, y, gbkText, colour);
+    painter_.restore();
+}
+
 Size Canvas::TextExtent(std::string_view gbkText) {
     const QFontMetrics metrics(MakeFont(font_));
     return Size{metrics.horizontalAdvance(FromGbk(gbkText)), metrics.height()};
@@ -243,6 +252,12 @@ QFont Canvas::MakeFont(FontSpec font) {
     // RegisterFontSubstitutes() still finds a Chinese face.
     f.setFamilies(font.face == FontFace::Song ? kSongFamilies : kHeiFamilies);
     f.setPixelSize(static_cast<int>(std::lround(font.points * kDesignDpi / kPointsPerInch)));
+    if (font.face == FontFace::Song) {
+        // The small serif face has one-pixel strokes: antialiased, they come
+        // out at about half their colour on a dark ground. Drawn crisp (as
+        // that face's own small sizes are meant to be), they reach it.
+        f.setStyleStrategy(QFont::NoAntialias);
+    }
     return f;
 }
 

@@ -80,6 +80,9 @@ class Canvas {
     // Text with a transparent background; (x, y) is the top-left of the cell.
     void TextOut(int x, int y, std::string_view gbkText, Rgb colour);
     Size TextExtent(std::string_view gbkText);
+    // TextOut that leaves everything outside clip untouched (on top of any
+    // clip already set): a list column keeps its text to itself.
+    void TextOutClipped(int x, int y, std::string_view gbkText, Rgb colour, const Rect& clip);
 
     void SetClip(const Rect& r);
     void ClearClip();

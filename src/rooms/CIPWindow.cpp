@@ -19,6 +19,7 @@
 #include "protocol/Commands.h"
 #include "protocol/Lines.h"
 #include "skin/SkinSet.h"
+#include "widgets/Drawing.h"
 #include "widgets/Look.h"
 #include "widgets/TextButton.h"
 
@@ -47,6 +48,8 @@ constexpr int kSliceEdgePx = 15;
 // Rows: the first centre 37 pixels below the column top.
 constexpr int kFirstRowCentrePx = 37;
 constexpr int kTitleCentrePx = 12;
+// Room between a column's text and its edges.
+constexpr int kCellPadPx = 4;
 
 // Field places in dialog units, converted with the standard dialog font's
 // base units (6 x 13 at 96 DPI).
@@ -491,14 +494,23 @@ void CIPWindow::DrawList(Canvas& canvas) {
     DrawThreeSlice(canvas, skin_.Get(kThumbPicture), thumbRect_.left, thumbRect_.top,
                    n > kRowsShown ? thumbRect_.Height() : kTrackHeightPx);
     canvas.SetFont(kRowFont);
+    const int rowHeight = canvas.TextExtent(Text("字高")).height;
+    // A long answer (any LAN host may send one) stays inside its column; the
+    // MAC column's text also keeps off the scroll bar.
+    const Rect addressCells{addressColumn_.left + kCellPadPx, addressColumn_.top,
+                            addressColumn_.right - kCellPadPx, addressColumn_.bottom};
+    const Rect macCells{macColumn_.left + kCellPadPx, macColumn_.top, trackX - kCellPadPx,
+                        macColumn_.bottom};
     for (int k = 0; k < kRowsShown && scrollPosition_ + k < n; ++k) {
         const int index = scrollPosition_ + k;
         const FoundDevice& entry = found_[static_cast<std::size_t>(index)];
         const Rgb colour = index == selected_ ? look::kTextSelected : look::kTextNormal;
         const int centreY = addressColumn_.top + kFirstRowCentrePx + kRowHeightPx * k;
-        TextCentredAt(canvas, (addressColumn_.left + addressColumn_.right) / 2, centreY,
-                      entry.address, colour);
-        TextCentredAt(canvas, (macColumn_.left + macColumn_.right) / 2, centreY, entry.mac, colour);
+        const int top = centreY - rowHeight / 2;
+        DrawColumnText(canvas, addressCells, (addressColumn_.left + addressColumn_.right) / 2, top,
+                       entry.address, colour);
+        DrawColumnText(canvas, macCells, (macColumn_.left + macColumn_.right) / 2, top, entry.mac,
+                       colour);
     }
 }
 

@@ -143,10 +143,24 @@ void CRoomList::DrawRows(Canvas& canvas, Point origin, int textHeight) {
                 Rect::FromSize(origin.x + kStatusIconX, ty, kStatusIconSizePx, kStatusIconSizePx));
         }
         const Rgb colour = row == selectedRow_ ? look::kTextSelected : look::kTextNormal;
-        TextCentred(canvas, origin.x + kNameCentreX, ty,
-                    ShortenToWidth(canvas, host.name, kNameWidthPx), colour);
-        TextCentred(canvas, origin.x + kIdCentreX, ty, std::to_string(host.state.devId), colour);
-        TextCentred(canvas, origin.x + kAddressCentreX, ty, AddressAt(row), colour);
+        // Each text stays inside its column: the name column is the width
+        // names are shortened to; the address column reaches the scroll strip
+        // and as far again to the left of its centre, so that the widest
+        // dotted address is whole; the ID column lies between the two.
+        const int rowTop = origin.y + kRowHeightPx * (k + 1);
+        const int nameLeft = origin.x + kNameCentreX - kNameWidthPx / 2;
+        const int nameRight = nameLeft + kNameWidthPx;
+        const int stripLeft = origin.x + rect_.Width() - kScrollStripWidthPx;
+        const int idRight = 2 * (origin.x + kAddressCentreX) - stripLeft;
+        const auto cell = [&](int left, int right) {
+            return Rect{left, rowTop, right, rowTop + kRowHeightPx};
+        };
+        DrawColumnText(canvas, cell(nameLeft, nameRight), origin.x + kNameCentreX, ty,
+                       ShortenToWidth(canvas, host.name, kNameWidthPx), colour);
+        DrawColumnText(canvas, cell(nameRight, idRight), origin.x + kIdCentreX, ty,
+                       std::to_string(host.state.devId), colour);
+        DrawColumnText(canvas, cell(idRight, stripLeft), origin.x + kAddressCentreX, ty,
+                       AddressAt(row), colour);
     }
 }
 

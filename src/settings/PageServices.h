@@ -1,11 +1,14 @@
 #pragma once
 
+#include "platform/Geometry.h"
+
 namespace varna {
 
 class CDropList;
 class CHost;
 class DialogHost;
 class PanelHost;
+struct CUnitIcon;
 
 // What the settings pages use of the panel and the main window. The panel
 // implements it over the main window; page tests pass a small off-screen one.
@@ -23,6 +26,11 @@ class PageServices {
     virtual CDropList& DropList() = 0;
     // Repaints the settings panel.
     virtual void RedrawPanel() = 0;
+    // The settings panel's rectangle in main-window client coordinates: the
+    // drop-down list opens in client coordinates and text edits need it.
+    virtual Rect ClientRect() const = 0;
+    // The unit selected on the unit map, or null.
+    virtual CUnitIcon* SelectedUnit() = 0;
 };
 
 }  // namespace varna

@@ -1,5 +1,7 @@
 #include "Drawing.h"
 
+#include <algorithm>
+
 #include "platform/Canvas.h"
 
 namespace varna {
@@ -40,6 +42,19 @@ void DrawPill(Canvas& canvas, int x, int y, int width, int height) {
         canvas.Ellipse({x, top + height - width, x + width, top + height});
         canvas.Rectangle({x, top + width / 2, x + width, top + height - width / 2});
     }
+}
+
+void DrawColumnText(Canvas& canvas, const Rect& column, int centreX, int y,
+                    std::string_view gbkText, Rgb colour) {
+    if (gbkText.empty() || column.IsEmpty()) return;
+    const int width = canvas.TextExtent(gbkText).width;
+    int x = centreX - width / 2;
+    if (width >= column.Width()) {
+        x = column.left;
+    } else {
+        x = std::clamp(x, column.left, column.right - width);
+    }
+    canvas.TextOutClipped(x, y, gbkText, colour, column);
 }
 
 }  // namespace varna

@@ -9,6 +9,9 @@ namespace varna {
 class Canvas;
 class Reactor;
 
+// Pointer shapes a panel asks for over the main window.
+enum class PointerShape { Invalid = 0, Arrow, Hand };
+
 // What panels use of the main window. The main window implements it; panel
 // tests use a small off-screen host.
 class PanelHost {
@@ -49,6 +52,12 @@ class PanelHost {
         (void)flags;
         (void)clientPoint;
     }
+
+    // The pointer's shape over the window, and moving the pointer to a
+    // client point (the map puts it back into its view while dragging).
+    // The defaults do nothing.
+    virtual void SetPointerShape(PointerShape shape) { (void)shape; }
+    virtual void MovePointerTo(Point clientPoint) { (void)clientPoint; }
 
     // A press takes the mouse: owner = slot, pointer grabbed.
     void TakeMouse(int slot) {

@@ -78,10 +78,11 @@ class MainWindowInputTest : public ::testing::Test {
 };
 
 TEST_F(MainWindowInputTest, LayoutAtShippedSize) {
-    // The room list keeps whole 40-pixel rows; the rest take their proposals.
+    // The room list keeps whole 40-pixel rows; the unit map leaves its bottom
+    // 90 pixels to the toolbar; the rest take their proposals.
     EXPECT_EQ(dlg.PanelRectAt(0), (Rect{7, 90, 263, 610}));
     EXPECT_EQ(dlg.PanelRectAt(1), (Rect{7, 565, 246, 685}));
-    EXPECT_EQ(dlg.PanelRectAt(2), (Rect{276, 80, 1059, 685}));
+    EXPECT_EQ(dlg.PanelRectAt(2), (Rect{276, 80, 1059, 595}));
     EXPECT_EQ(dlg.PanelRectAt(3), (Rect{276, 610, 1059, 685}));
     EXPECT_EQ(dlg.PanelRectAt(4), (Rect{1072, 100, 1328, 685}));
     for (int slot = 5; slot < CVARNADlg::kSlotCount; ++slot) {
@@ -89,7 +90,7 @@ TEST_F(MainWindowInputTest, LayoutAtShippedSize) {
     }
     EXPECT_EQ(dlg.TitleBandRect(), (Rect{0, 0, 1335, 45}));
     EXPECT_EQ(dlg.MapWidth(), 783);
-    EXPECT_EQ(dlg.MapHeight(), 605 + 75);
+    EXPECT_EQ(dlg.MapHeight(), 515 + 75);
 
     window.Resize(Size{1920, 1080});
     dlg.OnSize();

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QTimer>
 #include <filesystem>
+#include <vector>
 
 #include "OffscreenPanelHost.h"
 #include "dialogs/AdminPassword.h"
@@ -14,11 +16,15 @@
 #include "dialogs/CRename.h"
 #include "dialogs/CWarnDlg.h"
 #include "dialogs/CWarnWnd.h"
+#include "dialogs/MessageBox.h"
 #include "dialogs/QtDialogHost.h"
+#include "dialogs/SkinnedMenu.h"
 #include "platform/Canvas.h"
 #include "platform/Gbk.h"
 #include "skin/SkinSet.h"
+#include "widgets/CDropList.h"
 #include "widgets/Look.h"
+#include "widgets/TextMeter.h"
 
 namespace varna {
 namespace {
@@ -342,6 +348,96 @@ TEST_F(DialogsTest, RendersTheRenameDialog) {
     EXPECT_EQ(picture.size(), QSize(450, 200));
 }
 
+TEST_F(DialogsTest, HiddenCharactersShowAsAsterisks) {
+    CWarnWnd password(nullptr, *skin_, [](std::string_view) { return false; });
+    password.OnFieldFocusIn();
+    TypeInto(password.Field(), "90817263");
+    AdminPassword admin("echo-test.conf");
+    CChangePassword change(nullptr, *skin_, admin);
+    QLineEdit* fields[] = {&password.Field(), &change.OldField(), &change.NewField(),
+                           &change.RepeatField()};
+    for (QLineEdit* field : fields) {
+        if (field != &password.Field()) TypeInto(*field, QString::fromUtf8("a中1"));
+        EXPECT_EQ(field->displayText(), QString(field->text().size(), QLatin1Char('*')));
+    }
+    test::SaveTestPicture(password.grab().toImage(), "dialog-password-typed");
+}
+
+TEST_F(DialogsTest, OneButtonDialogHasOnlyACentredOk) {
+    CWarnDlg notice(nullptr, *skin_);
+    notice.SetButtons(SkinnedDialog::Buttons::OkOnly);
+    notice.SetLines("管理员密码已修改", "请牢记新密码！");
+    EXPECT_EQ(notice.OkRect(), (Rect{175, 155, 275, 185}));
+    notice.PressAt({75, 170});  // where Cancel would be
+    notice.ReleaseAt({75, 170});
+    EXPECT_EQ(notice.Outcome(), DialogResult::Invalid);
+    const QImage picture = notice.Compose();
+    test::SaveTestPicture(picture, "dialog-notice");
+    // Nothing of a button face where Cancel would be: the background shows.
+    CWarnDlg blank(nullptr, *skin_);
+    blank.SetButtons(SkinnedDialog::Buttons::OkOnly);
+    CWarnDlg twoButtons(nullptr, *skin_);
+    const QImage both = twoButtons.Compose();
+    const QImage one = blank.Compose();
+    EXPECT_NE(both.pixel(75, 170), one.pixel(75, 170));
+    SendKey(notice, Qt::Key_Escape);
+    EXPECT_EQ(notice.Outcome(), DialogResult::Cancel);
+}
+
+TEST_F(DialogsTest, MenuLooksLikeTheDropDownListAndChoosesOnRelease) {
+    SkinnedMenu menu(nullptr);
+    menu.AddItem("关于 VARNA系统配置工具(&A)...");
+    menu.AddItem("修改管理员密码(&P)...");
+    EXPECT_EQ(menu.height(), 2 * CDropList::kRowHeight);
+    TextMeter meter(look::kEditFont);
+    // Wide enough for the longer text, shown without its "&".
+    EXPECT_EQ(menu.width(), meter.Width(gbk::FromUtf8("关于 VARNA系统配置工具(A)...")) +
+                                2 * SkinnedMenu::kTextPadPx);
+
+    menu.MoveTo({20, 45});
+    EXPECT_EQ(menu.Hovered(), 1);
+    const QImage picture = menu.Compose();
+    test::SaveTestPicture(picture, "menu");
+    EXPECT_EQ(QColor(picture.pixel(2, 2)), QColor(85, 85, 85));      // list ground
+    EXPECT_EQ(QColor(picture.pixel(2, 32)), QColor(100, 100, 100));  // hovered row
+
+    struct Step {
+        const char* what;
+        Point move;     // {-1, -1}: no move
+        Point release;  // {-1, -1}: no release
+        std::vector<int> keys;
+        QString text;  // of the last key
+        int chosen;
+    };
+    const Point none{-1, -1};
+    const Step steps[] = {
+        {"release where it opened, no move", none, {0, 0}, {}, {}, -1},
+        {"release on the hovered row", {20, 10}, {20, 12}, {}, {}, 0},
+        {"release on another row than hovered", {20, 10}, {20, 40}, {}, {}, -1},
+        {"marked letter", none, none, {Qt::Key_P}, "p", 1},
+        {"down three times wraps to the first, enter",
+         none,
+         none,
+         {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Return},
+         {},
+         0},
+        {"up from nothing is the last, enter", none, none, {Qt::Key_Up, Qt::Key_Enter}, {}, 1},
+        {"escape", {20, 10}, none, {Qt::Key_Escape}, {}, -1},
+    };
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.what);
+        SkinnedMenu m(nullptr);
+        m.AddItem("关于 VARNA系统配置工具(&A)...");
+        m.AddItem("修改管理员密码(&P)...");
+        if (st.move.x >= 0) m.MoveTo(st.move);
+        if (st.release.x >= 0) m.ReleaseAt(st.release);
+        for (std::size_t k = 0; k < st.keys.size(); ++k) {
+            m.PressKey(st.keys[k], k + 1 == st.keys.size() ? st.text : QString());
+        }
+        EXPECT_EQ(m.Chosen(), st.chosen);
+    }
+}
+
 class ChangePasswordTest : public DialogsTest {
   protected:
     void SetUp() override { std::filesystem::remove(path_); }
@@ -372,7 +468,11 @@ TEST_F(ChangePasswordTest, StoresTheNewPasswordOnlyWhenEverythingFits) {
         if (c.error) {
             EXPECT_EQ(dialog.Outcome(), DialogResult::Invalid) << c.name;
             EXPECT_EQ(dialog.ErrorLine(), gbk::FromUtf8(c.error)) << c.name;
-            EXPECT_TRUE(dialog.OldField().text().isEmpty()) << c.name;
+            // Only what was found wrong is emptied.
+            const bool oldWrong = c.oldText != kFactoryDefault;
+            EXPECT_EQ(dialog.OldField().text(), oldWrong ? QString() : c.oldText) << c.name;
+            EXPECT_EQ(dialog.NewField().text(), oldWrong ? c.newText : QString()) << c.name;
+            EXPECT_EQ(dialog.RepeatField().text(), oldWrong ? c.repeat : QString()) << c.name;
             EXPECT_FALSE(std::filesystem::exists(path_)) << c.name;
             if (std::string(c.name) == "repeat differs") {
                 test::SaveTestPicture(dialog.grab().toImage(), "dialog-change-password");
@@ -455,14 +555,55 @@ TEST_F(QtDialogHostTest, RunsTheDialogsModally) {
     host_.ShowMessage("数据库打开失败", "提示");
 }
 
-TEST_F(QtDialogHostTest, ChangedPasswordGuardsTheNextPrompt) {
-    WhenOpen<CChangePassword>([](CChangePassword& d) {
+TEST_F(QtDialogHostTest, MessageBoxesHoldTheirWholeCaption) {
+    struct Case {
+        const char* caption;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"数据库加载", "打开失败"},
+        {"提示", "数据库文件损坏，无法读取房间列表"},
+        {"一个很长很长很长很长很长很长很长的标题", "短"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        int width = 0;
+        int wanted = 0;
+        int textWidth = 0;
+        WhenOpen<QMessageBox>([&](QMessageBox& box) {
+            QApplication::processEvents();
+            width = box.width();
+            wanted = QFontMetrics(box.font()).horizontalAdvance(box.windowTitle()) +
+                     kCaptionFrameAllowancePx;
+            textWidth = QFontMetrics(box.font()).horizontalAdvance(box.text());
+            if (std::string_view(c.caption) == "数据库加载") {
+                test::SaveTestPicture(box.grab().toImage(), "message-box");
+            }
+            box.accept();
+        });
+        host_.ShowMessage(c.text, c.caption);
+        EXPECT_GE(width, wanted);
+        EXPECT_GT(width, textWidth);
+    }
+}
+
+TEST_F(QtDialogHostTest, ChangedPasswordIsConfirmedAndGuardsTheNextPrompt) {
+    bool confirmed = false;
+    WhenOpen<CChangePassword>([this, &confirmed](CChangePassword& d) {
         TypeInto(d.OldField(), kFactoryDefault);
         TypeInto(d.NewField(), "4321");
         TypeInto(d.RepeatField(), "4321");
+        // The confirmation opens once the change is stored.
+        WhenOpen<CWarnDlg>([&confirmed](CWarnDlg& notice) {
+            EXPECT_TRUE(notice.CancelRect().IsEmpty());  // one button only
+            test::SaveTestPicture(notice.grab().toImage(), "dialog-password-changed");
+            confirmed = true;
+            SendKey(notice, Qt::Key_Return);
+        });
         SendKey(d.RepeatField(), Qt::Key_Return);
     });
     EXPECT_EQ(host_.ChangeAdminPassword(), DialogResult::Ok);
+    EXPECT_TRUE(confirmed);
     EXPECT_TRUE(std::filesystem::exists(AdminPassword::kDefaultFile));
 
     WhenOpen<CWarnWnd>([](CWarnWnd& w) {

@@ -6,6 +6,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -336,6 +337,53 @@ TEST_F(IPWindowTest, ThumbDragScrollsAndRenders) {
     const QImage image = window->Compose();
     test::SaveTestPicture(image, "add_device_window");
     EXPECT_EQ(image.size(), QSize(450, 380));
+}
+
+// Any host on the LAN may answer with any text: a long MAC stays in the MAC
+// column, off the scroll bar, and a short one stays centred in it.
+TEST_F(IPWindowTest, FoundTextsStayInsideTheirColumns) {
+    // MAC column (215, 210, 425, 360); its scroll track starts at x 410.
+    constexpr int kMacLeft = 215;
+    constexpr int kTrackLeft = 410;
+    struct Case {
+        const char* what;
+        std::string mac;
+        bool centred;
+    };
+    const Case cases[] = {
+        {"1200-byte MAC", std::string(1200, 'F'), false},
+        {"MAC a little wider than the column", "00-1A-2B-3C-4D-5E-6F-70-81-92-A3-B4-C5", false},
+        {"plain MAC", "00-1A-2B-3C-4D-5E", true},
+    };
+    const auto render = [&](const std::string& mac) {
+        OpenWindow();
+        window->TakeAnswer(Answer("127.0.3.1", mac), MakeIpv4(127, 0, 3, 1));
+        return window->Compose();
+    };
+    const QImage empty = render("");  // an empty MAC: the row shows its address only
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QImage shown = render(c.mac);
+        ASSERT_EQ(window->Found().size(), 1u);
+        test::SaveTestPicture(shown, "add_device_found-" + std::to_string(++n));
+        // First row: centre 37 below the list top (210).
+        int first = -1, last = -1;
+        for (int y = 235; y < 260; ++y) {
+            for (int x = kMacLeft; x < shown.width(); ++x) {
+                if (shown.pixel(x, y) == empty.pixel(x, y)) continue;
+                if (first < 0 || x < first) first = x;
+                last = std::max(last, x);
+            }
+        }
+        ASSERT_GE(first, 0);
+        EXPECT_GT(first, kMacLeft);
+        EXPECT_LT(last, kTrackLeft);
+        if (c.centred) {
+            const int columnCentre = (kMacLeft + 425) / 2;
+            EXPECT_NEAR((first + last) / 2, columnCentre, 3);
+        }
+    }
 }
 
 }  // namespace

@@ -513,5 +513,84 @@ TEST_F(RoomListTest, RenderedListShowsMarksSelectionAndScrollBar) {
     EXPECT_EQ(barImage.pixel(120, 60), qRgb(40, 40, 40));
 }
 
+// A row's columns, panel-local: the name column is the 60 pixels names are
+// shortened to around its centre; the address column (centre 192) reaches
+// the scroll strip (246) and as far to the left (138); the ID column lies
+// between them.
+TEST_F(RoomListTest, EveryTextStaysInsideItsColumn) {
+    struct Row {
+        std::string name;
+        int deviceId;
+        protocol::Ipv4 address;  // loopback only: the room's link starts at once
+    };
+    struct Case {
+        const char* what;
+        Row row;
+        int left, right;  // where the picture may differ from the plain row
+        int wholeWidth;   // > 0: at least this wide, the text is not cut
+    };
+    QImage scratch(1, 1, QImage::Format_ARGB32_Premultiplied);
+    Canvas meter(scratch);
+    meter.SetFont(look::kRoomRowFont);
+    const Row plain{"", 0, MakeIpv4(127, 0, 0, 1)};
+    const Case cases[] = {
+        {"long name", {gbk::FromUtf8("第一会议室东侧大厅"), 0, plain.address}, 30, 90, 0},
+        {"ten-digit device ID", {"", 2147483647, plain.address}, 90, 138, 0},
+        {"widest address",
+         {"", 0, MakeIpv4(127, 255, 255, 254)},
+         138,
+         246,
+         meter.TextExtent("127.255.255.254").width - 2},
+    };
+    const auto render = [&](const Row& row, const std::string& picture) {
+        CRoomList rooms{reactor, messages, views};
+        rooms.Initialise(host, 0, skin);
+        rooms.AddRoom(row.name, row.address, row.deviceId);
+        rooms.Layout(kListRect);
+        QImage image(kListRect.Width(), 2 * 40, QImage::Format_ARGB32_Premultiplied);
+        image.fill(qRgb(40, 40, 40));
+        {
+            Canvas canvas(image);
+            rooms.Draw(canvas, Point{0, 0});
+        }
+        if (!picture.empty()) test::SaveTestPicture(image, picture);
+        return image;
+    };
+    const QImage before = render(plain, "");
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QImage after = render(c.row, "room_list_column-" + std::to_string(++n));
+        int first = -1, last = -1;
+        for (int y = 40; y < after.height(); ++y) {
+            for (int x = 0; x < after.width(); ++x) {
+                if (after.pixel(x, y) == before.pixel(x, y)) continue;
+                if (first < 0 || x < first) first = x;
+                last = std::max(last, x);
+            }
+        }
+        ASSERT_GE(first, 0);
+        EXPECT_GE(first, c.left);
+        EXPECT_LT(last, c.right);
+        EXPECT_GE(last - first + 1, c.wholeWidth);
+    }
+}
+
+// The serif face of the rows has one-pixel strokes; they must reach the
+// colour asked for, not a faint grey half of it.
+TEST_F(RoomListTest, RowTextReachesItsColour) {
+    list.AddRoom("Hall 7", MakeIpv4(127, 0, 0, 1), 50001);
+    list.Layout(kListRect);
+    const QImage image = Render();
+    int brightest = 0;
+    for (int y = kTop + 40; y < kTop + 80; ++y) {
+        for (int x = kLeft + 30; x < kLeft + 240; ++x) {
+            brightest = std::max(brightest, qGray(image.pixel(x, y)));
+        }
+    }
+    EXPECT_GE(brightest, look::kTextNormal.r - 4);
+    test::SaveTestPicture(image.copy(kLeft, kTop, 256, 120), "room_list_row");
+}
+
 }  // namespace
 }  // namespace varna

@@ -422,11 +422,13 @@ QImage ListPane(int w, int h) {
     QPainter p;
     BeginSmooth(p, img);
     Plate(p, QRectF(0, 0, w, h), 4, QColor(28, 29, 32), QColor(24, 25, 27), QColor(60, 62, 66));
-    // Title row and column heads occupy the top 50 pixels; rows follow.
-    FillVertical(p, QRectF(1, 1, w - 2, 49), QColor(50, 52, 56), QColor(40, 42, 46));
-    p.fillRect(QRectF(1, 25, w - 2, 1), QColor(30, 31, 34));
-    p.fillRect(QRectF(1, 49, w - 2, 1), colour::kAccent);
-    for (int y = 75; y < h - 1; y += 25) p.fillRect(QRectF(6, y, w - 12, 1), QColor(36, 37, 40));
+    // Only the top 25 pixels are a title band (a list's title sits 12 pixels
+    // down). Below it the list area is plain, with a faint rule between
+    // 25-pixel rows: the add-device window's found rows start right under
+    // the band, and the units window's column heads take the first row.
+    FillVertical(p, QRectF(1, 1, w - 2, 23), QColor(50, 52, 56), QColor(40, 42, 46));
+    p.fillRect(QRectF(1, 24, w - 2, 1), colour::kAccent);
+    for (int y = 50; y < h - 1; y += 25) p.fillRect(QRectF(6, y, w - 12, 1), QColor(36, 37, 40));
     p.end();
     return img;
 }
@@ -471,21 +473,44 @@ QImage SideArrow(int w, int h, bool right) {
     return img;
 }
 
-QImage Logo(int w, int h) {
-    QImage img = NewImage(w, h);
-    QPainter p;
-    BeginSmooth(p, img);
-    // Three arcs of a sound wave and the name.
-    const QPointF c(20, h / 2.0);
+}  // namespace
+
+// The logo's mark: a dot and three arcs of a sound wave to its right, in
+// logo pixels scaled by scale around the dot at c.
+void LogoMark(QPainter& p, QPointF c, qreal scale) {
     p.setBrush(Qt::NoBrush);
     for (int i = 0; i < 3; ++i) {
-        const qreal r = 6 + i * 6;
-        p.setPen(QPen(QColor(252, 96, 15, 255 - i * 60), 3, Qt::SolidLine, Qt::RoundCap));
+        const qreal r = (6 + i * 6) * scale;
+        p.setPen(QPen(QColor(252, 96, 15, 255 - i * 60), 3 * scale, Qt::SolidLine, Qt::RoundCap));
         p.drawArc(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r), -50 * 16, 100 * 16);
     }
     p.setPen(Qt::NoPen);
     p.setBrush(colour::kAccent);
-    p.drawEllipse(c, 3.5, 3.5);
+    p.drawEllipse(c, 3.5 * scale, 3.5 * scale);
+}
+
+QImage AppIcon(int side) {
+    QImage img = NewImage(side, side);
+    QPainter p;
+    BeginSmooth(p, img);
+    const qreal unit = side / 48.0;
+    Plate(p, QRectF(unit, unit, side - 2 * unit, side - 2 * unit), 8 * unit, QColor(52, 54, 58),
+          QColor(28, 29, 32), QColor(70, 72, 76));
+    // The mark spans 3.5 + 21.5 logo pixels from its dot: centred on the plate.
+    const qreal scale = side / 34.0;
+    LogoMark(p, QPointF(side / 2.0 - 9 * scale, side / 2.0), scale);
+    p.end();
+    return img;
+}
+
+namespace {
+
+QImage Logo(int w, int h) {
+    QImage img = NewImage(w, h);
+    QPainter p;
+    BeginSmooth(p, img);
+    // The mark and the name.
+    LogoMark(p, QPointF(20, h / 2.0), 1.0);
     QFont f(QStringLiteral("DejaVu Sans"));
     f.setPixelSize(26);
     f.setBold(true);

@@ -10,4 +10,7 @@ namespace skingen {
 // images, RGB32 (saved as 24-bit) for bitmaps. Null for an unknown path.
 QImage DrawPicture(const varna::PictureEntry& entry);
 
+// The program's icon, side x side: the logo's mark on a dark plate.
+QImage AppIcon(int side);
+
 }  // namespace skingen

@@ -1,7 +1,8 @@
 // Draws every skin picture into <root>/res/... and, on request, a contact
 // sheet of them with a preview of the pictures put together beside it.
-//   skingen [root] [--sheet sheet.png]
-// root defaults to the current directory.
+//   skingen [root] [--sheet sheet.png] [--icons dir]
+// root defaults to the current directory; --icons also writes the program's
+// icon as dir/hicolor/NxN/apps/varna.png in the desktop's usual sizes.
 
 #include <QDir>
 #include <QFileInfo>
@@ -31,10 +32,13 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     QString root = QStringLiteral(".");
     QString sheetFile;
+    QString iconDir;
     const QStringList args = app.arguments().mid(1);
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--sheet") && i + 1 < args.size()) {
             sheetFile = args[++i];
+        } else if (args[i] == QLatin1String("--icons") && i + 1 < args.size()) {
+            iconDir = args[++i];
         } else {
             root = args[i];
         }
@@ -63,6 +67,16 @@ int main(int argc, char** argv) {
             !skingen::MakeScenePreview(sheet).save(sceneFile)) {
             std::fprintf(stderr, "%s: cannot write\n", qPrintable(sheetFile));
             ++failures;
+        }
+    }
+    if (!iconDir.isEmpty()) {
+        for (int side : {48, 128, 256}) {
+            const QString file =
+                QStringLiteral("%1/hicolor/%2x%2/apps/varna.png").arg(iconDir).arg(side);
+            if (!Save(skingen::AppIcon(side), file, varna::PictureKind::Image)) {
+                std::fprintf(stderr, "%s: cannot write\n", qPrintable(file));
+                ++failures;
+            }
         }
     }
     std::printf("%zu pictures written under %s/res\n", sheet.size(), qPrintable(root));

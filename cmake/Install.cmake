@@ -1,0 +1,70 @@
+# Installation and the Debian package. Included last from the root list, once
+# every target exists.
+#   cmake --install build [--prefix /usr]   (DESTDIR honoured)
+#   scripts/package                          (cpack -G DEB)
+include(GNUInstallDirs)
+
+# The programs; the command-line tool joins once it is built.
+set(VARNA_INSTALLED_PROGRAMS)
+foreach(program IN ITEMS varna varna-sim varna-ctl)
+  if(TARGET ${program})
+    list(APPEND VARNA_INSTALLED_PROGRAMS ${program})
+  endif()
+endforeach()
+install(TARGETS ${VARNA_INSTALLED_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# The desktop starts the tool through the launcher, in the per-user data folder.
+install(PROGRAMS ${CMAKE_SOURCE_DIR}/packaging/varna-launcher
+        DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/varna.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+foreach(side IN ITEMS 48 128 256)
+  install(FILES ${CMAKE_SOURCE_DIR}/packaging/icons/hicolor/${side}x${side}/apps/varna.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${side}x${side}/apps)
+endforeach()
+install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# The Debian package. Library dependencies are computed from the installed
+# programs; the preview also needs libVLC's plugins (decoders, X11 video
+# output), which no program links, and the two free Chinese faces.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME varna)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "VARNA")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "Configuration tool for the VARNA conference-discussion system")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Keeps the list of meeting rooms (central units on the LAN), lays out and \
+controls the microphone units of a room, reads and changes the central unit's \
+parameters, sets up tracking cameras with an RTSP preview and sets the gains \
+of loudspeaker zones. Includes the varna-sim simulator of central units.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "VARNA tool developers <tools@varna.example>")
+set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "vlc-plugin-base, vlc-plugin-video-output, fonts-wqy-zenhei, fonts-arphic-uming")
+include(CPack)
+
+# Installs into a scratch DESTDIR, checks the files and the desktop entry, and
+# starts the installed launcher under Xvfb with a scratch HOME.
+if(TARGET varna)
+  set(workdir ${CMAKE_BINARY_DIR}/testrun/install_test)
+  file(MAKE_DIRECTORY ${workdir})
+  add_test(NAME install_test
+    COMMAND ${CMAKE_SOURCE_DIR}/scripts/netns ${CMAKE_SOURCE_DIR}/scripts/with-xvfb
+            ${CMAKE_SOURCE_DIR}/tests/install/install_test.sh ${CMAKE_BINARY_DIR}
+    WORKING_DIRECTORY ${workdir})
+  set_tests_properties(install_test PROPERTIES TIMEOUT 180)
+
+  # The package of this build tree (stripped copies; nothing is rebuilt).
+  set(workdir ${CMAKE_BINARY_DIR}/testrun/package_test)
+  file(MAKE_DIRECTORY ${workdir})
+  add_test(NAME package_test
+    COMMAND ${CMAKE_SOURCE_DIR}/tests/install/package_test.sh ${CMAKE_BINARY_DIR}
+            ${PROJECT_VERSION}
+    WORKING_DIRECTORY ${workdir})
+  set_tests_properties(package_test PROPERTIES TIMEOUT 300)
+endif()

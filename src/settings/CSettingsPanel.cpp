@@ -1,0 +1,427 @@
+#include "CSettingsPanel.h"
+
+#include <QImage>
+#include <algorithm>
+#include <string_view>
+
+#include "link/CHost.h"
+#include "platform/Canvas.h"
+#include "platform/Gbk.h"
+#include "protocol/Commands.h"
+#include "skin/SkinSet.h"
+#include "widgets/Drawing.h"
+#include "widgets/Look.h"
+#include "widgets/PanelHost.h"
+
+namespace varna {
+
+namespace {
+
+namespace cmd = protocol::cmd;
+
+constexpr FontSpec kHeaderFont{FontFace::Hei, 15};
+constexpr std::string_view kTriangleOn = "res/TriangleOn.bmp";
+constexpr std::string_view kTriangleOff = "res/TriangleOff.bmp";
+constexpr std::string_view kTrackPicture = "res/PNG/Slider_background.png";
+constexpr std::string_view kThumbPicture = "res/PNG/Slider_button.png";
+constexpr Point kTriangleOffset{20, 6};
+constexpr int kHeaderTextLeftPx = 60;
+// Page areas are open-ended downwards; only their top, left and right count.
+constexpr int kAreaBottomPx = 10000;
+constexpr int kShortAreaBottomPx = 1000;
+// The thumb travels over the panel height minus its own height and a margin.
+constexpr int kScrollRangeMarginPx = 52;
+
+constexpr std::string_view kHeaderTexts[CSettingsPanel::kEntryCount] = {
+    "设备版本", "音频调节", "会议设置", "模式管理", "单元参数",
+    "网络参数", "ID设置",   "摄像跟踪", "分区扩声", "其他",
+};
+
+// What opening an entry asks the central unit for (one datagram).
+std::string EntryRequest(int entry) {
+    std::string request;
+    switch (entry) {
+        case CSettingsPanel::kAudioEntry:
+            for (int i = 1; i <= 4; ++i) request += cmd::GetAiVol(i);
+            for (int i = 1; i <= 4; ++i) request += cmd::GetAoVol(i);
+            for (int i = 1; i <= 4; ++i) request += cmd::GetHc595(i);
+            break;
+        case CSettingsPanel::kMeetingEntry:
+            request = cmd::GetMicMax() + cmd::GetMicMode();
+            break;
+        case CSettingsPanel::kModeEntry:
+            request = cmd::GetDevId() + cmd::GetUnitId() + cmd::GetDevMode() + cmd::GetAmip() +
+                      cmd::GetUnitAmip();
+            break;
+        case CSettingsPanel::kNetworkEntry:
+        case CSettingsPanel::kMaintenanceEntry:
+            request = cmd::GetDefIp();
+            break;
+        default:
+            break;
+    }
+    return request;
+}
+
+// The pages that show the room's values and are bound to it.
+bool ShowsRoomValues(int entry) {
+    return entry == CSettingsPanel::kAudioEntry || entry == CSettingsPanel::kMeetingEntry ||
+           entry == CSettingsPanel::kModeEntry || entry == CSettingsPanel::kNetworkEntry;
+}
+
+}  // namespace
+
+CSettingsPanel::CSettingsPanel()
+    : pages_{&versionPage_, &audioPage_, &meetingPage_, &modePage_, &unitPage_,
+             &networkPage_, &idPage_,    nullptr,       nullptr,    &maintenancePage_} {}
+
+CSettingsPanel::~CSettingsPanel() = default;
+
+void CSettingsPanel::SetPage(int entry, SettingsPage* page) {
+    if (entry < 0 || entry >= kEntryCount) return;
+    pages_[entry] = page;
+    if (page == nullptr && openEntry_ == entry) openEntry_ = kNoPage;
+    if (!initialised_ || page == nullptr) return;
+    page->Initialise(*this, *skin_);
+    LayoutPages();
+}
+
+SettingsPage* CSettingsPanel::PageAt(int entry) const {
+    if (entry < 0 || entry >= kEntryCount) return nullptr;
+    return pages_[entry];
+}
+
+void CSettingsPanel::Initialise(PanelHost& host, int slot, const SkinSet& skin) {
+    Panel::Initialise(host, slot, skin);
+    for (int i = 0; i < kEntryCount; ++i) headers_[i] = gbk::FromUtf8(kHeaderTexts[i]);
+    dropList_.Initialise(host, [this] { Redraw(); });
+    for (SettingsPage* page : pages_) {
+        if (page != nullptr) page->Initialise(*this, skin);
+    }
+    initialised_ = true;
+}
+
+int CSettingsPanel::MaxScroll() const {
+    return std::max(0, Height() - kScrollRangeMarginPx);
+}
+
+Rect CSettingsPanel::Layout(const Rect& proposed) {
+    rect_ = proposed;
+    scrollBar_ = {Width() - kScrollBarWidthPx, 0, Width(), Height()};
+    scrollOffset_ = std::clamp(scrollOffset_, 0, MaxScroll());
+    LayoutPages();
+    return rect_;
+}
+
+void CSettingsPanel::LayoutPages() {
+    const int pageRight = Width() - kPageRightGapPx;
+    for (int i = 0; i < kEntryCount; ++i) {
+        const int top = (i + 1) * kHeaderHeightPx;
+        const int height = entryRects_[i].Height();
+        entryRects_[i] = {0, top, pageRight, top + height};
+        if (pages_[i] == nullptr) continue;
+        const bool shortArea = i == kUnitEntry || i == kNetworkEntry;
+        pages_[i]->Layout(
+            {0, top - scrollOffset_, pageRight, shortArea ? kShortAreaBottomPx : kAreaBottomPx});
+    }
+    MeasureOpenPage();
+}
+
+void CSettingsPanel::MeasureOpenPage() {
+    // A page's height comes from its drawing; measuring it now lets a press
+    // that arrives before the next paint find the headers below the page.
+    if (openEntry_ < 0 || pages_[openEntry_] == nullptr) return;
+    QImage scratch(1, 1, QImage::Format_ARGB32_Premultiplied);
+    Canvas canvas(scratch);
+    const int height = pages_[openEntry_]->Draw(canvas, Point{0, 0});
+    entryRects_[openEntry_].bottom = entryRects_[openEntry_].top + height;
+}
+
+void CSettingsPanel::Draw(Canvas& canvas, Point origin) {
+    canvas.SetClip(Rect::FromSize(origin.x, origin.y, Width(), Height()));
+    canvas.SetFont(kHeaderFont);
+    int y = -scrollOffset_;
+    for (int i = 0; i < kEntryCount; ++i) {
+        const QImage& triangle = skin_->Get(i == openEntry_ ? kTriangleOn : kTriangleOff);
+        canvas.CopyKeyed(
+            triangle, Rect{0, 0, triangle.width(), triangle.height()},
+            Rect::FromSize(origin.x + kTriangleOffset.x, origin.y + y + kTriangleOffset.y,
+                           triangle.width(), triangle.height()));
+        canvas.SetFont(kHeaderFont);
+        canvas.TextOut(origin.x + kHeaderTextLeftPx, origin.y + y, headers_[i], look::kTextNormal);
+        y += kHeaderHeightPx;
+        if (i != openEntry_ || pages_[i] == nullptr) continue;
+        const int height = pages_[i]->Draw(canvas, Point{origin.x, origin.y + y});
+        entryRects_[i].bottom = entryRects_[i].top + height;
+        y += height;
+    }
+    if (dropList_.IsVisible()) dropList_.Draw(canvas);
+    DrawVertical3Slice(canvas, skin_->Get(kTrackPicture), origin.x + scrollBar_.left,
+                       origin.y + scrollBar_.top, Height());
+    DrawVertical3Slice(canvas, skin_->Get(kThumbPicture), origin.x + scrollBar_.left,
+                       origin.y + scrollBar_.top + scrollOffset_, kThumbHeightPx);
+    canvas.ClearClip();
+}
+
+int CSettingsPanel::OpenPageHeight() const {
+    return openEntry_ < 0 ? 0 : entryRects_[openEntry_].Height();
+}
+
+Point CSettingsPanel::PagePoint(Point p) const {
+    const Rect& area = pages_[openEntry_]->Area();
+    return {p.x - area.left, p.y - area.top};
+}
+
+bool CSettingsPanel::HoldsPointer() const {
+    return host_ != nullptr && pointerPage_ == openEntry_ && openEntry_ >= 0 &&
+           host_->CaptureOwner() == slot_;
+}
+
+void CSettingsPanel::HoldPointer() {
+    pointerPage_ = openEntry_;
+    host_->TakeMouse(slot_);
+}
+
+void CSettingsPanel::ReleasePointer() {
+    host_->GiveBackMouse(slot_);
+    pointerPage_ = kNoPage;
+}
+
+void CSettingsPanel::OnLButtonDown(unsigned flags, Point p) {
+    if (host_ == nullptr) return;
+    const int contentY = p.y + scrollOffset_;
+    if (openEntry_ >= 0) {
+        if (pointerPage_ >= 0 && pointerPage_ < kEntryCount) {
+            PressOpenPage(flags, PagePoint(p));
+            return;
+        }
+        if (scrollBar_.ContainsStrictly(p)) {
+            PressScrollBar(p);
+            return;
+        }
+        if (dropList_.IsVisible()) {
+            const Point client{p.x + rect_.left, p.y + rect_.top};
+            if (dropList_.ListRect().ContainsStrictly(client)) {
+                pages_[openEntry_]->DropPicked();
+                dropList_.Hide();
+                return;
+            }
+            dropList_.Hide();
+        }
+        const int pageTop = (openEntry_ + 1) * kHeaderHeightPx;
+        if (contentY < pageTop) {
+            OpenOrToggle(contentY / kHeaderHeightPx);
+            return;
+        }
+        if (contentY >= pageTop + OpenPageHeight()) {
+            OpenOrToggle((contentY - OpenPageHeight()) / kHeaderHeightPx);
+            return;
+        }
+        PressOpenPage(flags, PagePoint(p));
+        return;
+    }
+    if (scrollBar_.ContainsStrictly(p)) {
+        PressScrollBar(p);
+        return;
+    }
+    OpenOrToggle(contentY / kHeaderHeightPx);
+}
+
+void CSettingsPanel::OpenOrToggle(int entry) {
+    // The band just below the last header, and entries without a page, open nothing.
+    if (entry < 0 || entry >= kEntryCount || pages_[entry] == nullptr) return;
+    openEntry_ = entry == openEntry_ ? kNoPage : entry;
+    EnterPage();
+    Redraw();
+}
+
+void CSettingsPanel::PressOpenPage(unsigned flags, Point pagePoint) {
+    const int entry = openEntry_;
+    if (entry == kVersionEntry || pages_[entry] == nullptr) return;
+    const bool kept = pages_[entry]->OnPress(flags, pagePoint);
+    switch (entry) {
+        case kAudioEntry:
+        case kMaintenanceEntry:
+            if (kept) HoldPointer();
+            if (kept || entry == kAudioEntry) Redraw();
+            break;
+        case kMeetingEntry:
+            if (!kept) break;
+            HoldPointer();
+            Redraw();
+            break;
+        case kModeEntry:
+        case kNetworkEntry:
+        case kIdEntry:
+            if (kept) {
+                HoldPointer();
+            } else {
+                ReleasePointer();
+            }
+            Redraw();
+            break;
+        case kUnitEntry:
+            if (kept) {
+                HoldPointer();
+                Redraw();
+            }
+            EnterPage();
+            break;
+        case kCameraEntry:
+        case kZoneEntry:
+            // The launchers open a floating window over the whole client
+            // area when there is a room; without one they only keep the pointer.
+            if (kept) {
+                Redraw();
+                if (CurrentHost() != nullptr) {
+                    host_->InvalidateAll();
+                } else {
+                    pointerPage_ = entry;
+                }
+            } else if (entry == kZoneEntry) {
+                ReleasePointer();
+                Redraw();
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void CSettingsPanel::PressScrollBar(Point p) {
+    const Point sp{p.x - scrollBar_.left, p.y - scrollBar_.top};
+    if (dropList_.IsVisible()) dropList_.Hide();
+    if (sp.y < scrollOffset_ || sp.y > scrollOffset_ + kThumbHeightPx) return;
+    pointerPage_ = kThumbDrag;
+    host_->TakeMouse(slot_);
+    lastDragPoint_ = sp;
+}
+
+void CSettingsPanel::OnLButtonUp(unsigned flags, Point p) {
+    if (host_ == nullptr || pointerPage_ < 0) return;
+    if (pointerPage_ == kThumbDrag) {
+        ReleasePointer();
+        Redraw();
+        return;
+    }
+    if (openEntry_ < 0 || pages_[openEntry_] == nullptr) return;
+    // A knob drag of the audio page always ends with the button.
+    const bool done = pages_[openEntry_]->OnRelease(flags, PagePoint(p));
+    if (!done && openEntry_ != kAudioEntry) return;
+    ReleasePointer();
+    Redraw();
+}
+
+void CSettingsPanel::OnMouseMove(unsigned flags, Point p) {
+    if (host_ == nullptr) return;
+    if (pointerPage_ == kThumbDrag) {
+        const Point sp{p.x - scrollBar_.left, p.y - scrollBar_.top};
+        if (sp.y == lastDragPoint_.y) return;
+        const int h = Height();
+        const int candidate = scrollOffset_ + sp.y - lastDragPoint_.y;
+        if (candidate < 0 && scrollOffset_ > 0) {
+            scrollOffset_ = 0;
+            lastDragPoint_ = {sp.x, 0};
+        } else if (candidate > h - 51 && scrollOffset_ < h - 51) {
+            scrollOffset_ = MaxScroll();
+            lastDragPoint_ = {sp.x, h - kThumbHeightPx};
+        } else if (candidate < 0 || candidate >= h - 51) {
+            return;
+        } else {
+            scrollOffset_ = candidate;
+            lastDragPoint_ = sp;
+        }
+        LayoutPages();
+        Redraw();
+        return;
+    }
+    if (dropList_.IsVisible()) {
+        const Point client{p.x + rect_.left, p.y + rect_.top};
+        const Rect& list = dropList_.ListRect();
+        dropList_.Hover(list.ContainsStrictly(client) ? client.y - list.top
+                                                      : CDropList::kPointerOutside);
+    }
+    if (HoldsPointer() && openEntry_ == kAudioEntry &&
+        pages_[kAudioEntry]->OnMove(flags, PagePoint(p))) {
+        Redraw();
+    }
+}
+
+void CSettingsPanel::OnChar(unsigned code) {
+    if (pointerPage_ != kModeEntry && pointerPage_ != kNetworkEntry && pointerPage_ != kIdEntry) {
+        return;
+    }
+    if (pages_[pointerPage_] != nullptr) pages_[pointerPage_]->OnChar(code);
+}
+
+void CSettingsPanel::OnWheel(int distance) {
+    if (dropList_.IsVisible()) {
+        dropList_.Wheel(distance);
+        return;
+    }
+    const int offset = std::clamp(scrollOffset_ - distance, 0, MaxScroll());
+    if (offset == scrollOffset_) return;
+    scrollOffset_ = offset;
+    LayoutPages();
+    Redraw();
+}
+
+void CSettingsPanel::BindPage(int entry) {
+    if (pages_[entry] != nullptr) pages_[entry]->BindRoom(room_);
+}
+
+CHost* CSettingsPanel::SetRoom(CHost* room) {
+    CHost* previous = room_;
+    room_ = room;
+    for (int entry = 0; entry < kEntryCount; ++entry) {
+        if (ShowsRoomValues(entry)) BindPage(entry);
+    }
+    Redraw();
+    return previous;
+}
+
+void CSettingsPanel::EnterPage() {
+    if (openEntry_ >= 0) {
+        const std::string request = EntryRequest(openEntry_);
+        if (CHost* host = CurrentHost(); host != nullptr && !request.empty()) host->Send(request);
+        if (ShowsRoomValues(openEntry_)) BindPage(openEntry_);
+        // Keep the opened entry's header in sight.
+        scrollOffset_ = std::min(scrollOffset_, openEntry_ * kHeaderHeightPx);
+    }
+    LayoutPages();
+}
+
+void CSettingsPanel::Redraw() {
+    if (host_ == nullptr) return;
+    const int owner = host_->CaptureOwner();
+    // The camera and units windows cover the screen; they repaint it all on closing.
+    constexpr int kCameraSlot = 5;
+    constexpr int kUnitsSlot = 6;
+    if (owner == kCameraSlot || owner == kUnitsSlot) return;
+    host_->RedrawPanel(slot_);
+}
+
+void CSettingsPanel::OpenUnitEntry() {
+    if (host_ == nullptr || pages_[kUnitEntry] == nullptr) return;
+    openEntry_ = kUnitEntry;
+    if (selectedUnit_) unitPage_.ShowUnit(SelectedUnit(), CurrentHost());
+    // As a press at the page's corner: it hits nothing but settles the page.
+    PressOpenPage(0, Point{0, 0});
+    EnterPage();
+    Redraw();
+}
+
+void CSettingsPanel::ShowLevels(const protocol::Levels& /*levels*/) {
+    // The values are not shown; the version page is kept current by the repaint.
+    if (openEntry_ == kVersionEntry) Redraw();
+}
+
+CHost* CSettingsPanel::CurrentHost() {
+    return currentHost_ ? currentHost_() : room_;
+}
+
+CUnitIcon* CSettingsPanel::SelectedUnit() {
+    return selectedUnit_ ? selectedUnit_() : nullptr;
+}
+
+}  // namespace varna

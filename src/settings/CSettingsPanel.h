@@ -1,0 +1,172 @@
+#pragma once
+
+#include <array>
+#include <functional>
+#include <string>
+
+#include "BlankPage.h"
+#include "CAudioPage.h"
+#include "CMeetingPage.h"
+#include "CModePage.h"
+#include "CUnitParamPage.h"
+#include "CVersionPage.h"
+#include "PageServices.h"
+#include "SettingsPage.h"
+#include "protocol/ReportReaders.h"
+#include "widgets/CDropList.h"
+#include "widgets/Panel.h"
+
+namespace varna {
+
+class CHost;
+class DialogHost;
+struct CUnitIcon;
+
+// The accordion of parameter pages in slot 4: ten 40-pixel headers, at most
+// one open, the open page drawn under its header; a thin scroll bar on the
+// right scrolls the whole column. Opening an entry asks the current room for
+// the values its page shows.
+//
+// Press sequences (panel point, Y = y + scrollOffset):
+//   nothing open, press header k          -> k opens, its requests go out
+//   entry open, press its header          -> it closes, nothing is sent
+//   entry open, press another header      -> that one opens instead
+//   press inside the open page            -> the page; it may keep the pointer
+//   press inside the open drop-down list  -> the page takes the pick, list closes
+//   press elsewhere while a list is open  -> list closes, press handled as above
+//   press on the thumb, move, release     -> drag scrolls, thumb and content alike
+//   press on the track off the thumb      -> nothing
+//   wheel                                 -> open list scrolls, else the column
+class CSettingsPanel : public Panel, public PageServices {
+  public:
+    static constexpr int kEntryCount = 10;
+    static constexpr int kHeaderHeightPx = 40;
+    static constexpr int kScrollBarWidthPx = 10;
+    static constexpr int kThumbHeightPx = 50;
+    static constexpr int kPageRightGapPx = 20;
+    // pointerPage while the thumb is dragged.
+    static constexpr int kThumbDrag = 10;
+    static constexpr int kNoPage = -1;
+
+    enum Entry : int {
+        kVersionEntry = 0,
+        kAudioEntry = 1,
+        kMeetingEntry = 2,
+        kModeEntry = 3,
+        kUnitEntry = 4,
+        kNetworkEntry = 5,
+        kIdEntry = 6,
+        kCameraEntry = 7,
+        kZoneEntry = 8,
+        kMaintenanceEntry = 9,
+    };
+
+    CSettingsPanel();
+    ~CSettingsPanel() override;
+    CSettingsPanel(const CSettingsPanel&) = delete;
+    CSettingsPanel& operator=(const CSettingsPanel&) = delete;
+
+    // Where the current room and the map's selected unit come from (the main
+    // window); without them the panel's own room and no unit.
+    void SetCurrentHostSource(std::function<CHost*()> source) { currentHost_ = std::move(source); }
+    void SetSelectedUnitSource(std::function<CUnitIcon*()> source) {
+        selectedUnit_ = std::move(source);
+    }
+    void SetDialogHost(DialogHost* dialogs) { dialogs_ = dialogs; }
+
+    // Puts a page into an entry (the panel's own page of that entry stays
+    // unused); null leaves the entry without a page, so its header opens
+    // nothing. Initialised and laid out at once when the panel already is.
+    void SetPage(int entry, SettingsPage* page);
+    SettingsPage* PageAt(int entry) const;
+
+    // Panel
+    void Initialise(PanelHost& host, int slot, const SkinSet& skin) override;
+    Rect Layout(const Rect& proposed) override;
+    void Draw(Canvas& canvas, Point origin) override;
+    void OnLButtonDown(unsigned flags, Point p) override;
+    void OnLButtonUp(unsigned flags, Point p) override;
+    void OnLButtonDblClk(unsigned flags, Point p) override { OnLButtonDown(flags, p); }
+    void OnMouseMove(unsigned flags, Point p) override;
+    void OnChar(unsigned code) override;
+    void OnWheel(int distance) override;
+    bool IsPopupVisible() const override { return dropList_.IsVisible(); }
+    void ClosePopup() override { dropList_.Hide(); }
+
+    // Stores the room, hands it to the pages that show its values and
+    // redraws; returns the previous room.
+    CHost* SetRoom(CHost* room);
+    CHost* Room() const { return room_; }
+    // Repaints the panel unless the camera or units window covers the screen.
+    void Redraw();
+    // A unit was selected on the map: its entry opens, showing that unit.
+    void OpenUnitEntry();
+    // A level datagram of the current room arrived.
+    void ShowLevels(const protocol::Levels& levels);
+
+    int OpenEntry() const { return openEntry_; }
+    int PointerPage() const { return pointerPage_; }
+    int ScrollOffset() const { return scrollOffset_; }
+    // Content-coordinate rectangle of an entry's page (bottom from its last drawing).
+    const Rect& EntryRect(int entry) const { return entryRects_[entry]; }
+    const Rect& ScrollBarRect() const { return scrollBar_; }
+
+    CVersionPage& VersionPage() { return versionPage_; }
+    CAudioPage& AudioPage() { return audioPage_; }
+    CMeetingPage& MeetingPage() { return meetingPage_; }
+    CModePage& ModePage() { return modePage_; }
+    CUnitParamPage& UnitPage() { return unitPage_; }
+    const CUnitParamPage& UnitPage() const { return unitPage_; }
+
+    // PageServices
+    PanelHost& Host() override { return *host_; }
+    CHost* CurrentHost() override;
+    DialogHost* Dialogs() override { return dialogs_; }
+    CDropList& DropList() override { return dropList_; }
+    void RedrawPanel() override { Redraw(); }
+    Rect ClientRect() const override { return rect_; }
+    CUnitIcon* SelectedUnit() override;
+
+  private:
+    int Width() const { return rect_.Width(); }
+    int Height() const { return rect_.Height(); }
+    int MaxScroll() const;
+    void LayoutPages();
+    void MeasureOpenPage();
+    void EnterPage();
+    void OpenOrToggle(int entry);
+    void PressScrollBar(Point sp);
+    void PressOpenPage(unsigned flags, Point p);
+    Point PagePoint(Point p) const;
+    bool HoldsPointer() const;
+    void HoldPointer();
+    void ReleasePointer();
+    int OpenPageHeight() const;
+    void BindPage(int entry);
+
+    CVersionPage versionPage_;
+    CAudioPage audioPage_;
+    CMeetingPage meetingPage_;
+    CModePage modePage_;
+    CUnitParamPage unitPage_;
+    BlankPage networkPage_;
+    BlankPage idPage_;
+    BlankPage maintenancePage_;
+    std::array<SettingsPage*, kEntryCount> pages_{};
+    std::array<std::string, kEntryCount> headers_;
+    std::array<Rect, kEntryCount> entryRects_{};
+
+    CDropList dropList_;
+    std::function<CHost*()> currentHost_;
+    std::function<CUnitIcon*()> selectedUnit_;
+    DialogHost* dialogs_ = nullptr;
+    CHost* room_ = nullptr;
+    bool initialised_ = false;
+    int openEntry_ = kNoPage;
+    int pointerPage_ = kNoPage;
+    int scrollOffset_ = 0;
+    Rect scrollBar_;
+    Point lastDragPoint_;
+};
+
+}  // namespace varna

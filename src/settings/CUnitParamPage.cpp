@@ -1,0 +1,250 @@
+#include "CUnitParamPage.h"
+
+#include "PageFields.h"
+#include "PageServices.h"
+#include "link/CHost.h"
+#include "platform/Canvas.h"
+#include "platform/Gbk.h"
+#include "protocol/Commands.h"
+#include "skin/SkinCatalog.h"
+#include "skin/SkinSet.h"
+#include "state/CUnitIcon.h"
+#include "widgets/CDropList.h"
+#include "widgets/Look.h"
+
+namespace varna {
+
+namespace {
+
+namespace cmd = protocol::cmd;
+
+constexpr std::string_view kFieldPicture = "res/ComboBox.bmp";
+constexpr int kLabelLeftPx = 10;
+constexpr int kLabelDropPx = 4;
+constexpr int kFieldLeftPx = 120;
+constexpr int kRowGapPx = 10;
+constexpr Rect kCheckBox{215, 12, 235, 32};
+constexpr int kCheckMarkInsetPx = 3;
+constexpr Rgb kCheckBoxColour{150, 150, 150};
+constexpr int kCheckBoxPenPx = 2;
+constexpr int kLevelCount = 10;
+enum TypeItem : int { kChairItem = 0, kDelegateItem = 1 };
+
+}  // namespace
+
+int CUnitParamPage::LevelIndex(int value) {
+    if (value <= 0) return 0;
+    if (value > kLevelCount) return kLevelCount - 1;
+    return value - 1;
+}
+
+int CUnitParamPage::TypeIndex(int typeCode) {
+    constexpr int kReportedDelegate = 2;
+    return typeCode == kReportedDelegate || typeCode == kDelegateTypeCode ? kDelegateItem
+                                                                          : kChairItem;
+}
+
+void CUnitParamPage::Initialise(PageServices& services, const SkinSet& skin) {
+    SettingsPage::Initialise(services, skin);
+    fieldHeight_ = FieldHeight(skin.Get(kFieldPicture));
+    levels_.clear();
+    for (int n = 1; n <= kLevelCount; ++n) levels_.push_back(std::to_string(n));
+    types_ = {gbk::FromUtf8("主席单元"), gbk::FromUtf8("代表单元")};
+    zones_ = {gbk::FromUtf8("无"), gbk::FromUtf8("区域1"), gbk::FromUtf8("区域2"),
+              gbk::FromUtf8("区域3"), gbk::FromUtf8("区域4")};
+    labels_ = {gbk::FromUtf8("所有单元:"),   gbk::FromUtf8("麦克风灵敏度:"),
+               gbk::FromUtf8("按键灵敏度:"), gbk::FromUtf8("耳机音量:"),
+               gbk::FromUtf8("单元类型:"),   gbk::FromUtf8("分区位置:")};
+}
+
+Rect CUnitParamPage::RowRect(int row) const {
+    if (row == kAllUnitsRow) return kCheckBox;
+    const int top = kRowGapPx + row * (fieldHeight_ + kRowGapPx);
+    return {kFieldLeftPx, top, kWidthPx, top + fieldHeight_};
+}
+
+Rect CUnitParamPage::Layout(const Rect& area) {
+    area_ = {area.left, area.top, area.left + kWidthPx, area.top + 80 + 6 * fieldHeight_};
+    return area_;
+}
+
+void CUnitParamPage::ShowUnit(CUnitIcon* unit, CHost* room) {
+    // A newly chosen unit has no type report yet.
+    if (unit != unit_) shownType_ = 0;
+    unit_ = unit;
+    room_ = room;
+    if (unit == nullptr) return;
+    micGainIndex_ = LevelIndex(unit->info.micGain);
+    btnGainIndex_ = LevelIndex(unit->info.btnGain);
+    hpVolIndex_ = LevelIndex(unit->info.hpVol);
+}
+
+void CUnitParamPage::SetShownType(int typeCode) {
+    shownType_ = typeCode;
+    typeIndex_ = TypeIndex(typeCode);
+}
+
+void CUnitParamPage::ForgetUnit(const CUnitIcon& unit) {
+    if (unit_ == &unit) unit_ = nullptr;
+}
+
+int CUnitParamPage::Index(int row) const {
+    switch (row) {
+        case kMicGainRow:
+            return micGainIndex_;
+        case kBtnGainRow:
+            return btnGainIndex_;
+        case kHpVolRow:
+            return hpVolIndex_;
+        case kTypeRow:
+            return typeIndex_;
+        case kZoneRow:
+            return unit_ ? unit_->info.zone : 0;
+        default:
+            return -1;
+    }
+}
+
+const std::vector<std::string>* CUnitParamPage::ListOfRow(int row) const {
+    switch (row) {
+        case kMicGainRow:
+        case kBtnGainRow:
+        case kHpVolRow:
+            return &levels_;
+        case kTypeRow:
+            return &types_;
+        case kZoneRow:
+            return &zones_;
+        default:
+            return nullptr;
+    }
+}
+
+int CUnitParamPage::Draw(Canvas& canvas, Point origin) {
+    canvas.SetFont(look::kEditFont);
+    const QImage& face = skin_->Get(kFieldPicture);
+    for (int row = 0; row < kRowCount; ++row) {
+        const int top = kRowGapPx + row * (fieldHeight_ + kRowGapPx);
+        canvas.TextOut(origin.x + kLabelLeftPx, origin.y + top + kLabelDropPx, labels_[row],
+                       look::kTextNormal);
+        const std::vector<std::string>* items = ListOfRow(row);
+        if (items == nullptr) continue;
+        const int index = Index(row);
+        // An index outside its list (a zone reported out of range) shows empty.
+        const bool inList = index >= 0 && index < static_cast<int>(items->size());
+        DrawFieldFace(canvas, face, RowRect(row).Offset(origin.x, origin.y),
+                      inList ? std::string_view((*items)[index]) : std::string_view());
+    }
+    const Rect box = kCheckBox.Offset(origin.x, origin.y);
+    canvas.FrameRect(box, kCheckBoxColour, kCheckBoxPenPx);
+    if (allUnits_) {
+        const QImage& mark = skin_->Get(skin::kCheckMark);
+        canvas.CopyKeyed(
+            mark, Rect{0, 0, mark.width(), mark.height()},
+            Rect::FromSize(box.left + kCheckMarkInsetPx, box.top, mark.width(), mark.height()));
+    }
+    return 80 + 6 * fieldHeight_;
+}
+
+bool CUnitParamPage::OnPress(unsigned /*flags*/, Point p) {
+    if (room_ == nullptr) return false;
+    int row = activeRow_;
+    for (int k = 0; k < kRowCount && row == kNoRow; ++k) {
+        if (RowRect(k).ContainsStrictly(p)) row = k;
+    }
+    if (row == kNoRow) return false;
+    // Without a unit only the check box, and the levels for all units, react.
+    if (unit_ == nullptr && !allUnits_ && row != kAllUnitsRow) return false;
+    bool opens = false;
+    switch (row) {
+        case kAllUnitsRow:
+            allUnits_ = !allUnits_;
+            break;
+        case kMicGainRow:
+        case kBtnGainRow:
+        case kHpVolRow:
+            opens = true;
+            break;
+        case kTypeRow:
+            opens = (shownType_ == kDelegateTypeCode || shownType_ == kChairTypeCode) && !allUnits_;
+            break;
+        case kZoneRow:
+            opens = !allUnits_;
+            break;
+        default:
+            break;
+    }
+    if (opens) {
+        CDropList& list = services_->DropList();
+        list.Open(DropAnchor(services_->ClientRect(), area_, RowRect(row), fieldHeight_),
+                  ListOfRow(row));
+        listRow_ = row;
+        list.Show();
+    }
+    activeRow_ = row;
+    return true;
+}
+
+bool CUnitParamPage::OnRelease(unsigned /*flags*/, Point /*p*/) {
+    if (activeRow_ == kNoRow) return false;
+    activeRow_ = kNoRow;
+    return true;
+}
+
+void CUnitParamPage::SendLevel(int row, int value) {
+    int target = 0;
+    if (allUnits_) {
+        target = cmd::kAllUnits;
+    } else if (unit_ != nullptr) {
+        target = unit_->info.id;
+    } else {
+        return;
+    }
+    if (row == kMicGainRow) room_->Send(cmd::SetMicGain(target, value));
+    if (row == kBtnGainRow) room_->Send(cmd::SetBtnGain(target, value));
+    if (row == kHpVolRow) room_->Send(cmd::SetHpVol(target, value));
+}
+
+void CUnitParamPage::DropPicked() {
+    const int i = services_->DropList().ChosenItem();
+    const std::vector<std::string>* items = ListOfRow(listRow_);
+    if (items == nullptr || i < 0 || i >= static_cast<int>(items->size())) return;
+    switch (listRow_) {
+        case kMicGainRow:
+            micGainIndex_ = i;
+            break;
+        case kBtnGainRow:
+            btnGainIndex_ = i;
+            break;
+        case kHpVolRow:
+            hpVolIndex_ = i;
+            break;
+        case kTypeRow:
+            typeIndex_ = i;
+            break;
+        default:
+            break;
+    }
+    if (room_ == nullptr) return;
+    switch (listRow_) {
+        case kMicGainRow:
+        case kBtnGainRow:
+        case kHpVolRow:
+            SendLevel(listRow_, i + 1);
+            break;
+        case kTypeRow:
+            if (unit_) {
+                room_->Send(cmd::SetMicType(
+                    unit_->info.id, i == kDelegateItem ? kDelegateTypeCode : kChairTypeCode));
+            }
+            break;
+        case kZoneRow:
+            // The unit's own zone changes only when the central unit reports it.
+            if (unit_) room_->Send(cmd::SetMicZone(unit_->info.id, i));
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace varna

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+#include "SettingsPage.h"
+
+namespace varna {
+
+// Entry 0: the tool's fixed version and, under it, the firmware version the
+// current room reported. Takes no input.
+class CVersionPage : public SettingsPage {
+  public:
+    static constexpr int kHeightPx = 55;
+
+    void Initialise(PageServices& services, const SkinSet& skin) override;
+    int Draw(Canvas& canvas, Point origin) override;
+
+  private:
+    std::string fixedText_;
+};
+
+}  // namespace varna

@@ -1,0 +1,159 @@
+#pragma once
+
+#include <QImage>
+#include <array>
+#include <string>
+
+#include "state/UnitLists.h"
+#include "widgets/CMyEdit.h"
+#include "widgets/Panel.h"
+
+namespace varna {
+
+class CHost;
+class CMapToolbar;
+class CUnitMap;
+class DialogHost;
+
+// The floating add/remove units window (panel slot 6): the room's registered
+// units on the left, the units on its map on the right, arrows that move the
+// selected unit between them, and an ID edit whose "添 加" asks the central
+// unit to register that ID. Both lists show the room's own records; the
+// window never owns one.
+//
+// Regions, hit-tested in this order (a press captures its region):
+//   0, 1  the lists' scroll thumbs    press starts a drag, release ends it
+//   2, 3  the list panes              press selects a row, double-click renames
+//   4     "向左" arrow                press takes the selected unit off the map,
+//                                     double-click every unit
+//   5, 8  "向右" arrow, spare area    press puts the selected unit on the map,
+//                                     double-click (5) every registered unit
+//   6     the ID edit                 stays captured: the next press anywhere
+//                                     goes to the edit; outside it that press
+//                                     only ends editing
+//   7     "添 加"                     release checks the ID and sends it
+//   9     "退 出"                     release closes the window
+class CUnitManageWnd : public Panel {
+  public:
+    enum Region : int {
+        kLeftThumb = 0,
+        kRightThumb = 1,
+        kLeftPane = 2,
+        kRightPane = 3,
+        kTakeOff = 4,
+        kPutOn = 5,
+        kIdEdit = 6,
+        kAdd = 7,
+        kSpare = 8,
+        kExit = 9,
+    };
+    enum ListSide : int { kLeftList = 0, kRightList = 1 };
+    static constexpr int kRegionCount = 10;
+    static constexpr int kRowHeightPx = 25;
+    static constexpr int kRowsTopPx = 50;
+    static constexpr int kTrackTopPx = 40;
+    static constexpr int kTrackHeightPx = 200;
+    static constexpr int kMaxIdDigits = 5;
+    static constexpr int kRowsPerPlacementLine = 10;
+
+    CUnitManageWnd(CUnitMap& map);
+
+    void SetToolbar(CMapToolbar* toolbar) { toolbar_ = toolbar; }
+    void SetDialogHost(DialogHost* dialogs) { dialogs_ = dialogs; }
+
+    void Initialise(PanelHost& host, int slot, const SkinSet& skin) override;
+    void Draw(Canvas& canvas, Point origin) override;
+    void OnLButtonDown(unsigned flags, Point p) override;
+    void OnLButtonUp(unsigned flags, Point p) override;
+    void OnLButtonDblClk(unsigned flags, Point p) override;
+    void OnMouseMove(unsigned flags, Point p) override;
+    void OnChar(unsigned code) override;
+    void OnWheel(int distance) override;
+
+    // Opens for a room; units put on the map land from viewOffset + (10, 10)
+    // less the map's offset then. The caller has made slot 6 the owner.
+    void Open(Point viewOffset, CHost& room);
+    // A complete registration list arrived while open: both lists again from
+    // the canvas origin, the registered list scrolled to its end.
+    void Reload(CHost& room);
+    // "退 出": the window closes and asks the room for the presence list.
+    void Close();
+    bool IsOpen() const { return room_ != nullptr; }
+    CHost* Room() const { return room_; }
+
+    void PutSelectedOnMap();
+    void PutAllOnMap();
+    void TakeSelectedOffMap();
+    void TakeAllOffMap();
+    void AddById();
+    void RenameRow(ListSide side, int y);
+
+    Rect RegionRect(int region) const;
+    int SelectedRow(ListSide side) const { return lists_[side].selectedRow; }
+    void SelectRow(ListSide side, int row) { lists_[side].selectedRow = row; }
+    int Offset(ListSide side) const { return lists_[side].offset; }
+    int ThumbTop(ListSide side) const { return lists_[side].thumbTop; }
+    int ThumbHeight(ListSide side) const { return lists_[side].thumbHeight; }
+    int CapturedRegion() const { return captured_; }
+    Point PlacementOrigin() const { return placementOrigin_; }
+    int PlacementCount() const { return placementCount_; }
+    CMyEdit& Edit() { return edit_; }
+    int RowCount(ListSide side) const;
+    void SetThumb(ListSide side, int top);
+    void RecalcScroll(bool reset);
+
+  private:
+    struct ListState {
+        int selectedRow = -1;
+        int offset = 0;
+        double ratio = 1;
+        int thumbTop = 0;
+        int thumbHeight = kTrackHeightPx;
+        bool dragging = false;
+        int grabY = 0;
+    };
+
+    const Rect& Pane(ListSide side) const {
+        return regions_[side == kLeftList ? kLeftPane : kRightPane];
+    }
+    int HitRegion(Point p) const;
+    CUnitIcon* LeftUnit(int row) const;
+    CUnitIcon* RightUnit(int row) const;
+    // Steps shared by putting one unit and every unit on the map.
+    bool Place(CUnitIcon& unit);
+    void Redraw();
+    void Warn(const char* firstUtf8, const std::string& secondUtf8);
+    void DrawList(Canvas& canvas, Point origin, ListSide side);
+    void PressRegion(int region, unsigned flags, Point p);
+
+    CUnitMap& map_;
+    CMapToolbar* toolbar_ = nullptr;
+    DialogHost* dialogs_ = nullptr;
+    CHost* room_ = nullptr;
+    CMyEdit edit_;
+
+    QImage background_;
+    QImage pane_;
+    QImage inputBar_;
+    QImage arrowRight_;
+    QImage arrowLeft_;
+    QImage badge_;
+    QImage faceNormal_;
+    QImage facePressed_;
+    Size cell_;
+    int pad_ = 0;
+    int gap_ = 0;
+    std::array<Rect, kRegionCount> regions_{};
+    std::array<ListState, 2> lists_{};
+
+    int captured_ = -1;
+    int lastPressed_ = -1;
+    bool addPressed_ = false;
+    bool exitPressed_ = false;
+    // The press the edit hands on after losing its focus does nothing else.
+    bool swallowPostedPress_ = false;
+    Point placementOrigin_;
+    int placementCount_ = 0;
+};
+
+}  // namespace varna

@@ -1,0 +1,629 @@
+#include "unitmap/CUnitMap.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "dialogs/DialogHost.h"
+#include "link/CHost.h"
+#include "platform/Canvas.h"
+#include "platform/Gbk.h"
+#include "platform/Reactor.h"
+#include "protocol/Commands.h"
+#include "skin/SkinSet.h"
+#include "unitmap/CMapToolbar.h"
+#include "unitmap/UnitSelectionTarget.h"
+#include "widgets/Look.h"
+#include "widgets/PanelHost.h"
+
+namespace varna {
+
+namespace {
+
+constexpr std::string_view kMenuPicture = "res/RMenu.bmp";
+constexpr std::string_view kBackgroundPicture = "res/Middle_background.bmp";
+constexpr FontSpec kMenuFont{FontFace::Hei, 10};
+constexpr int kMenuRows = 3;
+// Shipped menu picture size, for a skin without it.
+constexpr Size kDefaultMenuSize{107, 75};
+
+Rect Union(const Rect& a, const Rect& b) {
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+            std::max(a.bottom, b.bottom)};
+}
+
+}  // namespace
+
+CUnitMap::CUnitMap() = default;
+
+CUnitMap::~CUnitMap() {
+    if (timers_ != nullptr) timers_->StopTimers(this);
+}
+
+void CUnitMap::Initialise(PanelHost& host, int slot, const SkinSet& skin) {
+    Panel::Initialise(host, slot, skin);
+    timers_ = &host.TimerReactor();
+    painter_.SetSkin(skin);
+    menuImage_ = skin.Get(kMenuPicture);
+    background_ = skin.Get(kBackgroundPicture);
+    if (background_.isNull()) background_ = skin.UnitFrame();
+    menuTexts_[kMenuOpenMic] = gbk::FromUtf8("打开麦克风");
+    menuTexts_[kMenuCloseMic] = gbk::FromUtf8("关闭麦克风");
+    menuTexts_[kMenuRename] = gbk::FromUtf8("重命名");
+    tip_.SetOwner(host);
+}
+
+Rect CUnitMap::Layout(const Rect& proposed) {
+    rect_ = proposed;
+    rect_.bottom = proposed.bottom - kToolbarStripPx;
+    ClampOffset();
+    TellViewport();
+    return rect_;
+}
+
+const UnitLists::MapList& CUnitMap::Units() const {
+    return room_ != nullptr ? room_->units.MapUnits() : noUnits_;
+}
+
+CUnitIcon* CUnitMap::UnitAt(int index) const {
+    const auto& units = Units();
+    if (index < 0 || index >= static_cast<int>(units.size())) return nullptr;
+    return units[static_cast<std::size_t>(index)].get();
+}
+
+bool CUnitMap::InsideView(Point p) const {
+    return p.x >= 0 && p.x <= ViewWidth() && p.y >= 0 && p.y <= ViewHeight();
+}
+
+void CUnitMap::ClampOffset() {
+    viewOffset_.x = std::clamp(viewOffset_.x, 0, std::max(0, kCanvasWidth - ViewWidth()));
+    viewOffset_.y = std::clamp(viewOffset_.y, 0, std::max(0, kCanvasHeight - ViewHeight()));
+}
+
+void CUnitMap::TellViewport() {
+    if (toolbar_ != nullptr) {
+        toolbar_->SetViewport(
+            Rect::FromSize(viewOffset_.x, viewOffset_.y, ViewWidth(), ViewHeight()));
+    }
+}
+
+void CUnitMap::Refresh() {
+    if (host_ != nullptr) host_->RedrawPanel(slot_);
+}
+
+const QImage& CUnitMap::ViewBackground() {
+    // The picture covers the view and the toolbar strip below it, as the
+    // toolbar continues it; stretched once per view size.
+    const Size size{ViewWidth(), ViewHeight() + kToolbarStripPx};
+    if (stretchedBackground_.width() != size.width ||
+        stretchedBackground_.height() != size.height) {
+        stretchedBackground_ = QImage(size.width, size.height, QImage::Format_ARGB32_Premultiplied);
+        stretchedBackground_.fill(Qt::black);
+        Canvas canvas(stretchedBackground_);
+        if (!background_.isNull())
+            canvas.StretchSmooth(background_, {0, 0, size.width, size.height});
+    }
+    return stretchedBackground_;
+}
+
+void CUnitMap::Draw(Canvas& canvas, Point origin) {
+    if (ViewWidth() <= 0 || ViewHeight() <= 0) return;
+    const Rect view = Rect::FromSize(origin.x, origin.y, ViewWidth(), ViewHeight());
+    canvas.Copy(ViewBackground(), Rect{0, 0, view.Width(), view.Height()}, origin.x, origin.y);
+    canvas.SetClip(view);
+    for (const auto& unit : Units()) painter_.Draw(canvas, *unit, viewOffset_, origin);
+    if (tip_.Visible() && !menuShown_) {
+        // The tip keeps inside the view: its bounds end at the view's edges.
+        tip_.SetText(std::string(tip_.Text()), Rect{0, 0, view.right, view.bottom});
+        tip_.Draw(canvas, origin.x + hoverPoint_.x, origin.y + hoverPoint_.y);
+    } else if (menuShown_) {
+        DrawMenu(canvas, origin);
+    }
+    canvas.ClearClip();
+}
+
+void CUnitMap::DrawMenu(Canvas& canvas, Point origin) {
+    const int x = origin.x + menuRect_.left;
+    const int y = origin.y + menuRect_.top;
+    const Size menu =
+        menuImage_.isNull() ? kDefaultMenuSize : Size{menuImage_.width(), menuImage_.height()};
+    if (!menuImage_.isNull()) canvas.Copy(menuImage_, x, y);
+    canvas.SetFont(kMenuFont);
+    const int rowHeight = menu.height / kMenuRows;
+    for (int r = 0; r < kMenuRows; ++r) {
+        const Size text = canvas.TextExtent(menuTexts_[r]);
+        canvas.TextOut(x + (menu.width - text.width) / 2,
+                       y + r * rowHeight + (rowHeight - text.height) / 2, menuTexts_[r],
+                       r == menuHoverRow_ ? look::kTextSelected : look::kTextNormal);
+    }
+}
+
+int CUnitMap::MenuRowAt(Point p) const {
+    if (!menuRect_.ContainsStrictly(p)) return -1;
+    const int menuHeight = menuImage_.isNull() ? kDefaultMenuSize.height : menuImage_.height();
+    return (p.y - menuRect_.top) / (menuHeight / kMenuRows);
+}
+
+int CUnitMap::HitTest(Point p) const {
+    const Point c{p.x + viewOffset_.x, p.y + viewOffset_.y};
+    const auto& units = Units();
+    for (int i = static_cast<int>(units.size()) - 1; i >= 0; --i) {
+        if (units[static_cast<std::size_t>(i)]->rect.ContainsStrictly(c)) return i;
+    }
+    return -1;
+}
+
+void CUnitMap::ClearSelection() {
+    for (const auto& unit : Units()) unit->selected = false;
+    selection_.clear();
+    selectionBounds_ = Rect{};
+}
+
+void CUnitMap::RecomputeSelectionBounds() {
+    selectionBounds_ = Rect{};
+    for (std::size_t i = 0; i < selection_.size(); ++i) {
+        selectionBounds_ =
+            i == 0 ? selection_[i]->rect : Union(selectionBounds_, selection_[i]->rect);
+    }
+}
+
+void CUnitMap::SendToRoom(const std::string& text) {
+    if (room_ != nullptr) room_->Send(text);
+}
+
+void CUnitMap::ShowUnitOnPage(CUnitIcon* unit, bool openEntry) {
+    shownUnit_ = unit;
+    if (target_ != nullptr) {
+        target_->ShowUnit(
+            unit, room_,
+            openEntry ? UnitSelectionTarget::Entry::Open : UnitSelectionTarget::Entry::Keep);
+    }
+}
+
+int CUnitMap::SelectAt(Point p) {
+    if (Units().empty()) return -1;
+    ClearSelection();
+    const int index = HitTest(p);
+    CUnitIcon* unit = UnitAt(index);
+    if (unit == nullptr) {
+        ShowUnitOnPage(nullptr, false);
+        return -1;
+    }
+    unit->selected = true;
+    selection_.push_back(unit);
+    selectionBounds_ = unit->rect;
+    lastPointer_ = {p.x + viewOffset_.x, p.y + viewOffset_.y};
+    ShowUnitOnPage(unit, true);
+    SendToRoom(protocol::cmd::UnitQuery(unit->info.id));
+    return index;
+}
+
+void CUnitMap::StopTimer(int id) {
+    if (timers_ != nullptr) timers_->StopTimer(this, id);
+}
+
+void CUnitMap::StopTipTimers() {
+    StopTimer(kShowTipTimer);
+    StopTimer(kHideTipTimer);
+}
+
+// Gives the mouse up and sends the press on to the panel under the pointer.
+void CUnitMap::HandOnPress(unsigned flags, Point p) {
+    buttonHeld_ = false;
+    host_->SetCaptureOwner(PanelHost::kNoOwner);
+    host_->ReleaseMouse();
+    host_->PostLButtonDown(flags, Point{p.x + rect_.left, p.y + rect_.top});
+}
+
+//   layout | menu | point           | press does
+//   no     | yes  | inside menu     | menu closes, its row's command runs
+//   no     | yes  | outside view    | menu closes, tip and timers stop, press handed on
+//   no     | yes  | elsewhere       | menu closes, then as without menu
+//   no     | no   | outside view    | selection from the point, press handed on
+//   no     | no   | inside view     | selection from the point, button held
+//   yes    | -    | with Ctrl       | the topmost unit toggles in the selection
+//   yes    | -    | without Ctrl    | selection from the point (start of a drag)
+void CUnitMap::OnLButtonDown(unsigned flags, Point p) {
+    if (host_ == nullptr) return;
+    if (layoutMode_) {
+        if (flags & kMouseControl) {
+            if (CUnitIcon* unit = UnitAt(HitTest(p))) {
+                unit->selected = !unit->selected;
+                if (unit->selected) {
+                    selectionBounds_ =
+                        selection_.empty() ? unit->rect : Union(selectionBounds_, unit->rect);
+                    selection_.push_back(unit);
+                } else {
+                    std::erase(selection_, unit);
+                    RecomputeSelectionBounds();
+                }
+            }
+        } else {
+            dragIndex_ = SelectAt(p);
+        }
+        buttonHeld_ = true;
+        Refresh();
+        return;
+    }
+    if (menuShown_) {
+        menuShown_ = false;
+        if (menuRect_.ContainsStrictly(p)) {
+            RunMenuCommand(MenuRowAt(p));
+            buttonHeld_ = false;
+            Refresh();
+            return;
+        }
+        if (!InsideView(p)) {
+            panning_ = false;
+            movedSinceRightDown_ = false;
+            StopTipTimers();
+            tip_.Hide();
+            HandOnPress(flags, p);
+            Refresh();
+            return;
+        }
+    } else if (!InsideView(p)) {
+        dragIndex_ = SelectAt(p);
+        tip_.Hide();
+        StopTimer(kHideTipTimer);
+        HandOnPress(flags, p);
+        return;
+    }
+    dragIndex_ = SelectAt(p);
+    tip_.Hide();
+    StopTimer(kHideTipTimer);
+    buttonHeld_ = true;
+    Refresh();
+}
+
+void CUnitMap::OnLButtonUp(unsigned /*flags*/, Point /*p*/) {
+    buttonHeld_ = false;
+    if (layoutMode_) {
+        dragIndex_ = -1;
+        return;
+    }
+    if (host_ != nullptr) host_->ReleaseMouse();
+}
+
+void CUnitMap::OnLButtonDblClk(unsigned flags, Point p) {
+    if (host_ == nullptr || layoutMode_ || menuShown_) return;
+    if (!InsideView(p)) {
+        dragIndex_ = SelectAt(p);
+        tip_.Hide();
+        StopTimer(kHideTipTimer);
+        HandOnPress(flags, p);
+        return;
+    }
+    dragIndex_ = SelectAt(p);
+    if (CUnitIcon* unit = UnitAt(dragIndex_); unit != nullptr && room_ != nullptr) {
+        // The icon changes only when the central unit reports its channels.
+        const auto mic = unit->info.micOn ? protocol::cmd::OnOff::Off : protocol::cmd::OnOff::On;
+        SendToRoom(protocol::cmd::SetMicOn(mic, unit->info.id) + protocol::cmd::GetMicChnOn());
+    }
+    tip_.Hide();
+    StopTimer(kHideTipTimer);
+    buttonHeld_ = true;
+    Refresh();
+}
+
+void CUnitMap::OnMouseMove(unsigned flags, Point p) {
+    if (host_ == nullptr) return;
+    if (layoutMode_) {
+        LayoutMove(p);
+    } else {
+        NormalMove(p);
+    }
+    if (flags != 0) {
+        if (host_->CaptureOwner() != slot_) host_->TakeMouse(slot_);
+        return;
+    }
+    // Hovering over the view makes the map the owner of the mouse without a
+    // grab, so that it sees the pointer leave.
+    host_->SetCaptureOwner(slot_);
+    if (InsideView(p)) return;
+    StopTipTimers();
+    tip_.Hide();
+    Refresh();
+    host_->SetCaptureOwner(PanelHost::kNoOwner);
+    buttonHeld_ = false;
+    host_->ReleaseMouse();
+}
+
+void CUnitMap::NormalMove(Point p) {
+    movedSinceRightDown_ = true;
+    if (menuShown_) {
+        const int row = MenuRowAt(p);
+        if (row != menuHoverRow_) {
+            menuHoverRow_ = row;
+            Refresh();
+        }
+        return;
+    }
+    if (panning_) {
+        host_->SetPointerShape(PointerShape::Hand);
+        Pan(p);
+        return;
+    }
+    if (!(p == hoverPoint_) && timers_ != nullptr) {
+        timers_->StartTimer(this, kShowTipTimer, kShowTipDelayMs, [this] { OnShowTimer(); });
+    }
+    hoverPoint_ = p;
+    if (!tip_.Visible()) return;
+    CUnitIcon* under = UnitAt(HitTest(hoverPoint_));
+    if (under == tipUnit_) return;
+    tipUnit_ = under;
+    tip_.Hide();
+    StopTimer(kHideTipTimer);
+    Refresh();
+}
+
+void CUnitMap::LayoutMove(Point p) {
+    if (dragIndex_ >= 0) {
+        DragSelection(p);
+    } else if (panning_) {
+        Pan(p);
+    }
+}
+
+void CUnitMap::Pan(Point p) {
+    viewOffset_.x += lastPointer_.x - p.x;
+    viewOffset_.y += lastPointer_.y - p.y;
+    ClampOffset();
+    lastPointer_ = p;
+    Refresh();
+    TellViewport();
+}
+
+void CUnitMap::DragSelection(Point p) {
+    if (selection_.empty()) return;
+    if (InsideView(p)) {
+        MoveSelectionTo({p.x + viewOffset_.x, p.y + viewOffset_.y});
+        Refresh();
+        return;
+    }
+    // Scroll towards the pointer and put it back inside the view; the units
+    // follow on the next move inside.
+    const int w = ViewWidth();
+    const int h = ViewHeight();
+    const int l = rect_.left;
+    const int t = rect_.top;
+    const int r = rect_.right;
+    const int b = rect_.bottom;
+    Point q{p.x + l, p.y + t};
+    if (p.x < 0) {
+        q.x = viewOffset_.x < w / 2 ? l + viewOffset_.x : l + w / 2;
+    } else if (p.x > w) {
+        q.x = viewOffset_.x > kCanvasWidth - 3 * w / 2 ? r + viewOffset_.x + w - kCanvasWidth
+                                                       : r - w / 2;
+    }
+    if (p.y < 0) {
+        q.y = viewOffset_.y < h / 2 ? t + viewOffset_.y : t + h / 2;
+    } else if (p.y > h) {
+        q.y = viewOffset_.y > kCanvasHeight - 3 * h / 2 ? b + viewOffset_.y + h - kCanvasHeight
+                                                        : b - h / 2;
+    }
+    viewOffset_.x += p.x + l - q.x;
+    viewOffset_.y += p.y + t - q.y;
+    ClampOffset();
+    host_->MovePointerTo(q);
+    TellViewport();
+    Refresh();
+}
+
+void CUnitMap::MoveSelectionTo(Point c) {
+    Point d{c.x - lastPointer_.x, c.y - lastPointer_.y};
+    Rect bounds = selectionBounds_.Offset(d.x, d.y);
+    if (bounds.left < 0) {
+        d.x -= bounds.left;
+        bounds = bounds.Offset(-bounds.left, 0);
+    } else if (bounds.right > kCanvasWidth) {
+        d.x += kCanvasWidth - bounds.right;
+        bounds = bounds.Offset(kCanvasWidth - bounds.right, 0);
+    }
+    if (bounds.top < 0) {
+        d.y -= bounds.top;
+        bounds = bounds.Offset(0, -bounds.top);
+    } else if (bounds.bottom > kCanvasHeight) {
+        d.y += kCanvasHeight - bounds.bottom;
+        bounds = bounds.Offset(0, kCanvasHeight - bounds.bottom);
+    }
+    selectionBounds_ = bounds;
+    lastPointer_ = {lastPointer_.x + d.x, lastPointer_.y + d.y};
+    if (d.x == 0 && d.y == 0) return;
+    for (CUnitIcon* unit : selection_) unit->MoveBy(d.x, d.y);
+}
+
+void CUnitMap::OnRButtonDown(unsigned /*flags*/, Point p) {
+    if (host_ == nullptr) return;
+    if (layoutMode_) {
+        host_->SetPointerShape(PointerShape::Hand);
+        buttonHeld_ = true;
+        panning_ = true;
+        lastPointer_ = p;
+        return;
+    }
+    if (menuShown_) {
+        if (menuRect_.ContainsStrictly(p)) return;
+        if (!InsideView(p)) {
+            menuShown_ = false;
+            movedSinceRightDown_ = false;
+            panning_ = false;
+            StopTipTimers();
+            tip_.Hide();
+            Refresh();
+            buttonHeld_ = false;
+            host_->SetCaptureOwner(PanelHost::kNoOwner);
+            host_->ReleaseMouse();
+            return;
+        }
+        menuShown_ = false;
+    }
+    movedSinceRightDown_ = false;
+    tip_.Hide();
+    StopTimer(kHideTipTimer);
+    Refresh();
+    buttonHeld_ = true;
+    panning_ = true;
+    lastPointer_ = p;
+}
+
+void CUnitMap::OnRButtonUp(unsigned /*flags*/, Point p) {
+    if (host_ == nullptr) return;
+    host_->SetPointerShape(PointerShape::Arrow);
+    panning_ = false;
+    if (layoutMode_) {
+        buttonHeld_ = false;
+        return;
+    }
+    if (movedSinceRightDown_) {
+        buttonHeld_ = false;
+    } else {
+        SelectAt(p);
+        CUnitIcon* unit = UnitAt(HitTest(p));
+        if (unit == nullptr) return;
+        const Size menu =
+            menuImage_.isNull() ? kDefaultMenuSize : Size{menuImage_.width(), menuImage_.height()};
+        menuShown_ = true;
+        menuUnit_ = unit;
+        Point corner = p;
+        if (corner.x > ViewWidth() - menu.width) corner.x = ViewWidth() - menu.width;
+        if (corner.y > ViewHeight() - menu.height) corner.y = ViewHeight() - menu.height;
+        menuRect_ = {corner.x, corner.y, corner.x + menu.width - 1, corner.y + menu.height - 1};
+        buttonHeld_ = true;
+        Refresh();
+    }
+    movedSinceRightDown_ = false;
+}
+
+void CUnitMap::RunMenuCommand(int row) {
+    tip_.Hide();
+    StopTipTimers();
+    CUnitIcon* unit = menuUnit_;
+    if (unit == nullptr) return;
+    switch (row) {
+        case kMenuOpenMic:
+            SendToRoom(protocol::cmd::SetMicOn(protocol::cmd::OnOff::On, unit->info.id));
+            break;
+        case kMenuCloseMic:
+            SendToRoom(protocol::cmd::SetMicOn(protocol::cmd::OnOff::Off, unit->info.id));
+            break;
+        case kMenuRename: {
+            Refresh();
+            if (dialogs_ == nullptr) break;
+            char title[64];
+            std::snprintf(title, sizeof title, "请为ID号%d单元重命名", unit->info.id);
+            std::string name = unit->info.name;
+            // The record may go while the dialog runs (a report can arrive).
+            if (dialogs_->AskRename(title, name) == DialogResult::Ok && menuUnit_ == unit) {
+                unit->info.name = name;
+            }
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void CUnitMap::OnShowTimer() {
+    StopTimer(kShowTipTimer);
+    if (tip_.Visible()) return;
+    tipUnit_ = UnitAt(HitTest(hoverPoint_));
+    if (tipUnit_ == nullptr) return;
+    const UnitInfo& info = tipUnit_->info;
+    char text[160];
+    if (info.name.empty()) {
+        std::snprintf(text, sizeof text, "%s  ID%d  %s%d  %s%d", gbk::FromUtf8("未命名").c_str(),
+                      info.id, gbk::FromUtf8("音量").c_str(), info.hpVol,
+                      gbk::FromUtf8("灵敏度").c_str(), info.micGain);
+    } else {
+        std::snprintf(text, sizeof text, "%s  ID%d  %s%d  %s%d", info.name.c_str(), info.id,
+                      gbk::FromUtf8("音量").c_str(), info.hpVol, gbk::FromUtf8("灵敏度").c_str(),
+                      info.micGain);
+    }
+    tip_.SetText(text, Rect{0, 0, ViewWidth(), ViewHeight()});
+    tip_.Show();
+    Refresh();
+    if (timers_ != nullptr) {
+        timers_->StartTimer(this, kHideTipTimer, kTipShownMs, [this] { OnHideTimer(); });
+    }
+}
+
+void CUnitMap::OnHideTimer() {
+    tip_.Hide();
+    Refresh();
+    StopTimer(kHideTipTimer);
+}
+
+CHost* CUnitMap::SetRoom(CHost* room) {
+    CHost* previous = room_;
+    if (room != room_) {
+        // The previous room's records are not ours to point at any more (the
+        // room may be deleted next); the selected flags stay on them.
+        selection_.clear();
+        selectionBounds_ = Rect{};
+        tipUnit_ = nullptr;
+        menuUnit_ = nullptr;
+        shownUnit_ = nullptr;
+        dragIndex_ = -1;
+    }
+    room_ = room;
+    viewOffset_ = {0, 0};
+    TellViewport();
+    Refresh();
+    return previous;
+}
+
+void CUnitMap::ScrollTo(int x, int y) {
+    viewOffset_ = {std::clamp(x, 0, kCanvasWidth), std::clamp(y, 0, kCanvasHeight)};
+    Refresh();
+}
+
+void CUnitMap::SetLayoutMode(MapMode mode) {
+    dragIndex_ = -1;
+    ClearSelection();
+    layoutMode_ = mode == MapMode::Layout;
+    if (host_ != nullptr) host_->ReleaseMouse();
+    Refresh();
+}
+
+bool CUnitMap::IsPlaced(const CUnitIcon& unit) const {
+    return room_ != nullptr && room_->units.FindMapUnit(unit.info.id) != nullptr;
+}
+
+CUnitIcon* CUnitMap::PlaceUnit(CUnitIcon& unit, const Rect& r) {
+    if (room_ == nullptr || IsPlaced(unit)) return nullptr;
+    CUnitIcon* placed = room_->units.PlaceOnMap(unit.info.id);
+    if (placed == nullptr) return nullptr;
+    if (!placed->bound) {
+        placed->selected = false;
+        painter_.Bind(*placed);
+    }
+    const int w = placed->rect.Width();
+    const int h = placed->rect.Height();
+    placed->rect = Rect::FromSize(r.left - viewOffset_.x, r.top - viewOffset_.y, w, h);
+    // Kept whole on the canvas: a unit placed off it could never be reached.
+    placed->MoveBy(0, 0);
+    return placed;
+}
+
+void CUnitMap::ShiftAllUnits(int dx, int dy) {
+    for (const auto& unit : Units()) unit->MoveBy(dx, dy);
+}
+
+void CUnitMap::ForgetUnit(const CUnitIcon& unit) {
+    const auto same = [&unit](const CUnitIcon* u) { return u == &unit; };
+    if (std::erase_if(selection_, same) != 0) RecomputeSelectionBounds();
+    if (tipUnit_ == &unit) {
+        tipUnit_ = nullptr;
+        tip_.Hide();
+        StopTipTimers();
+    }
+    if (menuUnit_ == &unit) {
+        menuUnit_ = nullptr;
+        menuShown_ = false;
+    }
+    if (shownUnit_ == &unit) shownUnit_ = nullptr;
+    // List positions shift when a record leaves the list.
+    dragIndex_ = -1;
+}
+
+}  // namespace varna

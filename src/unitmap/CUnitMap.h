@@ -1,0 +1,173 @@
+#pragma once
+
+#include <QImage>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "state/UnitLists.h"
+#include "unitmap/UnitIconPainter.h"
+#include "widgets/CHoverTip.h"
+#include "widgets/Panel.h"
+
+namespace varna {
+
+class CHost;
+class CMapToolbar;
+class DialogHost;
+class Reactor;
+class UnitSelectionTarget;
+
+enum class MapMode { Invalid = 0, Normal, Layout };
+
+// The seat plan of the current room (panel slot 2): a view onto a canvas of
+// 3840 x 2160 pixels on which every unit of the room's map list is drawn,
+// later units over earlier ones. The view point (vx, vy) shows the canvas
+// point (vx, vy) + viewOffset.
+//
+// Pointer sequences in normal mode (view points):
+//   press on a unit             -> selected, shown on the unit page, queried
+//   double-click on a unit      -> its microphone toggled (the open mark
+//                                  follows the central unit's channel report)
+//   right press, move, release  -> panning with the hand pointer
+//   right press + release still -> context menu at the point, kept in view
+//   press inside the menu       -> the row's command; any press closes it
+//   rest 1000 ms on a unit      -> tip for 5000 ms
+//   press outside the view      -> the map lets go of the mouse and the press
+//                                  goes on to the panel under the pointer
+// In layout mode a press selects (Ctrl toggles) and a drag moves every
+// selected unit, kept inside the canvas; past the view's edge the view
+// scrolls and the pointer is put back into it.
+class CUnitMap : public Panel {
+  public:
+    static constexpr int kCanvasWidth = CUnitIcon::kCanvasWidth;
+    static constexpr int kCanvasHeight = CUnitIcon::kCanvasHeight;
+    static constexpr int kToolbarStripPx = 90;
+    static constexpr int kShowTipTimer = 1;
+    static constexpr int kHideTipTimer = 2;
+    static constexpr int kShowTipDelayMs = 1000;
+    static constexpr int kTipShownMs = 5000;
+    enum MenuRow : int { kMenuOpenMic = 0, kMenuCloseMic = 1, kMenuRename = 2 };
+
+    CUnitMap();
+    ~CUnitMap() override;
+
+    void SetToolbar(CMapToolbar* toolbar) { toolbar_ = toolbar; }
+    void SetDialogHost(DialogHost* dialogs) { dialogs_ = dialogs; }
+    void SetSelectionTarget(UnitSelectionTarget* target) { target_ = target; }
+
+    void Initialise(PanelHost& host, int slot, const SkinSet& skin) override;
+    // Gives the bottom 90 pixels to the toolbar; keeps the offset in range.
+    Rect Layout(const Rect& proposed) override;
+    void Draw(Canvas& canvas, Point origin) override;
+
+    void OnLButtonDown(unsigned flags, Point p) override;
+    void OnLButtonUp(unsigned flags, Point p) override;
+    void OnLButtonDblClk(unsigned flags, Point p) override;
+    void OnMouseMove(unsigned flags, Point p) override;
+    void OnRButtonDown(unsigned flags, Point p) override;
+    void OnRButtonUp(unsigned flags, Point p) override;
+    bool IsPopupVisible() const override { return menuShown_; }
+    void ClosePopup() override { menuShown_ = false; }
+
+    // Shows the room's units from the canvas origin; returns the previous room.
+    CHost* SetRoom(CHost* room);
+    CHost* Room() const { return room_; }
+    void Refresh();
+    // Canvas point at the view's top-left corner, each coordinate kept within
+    // the canvas (the toolbar keeps it within the smaller range itself).
+    void ScrollTo(int x, int y);
+    void SetLayoutMode(MapMode mode);
+    MapMode Mode() const { return layoutMode_ ? MapMode::Layout : MapMode::Normal; }
+    bool IsPlaced(const CUnitIcon& unit) const;
+    // Puts a registered unit on the map at r's top-left less the view offset;
+    // null when it is there already. The caller refreshes.
+    CUnitIcon* PlaceUnit(CUnitIcon& unit, const Rect& r);
+    void ShiftAllUnits(int dx, int dy);
+    // Selection from a view point (see the class comment); list index or -1.
+    int SelectAt(Point p);
+    // Index of the topmost unit under a view point, or -1 (edges excluded).
+    int HitTest(Point p) const;
+
+    // A record is about to be destroyed: nothing here may point at it after.
+    void ForgetUnit(const CUnitIcon& unit);
+
+    // The units shown (the room's map list, or none).
+    const UnitLists::MapList& Units() const;
+    CUnitIcon* UnitAt(int index) const;
+    // The unit the unit parameters page shows since the last selection.
+    CUnitIcon* SelectedUnit() const { return shownUnit_; }
+    const std::vector<CUnitIcon*>& Selection() const { return selection_; }
+    const Rect& SelectionBounds() const { return selectionBounds_; }
+    Point ViewOffset() const { return viewOffset_; }
+    const Rect& ViewRect() const { return rect_; }
+    Rect MenuRect() const { return menuRect_; }
+    int MenuHoverRow() const { return menuHoverRow_; }
+    CUnitIcon* MenuUnit() const { return menuUnit_; }
+    bool IsPanning() const { return panning_; }
+    bool IsTipVisible() const { return tip_.Visible(); }
+    const CHoverTip& Tip() const { return tip_; }
+    CUnitIcon* TipUnit() const { return tipUnit_; }
+    int DragIndex() const { return dragIndex_; }
+    UnitIconPainter& Painter() { return painter_; }
+
+  private:
+    int ViewWidth() const { return rect_.Width(); }
+    int ViewHeight() const { return rect_.Height(); }
+    bool InsideView(Point p) const;
+    void ClampOffset();
+    void ClearSelection();
+    void RecomputeSelectionBounds();
+    void SendToRoom(const std::string& text);
+    void StopTimer(int id);
+    void StopTipTimers();
+    void TellViewport();
+    void HandOnPress(unsigned flags, Point p);
+    void ShowUnitOnPage(CUnitIcon* unit, bool openEntry);
+    void RunMenuCommand(int row);
+    void NormalMove(Point p);
+    void LayoutMove(Point p);
+    void Pan(Point p);
+    void DragSelection(Point p);
+    void MoveSelectionTo(Point canvasPoint);
+    void OnShowTimer();
+    void OnHideTimer();
+    void DrawMenu(Canvas& canvas, Point origin);
+    int MenuRowAt(Point p) const;
+    const QImage& ViewBackground();
+
+    UnitIconPainter painter_;
+    CMapToolbar* toolbar_ = nullptr;
+    DialogHost* dialogs_ = nullptr;
+    UnitSelectionTarget* target_ = nullptr;
+    Reactor* timers_ = nullptr;
+
+    QImage menuImage_;
+    QImage background_;
+    QImage stretchedBackground_;  // the background for the current view size
+    std::string menuTexts_[3];
+
+    Point viewOffset_;
+    CHost* room_ = nullptr;
+    UnitLists::MapList noUnits_;
+    std::vector<CUnitIcon*> selection_;
+    Rect selectionBounds_;
+    CUnitIcon* shownUnit_ = nullptr;
+    int dragIndex_ = -1;
+    Point lastPointer_;
+    bool panning_ = false;
+    bool layoutMode_ = false;
+    bool buttonHeld_ = false;
+    bool menuShown_ = false;
+    bool movedSinceRightDown_ = false;
+
+    CHoverTip tip_;
+    Point hoverPoint_;
+    CUnitIcon* tipUnit_ = nullptr;
+
+    Rect menuRect_;  // view coordinates
+    int menuHoverRow_ = -1;
+    CUnitIcon* menuUnit_ = nullptr;
+};
+
+}  // namespace varna

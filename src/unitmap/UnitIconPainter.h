@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QImage>
+#include <string>
+#include <unordered_map>
+
+#include "platform/Geometry.h"
+
+namespace varna {
+
+class Canvas;
+class SkinSet;
+struct CUnitIcon;
+
+// Gives unit records their size on the map and draws them. Every look an icon
+// can have is composed once into a small picture and kept, so that a paint
+// with hundreds of units costs one alpha copy per visible unit; the pictures
+// are keyed by what they show, never by the record, so a destroyed record
+// leaves nothing behind that could be mistaken for another.
+class UnitIconPainter {
+  public:
+    // Shipped size of "单元button_01.png", used when the picture is missing.
+    static constexpr Size kDefaultIconSize{81, 80};
+
+    explicit UnitIconPainter(const SkinSet* skin = nullptr) : skin_(skin) {}
+    void SetSkin(const SkinSet& skin);
+
+    // Size of every unit icon (the unselected button picture).
+    Size IconSize() const { return iconSize_; }
+    // Gives the record its drawing size (the rectangle keeps its top-left).
+    void Bind(CUnitIcon& unit) const;
+
+    // Draws the unit as the map shows it with the canvas point viewOffset at
+    // origin. Nothing when the view starts right of or below the unit.
+    void Draw(Canvas& canvas, const CUnitIcon& unit, Point viewOffset, Point origin);
+    // The layers one by one at (x, y) (the button's top-left corner), without
+    // the composed picture; the label is given.
+    void DrawLayers(Canvas& canvas, const CUnitIcon& unit, int x, int y, const std::string& label);
+    // The label text: "ID:%d" without a name, else the name shortened to the
+    // button's width less 3 pixels.
+    std::string Label(Canvas& canvas, const CUnitIcon& unit) const;
+
+    std::size_t CachedLooks() const { return looks_.size(); }
+
+  private:
+    const QImage& Look(const CUnitIcon& unit);
+
+    const SkinSet* skin_ = nullptr;
+    Size iconSize_ = kDefaultIconSize;
+    int margin_ = 8;  // room around the button for the online mark
+    std::unordered_map<std::string, QImage> looks_;
+};
+
+}  // namespace varna

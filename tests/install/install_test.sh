@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# What an operator's PC gets: installs the build into a scratch DESTDIR and
+# checks the file list and the desktop entry, then starts the installed
+# launcher with a scratch HOME and finds the database in the per-user data
+# folder after the window was closed. Also checks where the launcher puts that
+# folder for each form of XDG_DATA_HOME.
+#   install_test.sh <build dir>   (inside scripts/netns and scripts/with-xvfb)
+set -euo pipefail
+build=$(readlink -f "$1")
+[ "${VARNA_IN_NETNS:-}" = 1 ] || { echo "run inside scripts/netns" >&2; exit 2; }
+[ -n "${DISPLAY:-}" ] || { echo "needs an X display (scripts/with-xvfb)" >&2; exit 2; }
+
+work=$(mktemp -d "$PWD/install.XXXXXX")
+cd "$work"
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+}
+trap cleanup EXIT
+fail() {
+    echo "FAIL: $*" >&2
+    cat "$work"/*.err >&2 2>/dev/null || true
+    exit 1
+}
+wait_until() {
+    local what=$1
+    shift
+    for _ in $(seq 300); do
+        if "$@"; then return 0; fi
+        sleep 0.05
+    done
+    fail "timed out waiting for: $what"
+}
+
+# 1. The file list.
+stage=$work/stage
+DESTDIR=$stage cmake --install "$build" --prefix /usr >install.log
+expected=(
+    usr/bin/varna
+    usr/bin/varna-launcher
+    usr/bin/varna-sim
+    usr/share/applications/varna.desktop
+    usr/share/doc/varna/README.md
+    usr/share/icons/hicolor/128x128/apps/varna.png
+    usr/share/icons/hicolor/256x256/apps/varna.png
+    usr/share/icons/hicolor/48x48/apps/varna.png
+)
+[ -e "$build/bin/varna-ctl" ] && expected+=(usr/bin/varna-ctl)
+want=$(printf '%s\n' "${expected[@]}" | sort)
+have=$(cd "$stage" && find . -type f | sed 's|^\./||' | sort)
+[ "$have" = "$want" ] || fail "installed files differ:
+$(diff <(echo "$want") <(echo "$have"))"
+for program in varna varna-sim varna-launcher; do
+    [ -x "$stage/usr/bin/$program" ] || fail "$program is not executable"
+done
+for side in 48 128 256; do
+    size=$(identify -format '%wx%h' "$stage/usr/share/icons/hicolor/${side}x${side}/apps/varna.png")
+    [ "$size" = "${side}x${side}" ] || fail "the ${side} pixel icon is $size"
+done
+echo "ok: installed files"
+
+# 2. The desktop entry: valid, and what it names is installed.
+entry=$stage/usr/share/applications/varna.desktop
+desktop-file-validate "$entry" || fail "desktop-file-validate rejects the entry"
+exec_name=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$entry")
+icon_name=$(sed -n 's/^Icon=//p' "$entry")
+[ -x "$stage/usr/bin/$exec_name" ] || fail "Exec names $exec_name, which is not installed"
+[ -f "$stage/usr/share/icons/hicolor/48x48/apps/$icon_name.png" ] || fail "no icon $icon_name"
+echo "ok: desktop entry"
+
+# 3. The launcher's data folder for each form of XDG_DATA_HOME, with a stand-in
+#    tool beside a copy of it that reports its working directory.
+mkdir -p probe home
+cp "$stage/usr/bin/varna-launcher" probe/
+printf '#!/bin/sh\npwd >"%s/probe.out"\n' "$work" >probe/varna
+chmod +x probe/varna
+check_folder() {
+    local what=$1 want=$2
+    shift 2
+    rm -f probe.out
+    (cd / && env HOME="$work/home" "$@" "$work/probe/varna-launcher") || fail "$what: launcher failed"
+    [ "$(cat probe.out)" = "$want" ] || fail "$what: ran in $(cat probe.out), not $want"
+    [ -d "$want" ] || fail "$what: $want not created"
+}
+check_folder "XDG_DATA_HOME unset" "$work/home/.local/share/varna" env -u XDG_DATA_HOME
+check_folder "XDG_DATA_HOME absolute" "$work/xdg/varna" env XDG_DATA_HOME="$work/xdg"
+check_folder "XDG_DATA_HOME relative" "$work/home/.local/share/varna" env XDG_DATA_HOME=rel
+check_folder "XDG_DATA_HOME empty" "$work/home/.local/share/varna" env XDG_DATA_HOME=
+echo "ok: launcher data folder"
+
+# 4. The installed launcher starts the real tool with a scratch HOME; closing
+#    the window saves the database into the data folder. A private temporary
+#    directory keeps its single-instance lock apart from any other copy.
+export HOME=$work/desk
+unset XDG_DATA_HOME
+export TMPDIR=$work/tmp
+mkdir -p "$HOME" "$TMPDIR" elsewhere
+openbox >/dev/null 2>&1 &
+pids+=($!)
+wait_until "window manager" wmctrl -m
+(cd elsewhere && exec "$stage/usr/bin/varna-launcher") 2>varna.err &
+tool=$!
+pids+=($tool)
+window_id() { xdotool search --classname '^varna$' 2>/dev/null | head -n 1; }
+has_window() { [ -n "$(window_id)" ]; }
+wait_until "the installed tool's window" has_window
+data=$HOME/.local/share/varna
+[ -d "$data" ] || fail "no data folder $data"
+wmctrl -i -c "$(window_id)"
+for _ in $(seq 200); do kill -0 "$tool" 2>/dev/null || break; sleep 0.05; done
+kill -0 "$tool" 2>/dev/null && fail "the tool did not end after the close request"
+wait "$tool" || fail "the tool exited with status $?"
+[ -f "$data/demodb.db" ] || fail "no database in $data after closing"
+tables=$(sqlite3 "$data/demodb.db" .tables)
+[[ "$tables" == *host* && "$tables" == *Unit* ]] || fail "database tables: $tables"
+[ ! -e elsewhere/demodb.db ] || fail "the database went to the starting directory"
+echo "ok: installed launcher keeps the database in $data"

@@ -1,0 +1,196 @@
+// The accordion: which press opens what, the requests each opening sends to
+// a real socket, scrolling by wheel and thumb, and the pointer hand-over.
+#include <gtest/gtest.h>
+
+#include "SettingsFixture.h"
+#include "protocol/Commands.h"
+
+namespace varna::test {
+namespace {
+
+namespace cmd = protocol::cmd;
+using Panel = CSettingsPanel;
+
+class SettingsPanel : public SettingsFixture {};
+
+TEST_F(SettingsPanel, EachHeaderSendsItsRequestsInOneDatagram) {
+    std::string audio;
+    for (int i = 1; i <= 4; ++i) audio += cmd::GetAiVol(i);
+    for (int i = 1; i <= 4; ++i) audio += cmd::GetAoVol(i);
+    for (int i = 1; i <= 4; ++i) audio += cmd::GetHc595(i);
+    const struct {
+        int entry;
+        int opened;  // the open entry after the press
+        Datagrams sent;
+    } cases[] = {
+        {Panel::kVersionEntry, 0, {}},
+        {Panel::kAudioEntry, 1, {audio}},
+        {Panel::kMeetingEntry, 2, {"sys-g-micmax\r\nsys-g-micmode\r\n"}},
+        {Panel::kModeEntry,
+         3,
+         {"sys-g-devid\r\nsys-g-unitid\r\nsys-g-devmode\r\nnet-g-amip\r\nnet-g-unitamip\r\n"}},
+        {Panel::kUnitEntry, 4, {}},
+        {Panel::kNetworkEntry, 5, {"net-g-defip\r\n"}},
+        {Panel::kIdEntry, 6, {}},
+        // The camera and zone launchers are not plugged in: nothing opens.
+        {Panel::kCameraEntry, -1, {}},
+        {Panel::kZoneEntry, -1, {}},
+        {Panel::kMaintenanceEntry, 9, {"net-g-defip\r\n"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        ClickHeader(c.entry);
+        EXPECT_EQ(panel.OpenEntry(), c.opened);
+        EXPECT_EQ(Sent(), c.sent);
+        // Pressing the open header again closes it and asks for nothing.
+        if (c.opened < 0) continue;
+        ClickHeader(c.entry);
+        EXPECT_EQ(panel.OpenEntry(), -1);
+        EXPECT_EQ(Sent(), Datagrams{});
+    }
+}
+
+TEST_F(SettingsPanel, PressesBetweenHeadersAndPagesLandWhereTheyShow) {
+    // Mode page open: its area starts at 160 and is 195 high.
+    Open(Panel::kModeEntry);
+    ASSERT_EQ(panel.EntryRect(Panel::kModeEntry), (Rect{0, 160, 236, 355}));
+
+    const struct {
+        int y;       // panel point, nothing scrolled
+        int opened;  // open entry afterwards
+    } cases[] = {
+        {170, 3},  // inside the page, not header 4
+        {354, 3},  // the page's last row
+        {365, 4},  // header 4 now sits below the page
+        {30, 0},   // a header above
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.y);
+        Open(Panel::kModeEntry);
+        Click({5, c.y});
+        EXPECT_EQ(panel.OpenEntry(), c.opened);
+    }
+    // The band just below the last header opens nothing.
+    ClickHeader(0);
+    ASSERT_EQ(panel.OpenEntry(), -1);
+    Click({100, 410});
+    EXPECT_EQ(panel.OpenEntry(), -1);
+}
+
+TEST_F(SettingsPanel, OpeningAnEntryAboveTheViewScrollsItsHeaderBack) {
+    // Version page open (55 high): header 1 follows at 95.
+    Open(Panel::kVersionEntry);
+    panel.OnWheel(-100);
+    ASSERT_EQ(panel.ScrollOffset(), 100);
+    // Header 1 shows at -5 ... 35.
+    Click({100, 20});
+    EXPECT_EQ(panel.OpenEntry(), Panel::kAudioEntry);
+    EXPECT_EQ(panel.ScrollOffset(), 40);
+    EXPECT_EQ(panel.PageAt(Panel::kAudioEntry)->Area().top, 40);
+}
+
+TEST_F(SettingsPanel, WheelScrollsTheColumnWithinItsRange) {
+    const int maxScroll = kPanelRect.Height() - 52;
+    const struct {
+        int distance;
+        int offset;
+    } steps[] = {{12, 0},  {-12, 12}, {-1000, maxScroll}, {-12, maxScroll}, {24, maxScroll - 24},
+                 {1000, 0}};
+    for (const auto& s : steps) {
+        panel.OnWheel(s.distance);
+        EXPECT_EQ(panel.ScrollOffset(), s.offset) << s.distance;
+    }
+}
+
+TEST_F(SettingsPanel, WheelOverAnOpenListScrollsTheList) {
+    Open(Panel::kMeetingEntry);
+    // The maximum field has eight items, five rows show.
+    ClickPage({200, 55});
+    ASSERT_TRUE(panel.DropList().IsVisible());
+    panel.OnWheel(-12);
+    EXPECT_EQ(panel.DropList().FirstVisible(), 1);
+    EXPECT_EQ(panel.ScrollOffset(), 0);
+    // A press elsewhere closes the list and acts: here it closes the entry.
+    ClickHeader(Panel::kMeetingEntry);
+    EXPECT_FALSE(panel.DropList().IsVisible());
+    EXPECT_EQ(panel.OpenEntry(), -1);
+}
+
+TEST_F(SettingsPanel, ThumbDragScrollsAndTrackPressDoesNothing) {
+    const Rect bar = panel.ScrollBarRect();
+    const int x = bar.left + 5;
+    const int h = kPanelRect.Height();
+
+    // Track below the thumb.
+    panel.OnLButtonDown(kMouseLeft, {x, 200});
+    EXPECT_EQ(panel.PointerPage(), -1);
+    EXPECT_EQ(window.CaptureOwner(), PanelHost::kNoOwner);
+
+    panel.OnLButtonDown(kMouseLeft, {x, 20});
+    EXPECT_EQ(panel.PointerPage(), Panel::kThumbDrag);
+    EXPECT_EQ(window.CaptureOwner(), kSlot);
+    EXPECT_TRUE(window.MouseCaptured());
+
+    const struct {
+        int y;       // pointer
+        int offset;  // scroll afterwards
+    } moves[] = {{50, 30}, {50, 30}, {10, 0}, {-40, 0}, {20, 20}, {h + 100, h - 52}, {h, h - 52}};
+    for (const auto& m : moves) {
+        panel.OnMouseMove(kMouseLeft, {x, m.y});
+        EXPECT_EQ(panel.ScrollOffset(), m.offset) << m.y;
+    }
+    panel.OnLButtonUp(0, {x, h});
+    EXPECT_EQ(panel.PointerPage(), -1);
+    EXPECT_EQ(window.CaptureOwner(), PanelHost::kNoOwner);
+    EXPECT_FALSE(window.MouseCaptured());
+}
+
+TEST_F(SettingsPanel, UnitEntryOpensFromTheMapWhateverWasOpen) {
+    Open(Panel::kAudioEntry);
+    panel.OpenUnitEntry();
+    EXPECT_EQ(panel.OpenEntry(), Panel::kUnitEntry);
+    EXPECT_EQ(panel.PointerPage(), -1);
+    EXPECT_EQ(Sent(), Datagrams{});
+}
+
+TEST_F(SettingsPanel, WithoutARoomNothingIsSent) {
+    current = nullptr;
+    panel.SetRoom(nullptr);
+    ClickHeader(Panel::kModeEntry);
+    EXPECT_EQ(panel.OpenEntry(), Panel::kModeEntry);
+    EXPECT_EQ(Sent(), Datagrams{});
+}
+
+TEST_F(SettingsPanel, RedrawWaitsWhileTheCameraOrUnitsWindowIsOpen) {
+    const struct {
+        int owner;
+        bool redraws;
+    } cases[] = {{PanelHost::kNoOwner, true}, {4, true}, {5, false}, {6, false}, {7, true}};
+    for (const auto& c : cases) {
+        window.SetCaptureOwner(c.owner);
+        const std::size_t before = window.Redraws().size();
+        panel.Redraw();
+        EXPECT_EQ(window.Redraws().size() > before, c.redraws) << c.owner;
+    }
+}
+
+TEST_F(SettingsPanel, PluggedPageTakesOverAnEntry) {
+    struct Launcher : SettingsPage {
+        int Draw(Canvas&, Point) override { return 35; }
+        bool OnPress(unsigned, Point) override {
+            ++presses;
+            return true;
+        }
+        int presses = 0;
+    } launcher;
+    panel.SetPage(Panel::kZoneEntry, &launcher);
+    ClickHeader(Panel::kZoneEntry);
+    ASSERT_EQ(panel.OpenEntry(), Panel::kZoneEntry);
+    ClickPage({100, 10});
+    EXPECT_EQ(launcher.presses, 1);
+    // With a room the launcher's window covers everything.
+    EXPECT_GT(window.Invalidations(), 0);
+}
+
+}  // namespace
+}  // namespace varna::test

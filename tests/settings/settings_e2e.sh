@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# The settings panel in the real program on a real X server, against a
+# simulated central unit. Run inside scripts/netns and scripts/with-xvfb:
+#   settings_e2e.sh path/to/varna path/to/varna-sim
+# Checks: "音频调节" shows input 2's knob where the unit's volume puts it; a
+# knob drag sends the new volume on release and the knob settles where the
+# unit's report puts it; picking "普通模式" on "会议设置" changes the unit's
+# mode and the page shows it when the unit is asked again; a unit chosen on
+# the map opens "单元参数" and a sensitivity pick reaches that unit.
+set -euo pipefail
+prefix=varna-settings
+source "$(dirname "$0")/../e2e/harness.sh" "$@"
+shots=$(dirname "$work")
+
+visible_windows() { xdotool search --onlyvisible --classname "^$name\$" 2>/dev/null || true; }
+heard_count() { grep -c "^$1 < $2\$" sim.log || true; }
+
+room=$(stored 127 0 0 2)
+make_database "
+  insert into host values('Hall',$room);
+  insert into Unit values($room,'Seat',10001,100,100,1);"
+start_simulator --rooms 1 --mics 2
+start_window_manager
+start_tool
+one_window() { [ "$(visible_windows | wc -l)" -eq 1 ]; }
+wait_until "the main window" one_window
+window=$(visible_windows | head -n 1)
+xdotool windowactivate --sync "$window" 2>/dev/null || true
+read -r width height < <(xdotool getwindowgeometry "$window" |
+    sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2/p')
+wait_until "handshake" sim_heard 127.0.0.2 "sys-s-reqsync-1"
+
+# The room's row (the list starts at y 90 under a 40-pixel header).
+xdotool mousemove --window "$window" 67 150 click 1
+wait_until "the room chosen" sim_heard 127.0.0.2 "sys-g-micvalid"
+
+# The settings column: 256 pixels wide, 7 from the right edge, from y 100;
+# headers are 40 pixels high; an open page starts under its header.
+left=$((width - 263))
+top=100
+click() {
+    xdotool mousemove --window "$window" "$1" "$2"
+    sleep 0.1
+    xdotool click 1
+    sleep 0.1
+}
+shot() { import -window "$window" shot.png 2>/dev/null; }
+# "r g b" of a client pixel in the last shot.
+pixel() {
+    convert shot.png -format "%[fx:int(255*p{$1,$2}.r)] %[fx:int(255*p{$1,$2}.g)] %[fx:int(255*p{$1,$2}.b)]" info:
+}
+is_white() { read -r r g b < <(pixel "$1" "$2"); [ "$r" -ge 235 ] && [ "$g" -ge 235 ] && [ "$b" -ge 235 ]; }
+is_orange() { read -r r g b < <(pixel "$1" "$2"); [ "$r" -ge 230 ] && [ "$g" -le 130 ] && [ "$b" -le 60 ]; }
+
+# --- audio: input 2's knob row starts 66 below the page top (80 under entry 1)
+click $((left + 100)) $((top + 60))
+wait_until "the audio requests" sim_heard 127.0.0.2 "pxm-g-hc595-4"
+knob_y=$((top + 80 + 66 + 6))
+knob_x() { echo $((left + 45 + $1 + 15)); }
+# The unit's factory volume 60 loads as position 60 * 125 / 99 = 75.
+knob_at() { shot && is_white "$(knob_x "$1")" "$knob_y"; }
+wait_until "input 2's knob at 75" knob_at 75
+cp shot.png "$shots/settings_e2e_audio_before.png"
+
+xdotool mousemove --window "$window" "$(knob_x 75)" $((knob_y + 2))
+sleep 0.1
+xdotool mousedown 1
+for dx in 10 20 30; do
+    xdotool mousemove --window "$window" $(($(knob_x 75) + dx)) $((knob_y + 2))
+    sleep 0.1
+done
+sleep 0.2
+[ "$(grep -c 'pxm-s-aivol' sim.log || true)" = 0 ] || fail "the drag sent before the release"
+xdotool mouseup 1
+# Position 105 sends 105 * 99 / 125 = 83, which comes back as 104.
+wait_until "the new volume at the unit" sim_heard 127.0.0.2 "pxm-s-aivol-2,2,83"
+settled() { knob_at 104 && is_orange "$(knob_x 50)" "$knob_y"; }
+wait_until "the knob settled at the reported 83" settled
+cp shot.png "$shots/settings_e2e_audio_after.png"
+echo "ok: knob drag sent 83 on release and the page shows the report"
+
+# --- meeting: close audio, open "会议设置"; its page starts at top + 120
+click $((left + 100)) $((top + 60))
+asked=$(heard_count 127.0.0.2 sys-g-micmode)
+click $((left + 100)) $((top + 100))
+wait_until "the meeting requests" sim_heard 127.0.0.2 "sys-g-micmode"
+page=$((top + 120))
+field() { shot && convert shot.png -crop 150x25+$((left + 90))+$((page + 10)) +repage "$1"; }
+sleep 0.5
+field before.png
+# The speaking mode field, then its list's second row ("普通模式").
+click $((left + 150)) $((page + 22))
+click $((left + 150)) $((page + 35 + 30 + 15))
+wait_until "the mode set at the unit" sim_heard 127.0.0.2 "sys-s-micmode-3"
+# Asked again (entry closed and reopened), the page shows what the unit reports.
+click $((left + 100)) $((top + 100))
+click $((left + 100)) $((top + 100))
+asked_again() { [ "$(heard_count 127.0.0.2 sys-g-micmode)" -ge $((asked + 2)) ]; }
+wait_until "the mode asked again" asked_again
+sleep 0.5
+field after.png
+cp shot.png "$shots/settings_e2e_meeting.png"
+changed=$(compare -metric AE before.png after.png null: 2>&1 || true)
+[ "${changed%% *}" -gt 20 ] || fail "the speaking mode field did not change ($changed)"
+echo "ok: \"普通模式\" set at the unit and shown after its report"
+
+# --- unit parameters: the map's unit at canvas (100, 100); the map's view
+# starts at client (276, 80)
+click 391 195
+wait_until "the unit queried" sim_heard 127.0.0.2 "unit-g-micgain-10001"
+page=$((top + 200))
+# The microphone sensitivity field, then "4" in its list.
+click $((left + 180)) $((page + 57))
+click $((left + 150)) $((page + 70 + 3 * 30 + 15))
+wait_until "the sensitivity at the unit" sim_heard 127.0.0.2 "unit-s-micgain-10001,4"
+shot
+cp shot.png "$shots/settings_e2e_unit.png"
+echo "ok: the map's unit opened \"单元参数\" and its sensitivity reached the unit"
+
+close_tool "$window"
+rm -rf "$work"

@@ -1,0 +1,190 @@
+// The add/remove units window: lists, placement, removal, the ID edit.
+#include <string>
+
+#include "MapFixture.h"
+#include "platform/Gbk.h"
+
+namespace varna {
+namespace {
+
+class UnitManageWndTest : public test::MapFixture {
+  protected:
+    void OpenWindow(Point viewOffset = {0, 0}) {
+        map.ScrollTo(viewOffset.x, viewOffset.y);
+        host.SetCaptureOwner(6);
+        window.Open(map.ViewOffset(), room);
+    }
+    Point Inside(int region) const {
+        const Rect r = window.RegionRect(region);
+        return {r.left + r.Width() / 2, r.top + r.Height() / 2};
+    }
+    void Click(int region) {
+        window.OnLButtonDown(kMouseLeft, Inside(region));
+        window.OnLButtonUp(0, Inside(region));
+    }
+    void Type(const std::string& text) {
+        window.OnLButtonDown(kMouseLeft, Inside(CUnitManageWnd::kIdEdit));
+        for (char c : text) window.OnChar(static_cast<unsigned char>(c));
+    }
+    // Ends editing with a first press, then presses and releases "添 加".
+    void PressAdd() {
+        window.OnLButtonDown(kMouseLeft, Inside(CUnitManageWnd::kAdd));
+        for (const auto& posted : host.Posted()) {
+            window.OnLButtonDown(posted.flags, {posted.clientPoint.x - window.PanelRect().left,
+                                                posted.clientPoint.y - window.PanelRect().top});
+        }
+        Click(CUnitManageWnd::kAdd);
+    }
+};
+
+TEST_F(UnitManageWndTest, RegionsWithTheShippedPictures) {
+    OpenWindow();
+    EXPECT_EQ(window.RegionRect(CUnitManageWnd::kLeftPane), (Rect{56, 13, 306, 263}));
+    EXPECT_EQ(window.RegionRect(CUnitManageWnd::kRightPane), (Rect{402, 13, 652, 263}));
+    EXPECT_EQ(window.RegionRect(CUnitManageWnd::kIdEdit), (Rect{197, 300, 433, 325}));
+    EXPECT_EQ(window.RegionRect(CUnitManageWnd::kAdd), (Rect{522, 298, 602, 328}));
+    EXPECT_EQ(window.RegionRect(CUnitManageWnd::kExit), (Rect{552, 365, 652, 395}));
+    // Centred in the 1335 x 705 client area.
+    EXPECT_EQ(window.PanelRect(), (Rect{313, 148, 1021, 556}));
+}
+
+TEST_F(UnitManageWndTest, AddChecksTheIdBeforeSending) {
+    Register({10002});
+    struct Case {
+        std::string typed;
+        std::string warning;  // first line, UTF-8; empty: sent
+    };
+    const Case cases[] = {
+        {"10254", ""},
+        {"14001", ""},
+        {"10255", "添加单元ID不符合ID范围[1X001~1X254]"},
+        {"10000", "添加单元ID不符合ID范围[1X001~1X254]"},
+        {"15001", "添加单元ID不符合ID范围[1X001~1X254]"},
+        {"9999", "添加单元ID不符合ID范围[1X001~1X254]"},
+        {"", "添加单元ID为空"},
+        {"10002", "ID:10002已存在"},
+    };
+    OpenWindow();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        window.Edit().SetText("");
+        dialogs.warnings.clear();
+        Type(c.typed);
+        PressAdd();
+        if (c.warning.empty()) {
+            EXPECT_TRUE(dialogs.warnings.empty());
+            EXPECT_EQ(Sent(), "sys-s-micadd-" + c.typed + "\r\n");
+        } else {
+            ASSERT_EQ(dialogs.warnings.size(), 1u);
+            EXPECT_EQ(dialogs.warnings[0].firstLine, c.warning);
+            EXPECT_EQ(Sent(), "");
+        }
+    }
+}
+
+TEST_F(UnitManageWndTest, FirstPressAfterTypingOnlyEndsEditing) {
+    OpenWindow();
+    Type("10001");
+    EXPECT_TRUE(window.Edit().Focused());
+    window.OnLButtonDown(kMouseLeft, Inside(CUnitManageWnd::kAdd));
+    EXPECT_FALSE(window.Edit().Focused());
+    EXPECT_EQ(window.CapturedRegion(), -1);
+    // The press the edit hands on comes back and does nothing.
+    ASSERT_EQ(host.Posted().size(), 1u);
+    const Point posted = host.Posted()[0].clientPoint;
+    window.OnLButtonDown(kMouseLeft,
+                         {posted.x - window.PanelRect().left, posted.y - window.PanelRect().top});
+    EXPECT_EQ(window.CapturedRegion(), -1);
+    window.OnLButtonDown(kMouseLeft, Inside(CUnitManageWnd::kAdd));
+    EXPECT_EQ(window.CapturedRegion(), CUnitManageWnd::kAdd);
+}
+
+TEST_F(UnitManageWndTest, TheEditTakesFiveDigitsAndStillBacksUp) {
+    OpenWindow();
+    Type("123456a");
+    EXPECT_EQ(window.Edit().Text(), "12345");
+    window.OnChar(kCharBackspace);
+    EXPECT_EQ(window.Edit().Text(), "1234");
+}
+
+// Units put on the map go in rows of ten from the placement origin; each new
+// row first pushes every unit on the map down by one cell (91 x 90).
+TEST_F(UnitManageWndTest, PlacementInRowsOfTenPushesTheMapDown) {
+    CUnitIcon& existing = AddUnit(10100, 10, 10);
+    Register({10001, 10002, 10003, 10004, 10005, 10006, 10007, 10008, 10009, 10010, 10011, 10012});
+    OpenWindow({300, 200});
+    window.OnLButtonDblClk(kMouseLeft, Inside(CUnitManageWnd::kPutOn));
+    EXPECT_EQ(room.units.MapUnits().size(), 13u);
+    EXPECT_EQ(existing.rect.top, 10 + 2 * 90);
+    for (int k = 0; k < 12; ++k) {
+        SCOPED_TRACE(k);
+        const CUnitIcon* unit = room.units.FindMapUnit(10001 + k);
+        ASSERT_NE(unit, nullptr);
+        const int column = k < 10 ? k : k - 10;
+        const int row = k < 10 ? 1 : 0;  // the first row was pushed down once
+        EXPECT_EQ(unit->rect.left, 10 + column * 91);
+        EXPECT_EQ(unit->rect.top, 10 + row * 90);
+        EXPECT_EQ(unit->rect.Width(), 81);
+    }
+    EXPECT_EQ(window.PlacementCount(), 2);
+    // Placing one again changes nothing.
+    window.SelectRow(CUnitManageWnd::kLeftList, 0);
+    window.PutSelectedOnMap();
+    EXPECT_EQ(room.units.MapUnits().size(), 13u);
+    test::SaveTestPicture(Render(), "unitmap_units_window");
+}
+
+TEST_F(UnitManageWndTest, TakingOffTheMapDestroysOnlyUnregisteredRecords) {
+    AddUnit(10001, 100, 100);
+    AddUnit(10002, 200, 100);
+    Register({10002});
+    OpenWindow();
+    window.SelectRow(CUnitManageWnd::kRightList, 0);
+    window.TakeSelectedOffMap();
+    EXPECT_EQ(views.Take(), (std::vector<std::string>{"Destroyed 10001"}));
+    window.SelectRow(CUnitManageWnd::kRightList, 0);
+    window.TakeSelectedOffMap();
+    EXPECT_TRUE(views.Take().empty());
+    EXPECT_TRUE(room.units.MapUnits().empty());
+    ASSERT_NE(room.units.FindRegistered(10002), nullptr);
+    EXPECT_FALSE(map.IsPlaced(*room.units.FindRegistered(10002)));
+}
+
+TEST_F(UnitManageWndTest, ListsScrollWithAThumbOf1600OverCountPixels) {
+    for (int i = 0; i < 20; ++i) AddUnit(10001 + i, 10 + i, 10);
+    OpenWindow();
+    EXPECT_EQ(window.ThumbHeight(CUnitManageWnd::kRightList), 80);
+    EXPECT_EQ(window.ThumbHeight(CUnitManageWnd::kLeftList), 200);
+    window.SetThumb(CUnitManageWnd::kRightList, 50000);
+    EXPECT_EQ(window.ThumbTop(CUnitManageWnd::kRightList), 13 + 240 - 80);
+    EXPECT_EQ(window.Offset(CUnitManageWnd::kRightList), static_cast<int>(120 * 2.5));
+    // The wheel scrolls the list last pressed.
+    window.OnLButtonDown(kMouseLeft, Inside(CUnitManageWnd::kRightPane));
+    window.OnLButtonUp(0, Inside(CUnitManageWnd::kRightPane));
+    window.OnWheel(12);
+    EXPECT_EQ(window.ThumbTop(CUnitManageWnd::kRightList), 13 + 240 - 80 - 12);
+}
+
+TEST_F(UnitManageWndTest, RenameFromEitherList) {
+    AddUnit(10001, 100, 100, "A");
+    OpenWindow();
+    dialogs.renameAnswers.push_back({DialogResult::Ok, "B"});
+    const Rect pane = window.RegionRect(CUnitManageWnd::kRightPane);
+    window.OnLButtonDblClk(kMouseLeft, {pane.left + 40, pane.top + 60});
+    ASSERT_EQ(dialogs.renameCalls.size(), 1u);
+    EXPECT_EQ(dialogs.renameCalls[0].title, "请为ID号10001单元重命名");
+    EXPECT_EQ(room.units.FindMapUnit(10001)->info.name, "B");
+}
+
+TEST_F(UnitManageWndTest, ExitAsksForThePresenceListAndLetsGo) {
+    OpenWindow();
+    Sent();
+    Click(CUnitManageWnd::kExit);
+    EXPECT_FALSE(window.IsOpen());
+    EXPECT_EQ(host.CaptureOwner(), PanelHost::kNoOwner);
+    EXPECT_EQ(Sent(), "sys-g-micvalid\r\n");
+    EXPECT_TRUE(window.PanelRect().IsEmpty());
+}
+
+}  // namespace
+}  // namespace varna
