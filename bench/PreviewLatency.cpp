@@ -179,7 +179,7 @@ class Bench {
             const Clock::time_point changed = Clock::now();
             Choose(Camera().PresetHit(L::kPtzCamera), camera);
             double firstMs = -1;
-            std::map<int, double> delayByFrame;
+            std::map<int, Clock::time_point> firstSeen;
             const Clock::time_point end = changed + 10s;
             Clock::time_point firstAt{};
             while (Clock::now() < end) {
@@ -192,15 +192,18 @@ class Bench {
                     firstMs = MsSince(changed, grabbed);
                     firstAt = grabbed;
                 }
-                Clock::time_point arrived;
-                if (!delayByFrame.count(n) && reference_.ArrivalOf(n, arrived)) {
-                    delayByFrame[n] = MsSince(arrived, grabbed);
-                }
+                firstSeen.emplace(n, grabbed);
                 if (grabbed - firstAt > kDelayWindow) break;
                 std::this_thread::sleep_for(2ms);
             }
+            // Looked up afterwards: on a busy machine the reference client
+            // may note a frame later than the preview shows it.
+            Pump(500ms);
             std::vector<double> runDelays;
-            for (const auto& [frame, ms] : delayByFrame) runDelays.push_back(ms);
+            for (const auto& [frame, seen] : firstSeen) {
+                Clock::time_point arrived;
+                if (reference_.ArrivalOf(frame, arrived)) runDelays.push_back(MsSince(arrived, seen));
+            }
             const double delay = Median(runDelays);
             std::printf("run %d: first frame %.0f ms, delay %.0f ms (median of %zu frames)\n",
                         run + 1, firstMs, delay, runDelays.size());

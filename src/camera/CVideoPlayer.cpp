@@ -19,6 +19,11 @@ constexpr const char* kInstanceArgs[] = {"--no-video-title-show", "--quiet"};
 constexpr const char* kInstanceArgs[] = {"--no-video-title-show", "--quiet", "--vout=xcb_x11"};
 #endif
 constexpr std::string_view kRtspScheme = "rtsp://";
+#ifdef _WIN32
+constexpr const char* kMediaOptions[] = {};
+#else
+constexpr const char* kMediaOptions[] = {":vout=xcb_x11"};
+#endif
 
 }  // namespace
 
@@ -63,6 +68,7 @@ bool CVideoPlayer::Play(const std::string& utf8Address) {
             const std::string caching = ":file-caching=" + std::to_string(kCachingMs);
             libvlc_media_add_option(media, caching.c_str());
             libvlc_media_add_option(media, ":demux=ts");
+            for (const char* option : kMediaOptions) libvlc_media_add_option(media, option);
         }
     } else {
         media = libvlc_media_new_location(instance_.get(), utf8Address.c_str());
