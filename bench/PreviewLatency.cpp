@@ -202,7 +202,8 @@ class Bench {
             std::vector<double> runDelays;
             for (const auto& [frame, seen] : firstSeen) {
                 Clock::time_point arrived;
-                if (reference_.ArrivalOf(frame, arrived)) runDelays.push_back(MsSince(arrived, seen));
+                if (reference_.ArrivalOf(frame, arrived))
+                    runDelays.push_back(MsSince(arrived, seen));
             }
             const double delay = Median(runDelays);
             std::printf("run %d: first frame %.0f ms, delay %.0f ms (median of %zu frames)\n",

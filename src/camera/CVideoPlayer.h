@@ -24,8 +24,10 @@ class VideoSurface;
 // waiting for the network.
 class CVideoPlayer {
   public:
-    // libVLC's own buffering of the remuxed stream.
-    static constexpr int kCachingMs = 100;
+    // libVLC's own buffering of the remuxed stream: 100 ms froze the picture
+    // on a busy machine (frames dropped as late); 200 ms kept it moving at
+    // about 250 ms behind the source (bench/preview_latency.sh).
+    static constexpr int kCachingMs = 200;
 
     CVideoPlayer();
     ~CVideoPlayer();

@@ -21,6 +21,7 @@
 #include "link/RecordingSink.h"
 #include "platform/QtReactor.h"
 #include "protocol/Ipv4.h"
+#include "settings/CSettingsPanel.h"
 
 namespace varna {
 namespace {
@@ -141,6 +142,25 @@ class CameraStreamTest : public ::testing::Test {
         widget.Dlg().InvalidateAll();
         Pump(50ms);
     }
+    // Through the settings panel: entry 7's header, then the launcher's entry
+    // (0 configuration, 1 preset), as the operator opens the window.
+    void OpenThroughSettings(int launcherEntry) {
+        CVARNADlg& dlg = widget.Dlg();
+        const Rect panel = dlg.PanelRectAt(CVARNADlg::kSettingsSlot);
+        auto click = [&](Point client) {
+            dlg.OnMouse(MouseEvent::LButtonDown, kMouseLeft, client);
+            dlg.OnMouse(MouseEvent::LButtonUp, 0, client);
+            Pump(20ms);
+        };
+        CSettingsPanel& settings = dlg.SettingsPanel();
+        const int headerY = CSettingsPanel::kCameraEntry * CSettingsPanel::kHeaderHeightPx + 20;
+        click(Point{panel.left + 60, panel.top + headerY - settings.ScrollOffset()});
+        const Rect page = settings.EntryRect(CSettingsPanel::kCameraEntry);
+        click(Point{panel.left + page.left + 100,
+                    panel.top + page.top + 20 + 35 * launcherEntry - settings.ScrollOffset()});
+        Pump(50ms);
+    }
+
     // Configuration mode: the camera's preview address and switch, applied.
     void ApplyPreview(int camera, std::string_view address) {
         Choose(Camera().ConfigHit(L::kCfgCamera), camera);
@@ -179,7 +199,9 @@ class CameraStreamTest : public ::testing::Test {
 };
 
 TEST_F(CameraStreamTest, CameraChangeShowsTheStreamAndClosingStopsIt) {
-    OpenWindow(CameraMode::Configuration);
+    OpenThroughSettings(0);
+    ASSERT_EQ(widget.Dlg().CaptureOwner(), CVARNADlg::kCameraSlot);
+    ASSERT_EQ(Camera().Mode(), CameraMode::Configuration);
     ApplyPreview(1, "127.0.0.1");
     Click(Centre(Camera().ConfigHit(L::kCfgPresetTab)));
     EXPECT_FALSE(Camera().Player().IsPlaying());
