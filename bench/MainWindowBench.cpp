@@ -13,6 +13,7 @@
 
 #include "app/CVARNADlg.h"
 #include "app/WindowPort.h"
+#include "link/CHost.h"
 #include "platform/Canvas.h"
 #include "platform/ManualReactor.h"
 #include "platform/MessageSink.h"
@@ -36,17 +37,23 @@ QGuiApplication& App() {
     return app;
 }
 
-// A main window of the given client size holding one room with 254 placed
-// units (what the unit map draws once the room is shown).
+// A main window of the given client size showing one room with 254 placed
+// units on its map: labels, online lamps, every seventh microphone open.
 struct Window {
     explicit Window(Size size) : port(size), dlg(reactor, port, messages) {
         dlg.Initialise();
         std::vector<StoredUnit> units;
         for (int i = 0; i < 254; ++i) {
             units.push_back(StoredUnit{"Unit " + std::to_string(i + 1), 10001 + i,
-                                       40 + (i % 20) * 100, 40 + (i / 20) * 100, 1});
+                                       10 + (i % 20) * 91, 10 + (i / 20) * 90, i == 0 ? 0 : 1});
         }
         dlg.RoomList().AddRoom("Bench room", protocol::MakeIpv4(127, 0, 0, 2), 0, units);
+        dlg.RoomList().SelectRoom(0);
+        const auto& placed = dlg.RoomList().HostAt(0).units.MapUnits();
+        for (std::size_t i = 0; i < placed.size(); ++i) {
+            placed[i]->info.valid = i % 5 != 4;
+            placed[i]->info.micOn = i % 7 == 0;
+        }
     }
     ManualReactor reactor;
     OffscreenWindow port;
@@ -74,7 +81,46 @@ void BM_ComposeMainWindow(benchmark::State& state) {
     }
 }
 
-// The first paint after a size change: the frame pictures are stretched again.
+// As above, but a report changes one unit before every paint (a microphone
+// opens or closes), so the map draws its view again each time.
+void BM_ComposeChangingMap(benchmark::State& state) {
+    App();
+    const Size size{static_cast<int>(state.range(0)), static_cast<int>(state.range(1))};
+    Window window(size);
+    QImage image(size.width, size.height, QImage::Format_ARGB32_Premultiplied);
+    QImage screen(size.width, size.height, QImage::Format_ARGB32_Premultiplied);
+    window.dlg.Compose(image);
+    CUnitIcon& unit = *window.dlg.RoomList().HostAt(0).units.MapUnits()[21];
+    for (auto _ : state) {
+        unit.info.micOn = !unit.info.micOn;
+        window.dlg.Compose(image);
+        CopyOnce(image, screen);
+        benchmark::DoNotOptimize(screen.constBits());
+    }
+}
+
+// Every paint while the operator drags the window's edge: the size changes
+// before each paint.
+void BM_ComposeDuringResize(benchmark::State& state) {
+    App();
+    const Size size{static_cast<int>(state.range(0)), static_cast<int>(state.range(1))};
+    Window window(size);
+    QImage screen(size.width, size.height, QImage::Format_ARGB32_Premultiplied);
+    int flip = 0;
+    for (auto _ : state) {
+        const Size now{size.width, size.height - flip};
+        flip ^= 1;
+        window.port.Resize(now);
+        window.dlg.OnSize();
+        QImage image(now.width, now.height, QImage::Format_ARGB32_Premultiplied);
+        window.dlg.Compose(image);
+        CopyOnce(image, screen);
+        benchmark::DoNotOptimize(screen.constBits());
+    }
+}
+
+// The first paint after a size change outside a resize drag (or once it has
+// ended): the frame pictures are stretched again at full quality.
 void BM_ComposeAfterResize(benchmark::State& state) {
     App();
     const Size size{static_cast<int>(state.range(0)), static_cast<int>(state.range(1))};
@@ -106,6 +152,14 @@ void BM_FillAndCopy(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ComposeMainWindow)
+    ->Args({1335, 705})
+    ->Args({1920, 1080})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ComposeChangingMap)
+    ->Args({1335, 705})
+    ->Args({1920, 1080})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ComposeDuringResize)
     ->Args({1335, 705})
     ->Args({1920, 1080})
     ->Unit(benchmark::kMicrosecond);

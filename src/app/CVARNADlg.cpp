@@ -127,13 +127,16 @@ CVARNADlg::CVARNADlg(Reactor& reactor, WindowPort& window, MessageSink& messages
     cameraWnd_.SetRoomSource([this] { return currentHost_; });
     settingsPanel_.SetPage(CSettingsPanel::kCameraEntry, &cameraLauncher_);
     settingsPanel_.SetCurrentHostSource([this] { return currentHost_; });
+    settingsPanel_.SetPage(CSettingsPanel::kZoneEntry, &zoneLauncher_);
     unitMap_.SetToolbar(&mapToolbar_);
     unitMap_.SetSelectionTarget(this);
     unitManageWnd_.SetToolbar(&mapToolbar_);
     settingsPanel_.SetSelectedUnitSource([this] { return unitMap_.SelectedUnit(); });
 }
 
-CVARNADlg::~CVARNADlg() = default;
+CVARNADlg::~CVARNADlg() {
+    reactor_.StopTimers(this);
+}
 
 void CVARNADlg::Initialise() {
     panelEnabled_.fill(true);
@@ -179,9 +182,25 @@ void CVARNADlg::LayoutPanels() {
     titleBand_ = {0, 0, w, titleHeight_};
 }
 
+namespace {
+constexpr int kResizeSettleTimer = 1;
+constexpr int kResizeSettleMs = 200;
+}  // namespace
+
 void CVARNADlg::OnSize() {
-    if (initialised_) LayoutPanels();
+    if (initialised_) {
+        LayoutPanels();
+        frameQuality_ = StretchQuality::Fast;
+        reactor_.StartTimer(this, kResizeSettleTimer, kResizeSettleMs,
+                            [this] { OnResizeSettled(); });
+    }
     logoX_ = ClientSize().width / 2 - kLogoWidth / 2;
+    InvalidateAll();
+}
+
+void CVARNADlg::OnResizeSettled() {
+    reactor_.StopTimer(this, kResizeSettleTimer);
+    frameQuality_ = StretchQuality::Smooth;
     InvalidateAll();
 }
 
@@ -192,8 +211,16 @@ void CVARNADlg::ComposeFrame(QImage& layer) {
     const int sh = sideHeader_.height;
     const int t = titleHeight_;
     Canvas canvas(layer);
-    canvas.StretchSmooth(skin_.Background(), Rect{0, 0, w, h});
-    canvas.StretchSmooth(skin_.TitleBand(), Rect{0, 0, w, t});
+    const bool smooth = frameQuality_ == StretchQuality::Smooth;
+    const auto stretch = [&canvas, smooth](const QImage& picture, const Rect& dst) {
+        if (smooth) {
+            canvas.StretchSmooth(picture, dst);
+        } else {
+            canvas.StretchQuick(picture, dst);
+        }
+    };
+    stretch(skin_.Background(), Rect{0, 0, w, h});
+    stretch(skin_.TitleBand(), Rect{0, 0, w, t});
     canvas.DrawAlpha(skin_.Logo(), Rect::FromSize(logoX_, kLogoTop, kLogoWidth, t - 5));
     canvas.SetFont(look::kCaptionFont);
     canvas.TextOut(kCaptionPos.x, kCaptionPos.y, captionText_, look::kCaptionText);
@@ -208,17 +235,19 @@ void CVARNADlg::ComposeFrame(QImage& layer) {
     const int unitLeft = sw + kMapGap;
     const int unitWidth = w - 2 * sw - 40;
     const int unitHeaderHeight = unitHeaderHeight_;
-    canvas.StretchSmooth(skin_.UnitHeader(), Rect::FromSize(unitLeft, kHeaderTop, unitWidth, sh));
+    stretch(skin_.UnitHeader(), Rect::FromSize(unitLeft, kHeaderTop, unitWidth, sh));
     canvas.TextOut(unitLeft + unitWidth / 2 - 65, kHeaderTextTop, unitsHeaderText_,
                    look::kTextNormal);
-    canvas.StretchSmooth(skin_.UnitFrame(),
-                         Rect::FromSize(unitLeft, unitHeaderHeight + kHeaderTop, unitWidth,
-                                        h - unitHeaderHeight - kHeaderTop - kBottomGap));
+    stretch(skin_.UnitFrame(), Rect::FromSize(unitLeft, unitHeaderHeight + kHeaderTop, unitWidth,
+                                              h - unitHeaderHeight - kHeaderTop - kBottomGap));
 }
 
 void CVARNADlg::Compose(QImage& image) {
-    if (frameLayer_.size() != image.size()) {
-        frameLayer_ = QImage(image.size(), QImage::Format_ARGB32_Premultiplied);
+    if (frameLayer_.size() != image.size() || frameLayerQuality_ != frameQuality_) {
+        if (frameLayer_.size() != image.size()) {
+            frameLayer_ = QImage(image.size(), QImage::Format_ARGB32_Premultiplied);
+        }
+        frameLayerQuality_ = frameQuality_;
         ComposeFrame(frameLayer_);
     }
     Canvas canvas(image);

@@ -25,6 +25,7 @@
 #include "widgets/Panel.h"
 #include "widgets/PanelHost.h"
 #include "zones/CAreaWnd.h"
+#include "zones/CZoneLauncher.h"
 
 namespace varna {
 
@@ -164,6 +165,8 @@ class CVARNADlg : public PanelHost,
     void PaintOnWindow(const Rect& clientRect, const std::function<void(Canvas&)>& paint) override;
     // Delivered when the current input event has been handled.
     void PostLButtonDown(unsigned flags, Point clientPoint) override;
+    // Quick while the size keeps changing; smooth once it has rested.
+    StretchQuality PictureQuality() const override { return frameQuality_; }
     void SetPointerShape(PointerShape shape) override;
     void MovePointerTo(Point clientPoint) override;
 
@@ -193,6 +196,7 @@ class CVARNADlg : public PanelHost,
     InputResult RouteMouse(MouseEvent event, unsigned flags, Point clientPoint);
     void DeliverPostedPresses();
     void ComposeFrame(QImage& image);
+    void OnResizeSettled();
 
     Reactor& reactor_;
     WindowPort& window_;
@@ -209,6 +213,8 @@ class CVARNADlg : public PanelHost,
     CAreaWnd areaWnd_;
     // Settings entry 7, which opens the camera window.
     CCameraLauncher cameraLauncher_{cameraWnd_};
+    // The settings panel's "分区扩声" entry, which opens the zone window.
+    CZoneLauncher zoneLauncher_{areaWnd_};
     std::array<Panel*, kPanelCount> panels_{};
 
     std::array<Rect, kSlotCount> panelRects_{};
@@ -243,6 +249,11 @@ class CVARNADlg : public PanelHost,
     // The pictures that do not change between paints (background, title band,
     // logo, headers, unit frame), composed once per client size.
     QImage frameLayer_;
+    // While the window's edge is dragged, pictures are stretched quickly;
+    // after kResizeSettleMs without a size change everything is stretched
+    // smoothly again and repainted.
+    StretchQuality frameQuality_ = StretchQuality::Smooth;
+    StretchQuality frameLayerQuality_ = StretchQuality::Invalid;
 };
 
 }  // namespace varna

@@ -112,7 +112,9 @@ bool CLinkSocket::Send(std::string_view text) {
     const sockaddr_in to = ToSockaddr(destination_);
     const ssize_t sent = ::sendto(fd_, text.data(), text.size(), 0,
                                   reinterpret_cast<const sockaddr*>(&to), sizeof to);
-    return sent == static_cast<ssize_t>(text.size());
+    const bool ok = sent == static_cast<ssize_t>(text.size());
+    if (ok && tap_) tap_(Traffic::Sent, destination_, text);
+    return ok;
 }
 
 int CLinkSocket::ReceiveFrom(char* buffer, int capacity, Endpoint& source) {
@@ -123,6 +125,8 @@ int CLinkSocket::ReceiveFrom(char* buffer, int capacity, Endpoint& source) {
                                  reinterpret_cast<sockaddr*>(&from), &fromLen);
     if (n <= 0) return 0;
     source = {from.sin_addr.s_addr, ntohs(from.sin_port)};
+    if (tap_)
+        tap_(Traffic::Received, source, std::string_view(buffer, static_cast<std::size_t>(n)));
     return static_cast<int>(n);
 }
 

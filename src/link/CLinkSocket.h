@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string_view>
 
 #include "platform/MessageSink.h"
 #include "platform/Reactor.h"
@@ -16,6 +17,9 @@ struct Endpoint {
     friend bool operator==(const Endpoint&, const Endpoint&) = default;
 };
 
+// Which way a datagram went, for a traffic tap.
+enum class Traffic { Invalid = 0, Sent, Received };
+
 enum class LinkKind {
     Invalid = 0,
     Datagram = 2,    // unicast control link: local port 1234 or the next free one
@@ -28,6 +32,9 @@ enum class LinkKind {
 class CLinkSocket {
   public:
     using OnReadable = std::function<void()>;
+    // Sees every datagram sent or read, with the peer's endpoint (a trace,
+    // a recorder of reports); it must not send on this link.
+    using Tap = std::function<void(Traffic, const Endpoint& peer, std::string_view bytes)>;
 
     CLinkSocket(Reactor& reactor, MessageSink& messages) : reactor_(reactor), messages_(messages) {}
     ~CLinkSocket() { Close(); }
@@ -44,6 +51,8 @@ class CLinkSocket {
     bool Send(std::string_view text);
     // Reads one datagram; 0 when closed, on error or for an empty datagram.
     int ReceiveFrom(char* buffer, int capacity, Endpoint& source);
+
+    void SetTap(Tap tap) { tap_ = std::move(tap); }
 
     bool IsOpen() const { return fd_ >= 0; }
     Endpoint Destination() const { return destination_; }
@@ -63,6 +72,7 @@ class CLinkSocket {
     int fd_ = -1;
     Endpoint destination_;
     OnReadable onReadable_;
+    Tap tap_;
 };
 
 }  // namespace varna

@@ -68,9 +68,20 @@ void Canvas::Stretch(const QImage& src, const Rect& srcRect, const Rect& dst) {
     const QRect from = SourceRect(src, srcRect);
     if (from.isEmpty()) return;
     // Scaled on its own so that every target pixel is exactly one source pixel.
-    const QImage scaled = src.copy(from).scaled(dst.Width(), dst.Height(), Qt::IgnoreAspectRatio,
-                                                Qt::FastTransformation);
+    // A whole picture is scaled as it is, without a copy first.
+    const QImage& part = from == src.rect() ? src : src.copy(from);
+    const QImage scaled =
+        part.scaled(dst.Width(), dst.Height(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
     Copy(scaled, dst.left, dst.top);
+}
+
+void Canvas::StretchQuick(const QImage& src, const Rect& dst) {
+    if (!painter_.isActive() || src.isNull() || dst.IsEmpty()) return;
+    painter_.save();
+    painter_.setCompositionMode(QPainter::CompositionMode_Source);
+    painter_.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter_.drawImage(ToQRect(dst), src);
+    painter_.restore();
 }
 
 void Canvas::StretchSmooth(const QImage& src, const Rect& dst) {
@@ -83,8 +94,9 @@ void Canvas::StretchSmooth(const QImage& src, const Rect& srcRect, const Rect& d
     if (from.isEmpty()) return;
     // QImage's smooth scaling averages areas when shrinking, which keeps thin
     // lines of a large picture visible in a thumbnail.
-    const QImage scaled = src.copy(from).scaled(dst.Width(), dst.Height(), Qt::IgnoreAspectRatio,
-                                                Qt::SmoothTransformation);
+    const QImage& part = from == src.rect() ? src : src.copy(from);
+    const QImage scaled =
+        part.scaled(dst.Width(), dst.Height(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     Copy(scaled, dst.left, dst.top);
 }
 

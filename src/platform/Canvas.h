@@ -48,6 +48,10 @@ class Canvas {
     // Nearest-neighbour stretch.
     void Stretch(const QImage& src, const Rect& dst);
     void Stretch(const QImage& src, const Rect& srcRect, const Rect& dst);
+    // Nearest-neighbour stretch drawn in place, without a scaled copy first:
+    // the quick picture while a window is being resized (a sample may fall
+    // one source pixel beside Stretch's).
+    void StretchQuick(const QImage& src, const Rect& dst);
     // Half-tone (smooth) stretch.
     void StretchSmooth(const QImage& src, const Rect& dst);
     void StretchSmooth(const QImage& src, const Rect& srcRect, const Rect& dst);

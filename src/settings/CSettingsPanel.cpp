@@ -404,7 +404,6 @@ void CSettingsPanel::Redraw() {
 void CSettingsPanel::OpenUnitEntry() {
     if (host_ == nullptr || pages_[kUnitEntry] == nullptr) return;
     openEntry_ = kUnitEntry;
-    if (selectedUnit_) unitPage_.ShowUnit(SelectedUnit(), CurrentHost());
     // As a press at the page's corner: it hits nothing but settles the page.
     PressOpenPage(0, Point{0, 0});
     EnterPage();

@@ -99,7 +99,8 @@ class CSettingsPanel : public Panel, public PageServices {
     CHost* Room() const { return room_; }
     // Repaints the panel unless the camera or units window covers the screen.
     void Redraw();
-    // A unit was selected on the map: its entry opens, showing that unit.
+    // A unit was selected on the map: its entry opens. The unit page has
+    // been told the unit (CUnitParamPage::ShowUnit) by then.
     void OpenUnitEntry();
     // A level datagram of the current room arrived.
     void ShowLevels(const protocol::Levels& levels);

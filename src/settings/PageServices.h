@@ -28,9 +28,10 @@ class PageServices {
     virtual void RedrawPanel() = 0;
     // The settings panel's rectangle in main-window client coordinates: the
     // drop-down list opens in client coordinates and text edits need it.
-    virtual Rect ClientRect() const = 0;
+    // Defaults keep page hosts that need neither (launcher tests) short.
+    virtual Rect ClientRect() const { return {}; }
     // The unit selected on the unit map, or null.
-    virtual CUnitIcon* SelectedUnit() = 0;
+    virtual CUnitIcon* SelectedUnit() { return nullptr; }
 };
 
 }  // namespace varna

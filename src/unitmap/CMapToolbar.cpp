@@ -73,7 +73,9 @@ void CMapToolbar::Draw(Canvas& canvas, Point origin) {
     // map and the toolbar, its bottom-right corner on the toolbar's.
     const Rect mapRect = map_.PanelRect();
     const Size cache{mapRect.Width(), mapRect.Height() + rect_.Height()};
-    if (!(stretchedFor_ == cache)) {
+    // While the window is being resized the frame's picture below serves.
+    const bool smooth = host_ == nullptr || host_->PictureQuality() == StretchQuality::Smooth;
+    if (smooth && !(stretchedFor_ == cache)) {
         stretchedFor_ = cache;
         stretched_ = QImage();
         if (cache.width > 0 && cache.height > 0 && !background_.isNull()) {
@@ -83,7 +85,7 @@ void CMapToolbar::Draw(Canvas& canvas, Point origin) {
         }
     }
     canvas.SetClip(Rect::FromSize(origin.x, origin.y, w, kHeightPx));
-    if (!stretched_.isNull()) {
+    if (smooth && !stretched_.isNull()) {
         canvas.Copy(stretched_, origin.x + w - cache.width, origin.y + kHeightPx - cache.height);
     }
     canvas.FillRect(items_[kMiniMap].Offset(origin.x, origin.y), kMiniMapFill);

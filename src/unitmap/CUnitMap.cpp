@@ -107,8 +107,32 @@ const QImage& CUnitMap::ViewBackground() {
 
 void CUnitMap::Draw(Canvas& canvas, Point origin) {
     if (ViewWidth() <= 0 || ViewHeight() <= 0) return;
+    const StretchQuality quality =
+        host_ != nullptr ? host_->PictureQuality() : StretchQuality::Smooth;
+    if (quality == StretchQuality::Fast) {
+        // While the window is being resized the frame below already shows
+        // the same picture at the same place; the units are drawn over it.
+        DrawView(canvas, origin, quality);
+        return;
+    }
+    const std::uint64_t signature = ViewSignature();
+    if (viewLayer_.width() != ViewWidth() || viewLayer_.height() != ViewHeight() ||
+        signature != viewSignature_) {
+        if (viewLayer_.width() != ViewWidth() || viewLayer_.height() != ViewHeight()) {
+            viewLayer_ = QImage(ViewWidth(), ViewHeight(), QImage::Format_ARGB32_Premultiplied);
+        }
+        Canvas layer(viewLayer_);
+        DrawView(layer, {0, 0}, quality);
+        viewSignature_ = signature;
+    }
+    canvas.Copy(viewLayer_, origin.x, origin.y);
+}
+
+void CUnitMap::DrawView(Canvas& canvas, Point origin, StretchQuality quality) {
     const Rect view = Rect::FromSize(origin.x, origin.y, ViewWidth(), ViewHeight());
-    canvas.Copy(ViewBackground(), Rect{0, 0, view.Width(), view.Height()}, origin.x, origin.y);
+    if (quality == StretchQuality::Smooth) {
+        canvas.Copy(ViewBackground(), Rect{0, 0, view.Width(), view.Height()}, origin.x, origin.y);
+    }
     canvas.SetClip(view);
     for (const auto& unit : Units()) painter_.Draw(canvas, *unit, viewOffset_, origin);
     if (tip_.Visible() && !menuShown_) {
@@ -119,6 +143,60 @@ void CUnitMap::Draw(Canvas& canvas, Point origin) {
         DrawMenu(canvas, origin);
     }
     canvas.ClearClip();
+}
+
+namespace {
+
+// FNV-1a over the values a picture depends on.
+class Signature {
+  public:
+    void Add(std::uint64_t value) {
+        for (int i = 0; i < 8; ++i) {
+            hash_ = (hash_ ^ ((value >> (8 * i)) & 0xFF)) * 0x100000001B3ull;
+        }
+    }
+    void Add(std::string_view text) {
+        Add(text.size());
+        for (unsigned char c : text) hash_ = (hash_ ^ c) * 0x100000001B3ull;
+    }
+    void Add(const Rect& r) {
+        Add(static_cast<std::uint64_t>(static_cast<std::uint32_t>(r.left)) << 32 |
+            static_cast<std::uint32_t>(r.top));
+        Add(static_cast<std::uint64_t>(static_cast<std::uint32_t>(r.right)) << 32 |
+            static_cast<std::uint32_t>(r.bottom));
+    }
+    std::uint64_t Value() const { return hash_; }
+
+  private:
+    std::uint64_t hash_ = 0xCBF29CE484222325ull;
+};
+
+}  // namespace
+
+std::uint64_t CUnitMap::ViewSignature() const {
+    Signature s;
+    s.Add(Rect::FromSize(viewOffset_.x, viewOffset_.y, ViewWidth(), ViewHeight()));
+    const auto& units = Units();
+    s.Add(units.size());
+    for (const auto& unit : units) {
+        const UnitInfo& info = unit->info;
+        s.Add(unit->rect);
+        s.Add(static_cast<std::uint64_t>(info.id) << 32 |
+              static_cast<std::uint64_t>(info.type) << 16 |
+              static_cast<std::uint64_t>(info.zone) << 8 | (unit->selected ? 1u : 0u) |
+              (info.valid ? 2u : 0u) | (info.micOn ? 4u : 0u));
+        s.Add(info.name);
+    }
+    s.Add(static_cast<std::uint64_t>(tip_.Visible()) | static_cast<std::uint64_t>(menuShown_) << 1);
+    if (tip_.Visible()) {
+        s.Add(tip_.Text());
+        s.Add(Rect{hoverPoint_.x, hoverPoint_.y, 0, 0});
+    }
+    if (menuShown_) {
+        s.Add(menuRect_);
+        s.Add(static_cast<std::uint64_t>(menuHoverRow_ + 1));
+    }
+    return s.Value();
 }
 
 void CUnitMap::DrawMenu(Canvas& canvas, Point origin) {

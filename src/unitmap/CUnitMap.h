@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "unitmap/UnitIconPainter.h"
 #include "widgets/CHoverTip.h"
 #include "widgets/Panel.h"
+#include "widgets/PanelHost.h"
 
 namespace varna {
 
@@ -135,6 +137,11 @@ class CUnitMap : public Panel {
     void DrawMenu(Canvas& canvas, Point origin);
     int MenuRowAt(Point p) const;
     const QImage& ViewBackground();
+    // Background, units, then the tip or the menu, with the view's top-left
+    // corner at origin.
+    void DrawView(Canvas& canvas, Point origin, StretchQuality quality);
+    // Everything the view's picture depends on, folded into one number.
+    std::uint64_t ViewSignature() const;
 
     UnitIconPainter painter_;
     CMapToolbar* toolbar_ = nullptr;
@@ -145,6 +152,10 @@ class CUnitMap : public Panel {
     QImage menuImage_;
     QImage background_;
     QImage stretchedBackground_;  // the background for the current view size
+    // The last picture of the view and the signature it was drawn for: a
+    // paint with nothing changed on the map copies it.
+    QImage viewLayer_;
+    std::uint64_t viewSignature_ = 0;
     std::string menuTexts_[3];
 
     Point viewOffset_;

@@ -9,6 +9,10 @@ namespace varna {
 class Canvas;
 class Reactor;
 
+// How panels stretch their pictures: smoothly, or quickly while the operator
+// drags the window's edge (the window paints smoothly again once it stops).
+enum class StretchQuality { Invalid = 0, Smooth, Fast };
+
 // Pointer shapes a panel asks for over the main window.
 enum class PointerShape { Invalid = 0, Arrow, Hand };
 
@@ -58,6 +62,8 @@ class PanelHost {
     // The defaults do nothing.
     virtual void SetPointerShape(PointerShape shape) { (void)shape; }
     virtual void MovePointerTo(Point clientPoint) { (void)clientPoint; }
+
+    virtual StretchQuality PictureQuality() const { return StretchQuality::Smooth; }
 
     // A press takes the mouse: owner = slot, pointer grabbed.
     void TakeMouse(int slot) {

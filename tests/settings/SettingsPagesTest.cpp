@@ -348,7 +348,7 @@ class UnitPage : public SettingsFixture {
         unit.info.id = 10005;
         unit.info.micGain = 7;
         unit.info.zone = 2;
-        panel.SetSelectedUnitSource([this] { return &unit; });
+        page().ShowUnit(&unit, &room);
         panel.OpenUnitEntry();
         Sent();
     }

@@ -26,23 +26,26 @@ constexpr Size kClient{1335, 705};
 // The unit map's view in a 1335 x 705 window: (276, 80) to (1059, 595).
 constexpr Point kViewOrigin{276, 80};
 
+// One room of 36 placed units, selected.
+void Populate(CVARNADlg& dlg) {
+    std::vector<StoredUnit> units;
+    for (int i = 0; i < 36; ++i) {
+        std::string name = i % 3 == 0 ? std::string() : gbk::FromUtf8("代表") + std::to_string(i);
+        if (i == 5) name = gbk::FromUtf8("第一排左侧很长的代表席位名称");
+        units.push_back(
+            StoredUnit{name, 10001 + i, 10 + (i % 9) * 91, 10 + (i / 9) * 100, i == 0 ? 0 : 1});
+    }
+    dlg.RoomList().AddRoom(gbk::FromUtf8("一号会议室"), protocol::MakeIpv4(127, 0, 0, 2), 0, units);
+    dlg.RoomList().SelectRoom(0);
+}
+
 class MapWindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
         test::EnsureQtApp();
         dlg.SetDialogHost(&dialogs);
         dlg.Initialise();
-        std::vector<StoredUnit> units;
-        for (int i = 0; i < 36; ++i) {
-            std::string name =
-                i % 3 == 0 ? std::string() : gbk::FromUtf8("代表") + std::to_string(i);
-            if (i == 5) name = gbk::FromUtf8("第一排左侧很长的代表席位名称");
-            units.push_back(
-                StoredUnit{name, 10001 + i, 10 + (i % 9) * 91, 10 + (i / 9) * 100, i == 0 ? 0 : 1});
-        }
-        dlg.RoomList().AddRoom(gbk::FromUtf8("一号会议室"), protocol::MakeIpv4(127, 0, 0, 2), 0,
-                               units);
-        dlg.RoomList().SelectRoom(0);
+        Populate(dlg);
         room = &dlg.RoomList().HostAt(0);
     }
     Point Client(int vx, int vy) const { return {kViewOrigin.x + vx, kViewOrigin.y + vy}; }
@@ -111,6 +114,33 @@ TEST_F(MapWindowTest, UnitsWindowOwnsTheMouseWhileOpen) {
 // and the open menu: by the units window (an unregistered unit taken off the
 // map) or by a factory reset (every list emptied). Afterwards the window goes
 // on drawing, the timers fire and the menu is pressed without touching it.
+// While the window's edge is dragged the pictures are stretched quickly; once
+// the size has rested the picture is the one a window of that size always had.
+TEST_F(MapWindowTest, ResizeEndsWithTheUsualPicture) {
+    constexpr Size kLarge{1920, 1080};
+    window.Resize(kLarge);
+    dlg.OnSize();
+    QImage during(kLarge.width, kLarge.height, QImage::Format_ARGB32_Premultiplied);
+    dlg.Compose(during);
+    EXPECT_EQ(dlg.PictureQuality(), StretchQuality::Fast);
+    reactor.Advance(200);
+    EXPECT_EQ(dlg.PictureQuality(), StretchQuality::Smooth);
+    QImage after(kLarge.width, kLarge.height, QImage::Format_ARGB32_Premultiplied);
+    dlg.Compose(after);
+
+    ManualReactor otherReactor;
+    OffscreenWindow otherWindow{kLarge};
+    test::ScriptedDialogHost otherDialogs;
+    CVARNADlg reference{otherReactor, otherWindow, otherDialogs};
+    reference.Initialise();
+    Populate(reference);
+    QImage expected(kLarge.width, kLarge.height, QImage::Format_ARGB32_Premultiplied);
+    reference.Compose(expected);
+    test::SaveTestPicture(during, "main_window_during_resize");
+    EXPECT_TRUE(after == expected);
+    EXPECT_FALSE(during == expected);
+}
+
 enum class How { Invalid = 0, TakenOff, FactoryReset };
 
 class DestroyedRecordTest : public MapWindowTest, public ::testing::WithParamInterface<How> {};
@@ -137,6 +167,7 @@ TEST_P(DestroyedRecordTest, LeavesTheMapFirst) {
         map.OnRButtonUp(0, {50, 50});
         ASSERT_EQ(map.MenuUnit(), unit);
         ASSERT_EQ(map.Selection().size(), 1u);
+        const Rect menu = map.MenuRect();
 
         if (how == How::TakenOff) {
             CUnitManageWnd& units = dlg.UnitsWindow();
@@ -157,9 +188,13 @@ TEST_P(DestroyedRecordTest, LeavesTheMapFirst) {
 
         Compose();
         reactor.Advance(6000);
+        // A press where the menu's rename row was: a menu still open for the
+        // record would rename it now.
         dialogs.renameAnswers.push_back({DialogResult::Ok, "late"});
-        Mouse(MouseEvent::LButtonDown, kMouseLeft, over);
-        Mouse(MouseEvent::LButtonUp, 0, over);
+        const Point renameRow = Client(menu.left + 20, menu.top + 2 * 25 + 12);
+        Mouse(MouseEvent::LButtonDown, kMouseLeft, renameRow);
+        Mouse(MouseEvent::LButtonUp, 0, renameRow);
+        EXPECT_TRUE(dialogs.renameCalls.empty());
         dlg.UnitMap().SetLayoutMode(MapMode::Layout);
         Mouse(MouseEvent::Move, kMouseLeft, Client(300, 300));
         dlg.UnitMap().SetLayoutMode(MapMode::Normal);

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Snapshot.h"
+#include "ValueCatalog.h"
+
+namespace varna::ctl {
+
+// One value that differs between the room and a file; a side without the
+// value (missing, or a unit the side does not have) has present false.
+struct Difference {
+    std::string key;
+    bool inRoom = false;
+    Json room;
+    bool inFile = false;
+    Json file;
+};
+
+// Every key with a value on at least one side whose values differ, in key order.
+std::vector<Difference> Compare(const Snapshot& room, const Snapshot& file);
+// "audio.input1.volume: room 40, file 55"
+std::string DescribeDifference(const Difference& d);
+
+// The set lines that bring one or more keys to the file's values. Keys that
+// one line writes together (a camera's serial settings, a zone's four gains,
+// the network parameters) share one write.
+struct Write {
+    std::vector<std::string> keys;
+    std::vector<std::string> lines;  // each sent as the window sends it
+    ValueGroup group = ValueGroup::Invalid;
+    int unitId = 0;      // a unit's value: written once the unit is registered
+    std::string whyNot;  // non-empty: this difference cannot be written
+};
+
+// The value a key should have: the file's, else the room's present one.
+using TargetLookup = std::function<bool(const std::string& key, Json& out)>;
+
+// Plans the writes for the differences that the file has a value for. The
+// address is left out: moving the room is a step of its own.
+std::vector<Write> PlanWrites(const std::vector<Difference>& differences,
+                              const TargetLookup& target);
+
+// Which guarded groups the user named with --include.
+struct Inclusions {
+    bool network = false;
+    bool ids = false;
+    bool Allows(ValueGroup group) const;
+};
+// "network,ids" -> both; false with the unknown name.
+bool ParseInclusions(const std::string& text, Inclusions& out, std::string& unknown);
+
+}  // namespace varna::ctl

@@ -1,0 +1,119 @@
+// The value catalogue: which report line carries which key, and how the keys
+// are asked for.
+#include <gtest/gtest.h>
+
+#include "ctl/ReportLog.h"
+#include "ctl/ValueCatalog.h"
+
+namespace varna::ctl {
+namespace {
+
+using Keys = std::vector<std::string>;
+
+TEST(Catalog, ReportLinesCarryTheirKeys) {
+    struct Case {
+        const char* line;
+        Keys keys;
+    };
+    const Case cases[] = {
+        {"sys-r-ver-V1.2\r\n", {"version"}},
+        {"net-r-mask-255.255.255.0\r\n", {"network.mask"}},
+        {"net-r-unitamip-224.1.1.9\r\n", {"mode.unitAudioGroup"}},
+        {"sys-r-devid-50001\r\n", {"mode.hostId"}},
+        {"sys-r-micmax-4\r\n", {"meeting.micMax"}},
+        {"sys-r-micmode-\r\n", {}},  // no digit: carries nothing
+        {"pxm-r-aivol-2,40\r\n", {"audio.input2.volume"}},
+        {"pxm-r-aivol-5,40\r\n", {}},  // input 5 does not exist
+        {"pxm-r-aovol-2 40\r\n", {}},  // no comma at its place
+        {"pxm-r-hc595-4,1\r\n", {"audio.input4.switch"}},
+        {"pxm-r-pstype-1\r\n", {"zones.mode"}},
+        {"pxm-r-psvol-3,65535,0,1,2,3\r\n",
+         {"zones.zone3.output1.gain", "zones.zone3.output2.gain", "zones.zone3.output3.gain",
+          "zones.zone3.output4.gain"}},
+        {"pxm-r-psvol-3,65535,0,1,2,8\r\n", {}},  // a level of 8 is dropped
+        {"unit-r-micgain-10001,35\r\n", {"unit.10001.micGain"}},
+        {"unit-r-mictype-10002,5\r\n", {"unit.10002.type"}},
+        {"pxm-r-micidps-10003,4\r\n", {"unit.10003.zone"}},
+        {"pxm-r-micidps-10003,5\r\n", {}},
+        {"came-r-config-2,12,576,8,3,1,2\r\n",
+         {"camera.2.address", "camera.2.baud", "camera.2.dataBits", "camera.2.parity",
+          "camera.2.stopBits", "camera.2.protocol"}},
+        {"came-r-config-2,12,57x,8,3,1,2\r\n", {}},
+        {"came-r-bindid-1,5,10001\r\n", {"camera.1.preset.05.unit"}},
+        {"came-r-bindid-1,64,10001\r\n", {}},
+        {"sys-r-ack\r\n", {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ReportLog::KeysOf(c.line), c.keys) << c.line;
+}
+
+TEST(Catalog, RegistrationCountsOnlyWhenItsFirstPartCame) {
+    ReportLog log;
+    log.Record("-continuesys-r-micreg-0,10003\r\n");  // the first part was lost
+    EXPECT_FALSE(log.Seen("units.registered"));
+    log.Record("sys-r-micreg-1,10001,10002\r\n");
+    EXPECT_FALSE(log.Seen("units.registered"));
+    log.Record("-continuesys-r-micreg-0,10003\r\n");
+    EXPECT_TRUE(log.Seen("units.registered"));
+}
+
+TEST(Catalog, SeenSinceFollowsTheDatagramNumbers) {
+    ReportLog log;
+    log.Record("sys-r-micmax-4\r\nsys-r-micmode-3\r\n");
+    const std::uint64_t mark = log.Sequence();
+    log.Record("sys-r-micmax-5\r\n");
+    EXPECT_TRUE(log.SeenSince("meeting.micMax", mark));
+    EXPECT_FALSE(log.SeenSince("meeting.speakMode", mark));
+    EXPECT_TRUE(log.Seen("meeting.speakMode"));
+}
+
+TEST(Catalog, CameraValuesAreKeptFromTheirLines) {
+    ReportLog log;
+    log.Record("came-r-config-3,7,1152,8,1,2,3\r\ncame-r-bindid-3,0,10004\r\n");
+    protocol::CameraConfig config;
+    ASSERT_TRUE(log.CameraConfigOf(3, config));
+    EXPECT_EQ(config.address, 7);
+    EXPECT_EQ(config.baudDiv100, 1152);
+    EXPECT_FALSE(log.CameraConfigOf(1, config));
+    int unit = -1;
+    ASSERT_TRUE(log.BindingOf(3, 0, unit));
+    EXPECT_EQ(unit, 10004);
+    EXPECT_FALSE(log.BindingOf(3, 1, unit));
+}
+
+TEST(Catalog, EveryDeviceKeyParsesHasAGroupAndIsAskedFor) {
+    const Keys all = DeviceKeys({10001, 10255});
+    // 17 room keys, 4 x (3 audio + 4 zone) keys, 5 per unit, 4 x (6 + 64) camera keys.
+    EXPECT_EQ(all.size(), 17u + 28u + 10u + 280u);
+    for (const std::string& key : all) {
+        KeyParts parts;
+        EXPECT_TRUE(SplitKey(key, parts)) << key;
+        EXPECT_NE(GroupOf(key), ValueGroup::Invalid) << key;
+        const std::string query = QueryFor(key);
+        EXPECT_NE(query.find("-g-"), std::string::npos) << key;
+        EXPECT_EQ(query.substr(query.size() - 2), "\r\n") << key;
+    }
+    for (const char* bad : {"audio.input5.volume", "camera.5.address", "camera.1.preset.5.unit",
+                            "unit.abc.micGain", "zones.zone1.output1", "nonsense"}) {
+        KeyParts parts;
+        EXPECT_FALSE(SplitKey(bad, parts)) << bad;
+    }
+}
+
+TEST(Catalog, GuardedAndReadOnlyGroups) {
+    struct Case {
+        const char* key;
+        ValueGroup group;
+    };
+    for (const Case& c :
+         {Case{"network.ip", ValueGroup::Network}, Case{"network.mac", ValueGroup::Network},
+          Case{"mode.hostId", ValueGroup::Ids}, Case{"mode.unitId", ValueGroup::Ids},
+          Case{"version", ValueGroup::ReadOnly}, Case{"network.defaultIp", ValueGroup::ReadOnly},
+          Case{"map.10001.name", ValueGroup::Database},
+          Case{"mode.audioGroup", ValueGroup::Settings},
+          Case{"unit.10001.type", ValueGroup::Settings}}) {
+        EXPECT_EQ(GroupOf(c.key), c.group) << c.key;
+    }
+}
+
+}  // namespace
+}  // namespace varna::ctl

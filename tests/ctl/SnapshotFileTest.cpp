@@ -1,0 +1,93 @@
+// The snapshot file: what is written reads back the same, and every kind of
+// file the tool must refuse is refused with a reason.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "ctl/BackupTaker.h"
+#include "ctl/Snapshot.h"
+
+namespace varna::ctl {
+namespace {
+
+Snapshot Sample() {
+    Snapshot s;
+    s.roomName = "一号会议室";
+    s.address = "127.0.0.2";
+    s.takenAt = "2026-12-16T14:00:00Z";
+    s.values["audio.input1.volume"] = 40;
+    s.values["audio.input1.switch"] = true;
+    s.values["network.mac"] = "00.11.22.33.44.55";
+    s.values["units.registered"] = Json::array({10001, 10002});
+    s.missing = {"camera.3.address", "unit.10002.zone"};
+    return s;
+}
+
+TEST(SnapshotFile, WrittenFileReadsBackEqual) {
+    const std::string path = "roundtrip.json";
+    std::string error;
+    ASSERT_TRUE(WriteSnapshotFile(path, Sample(), error)) << error;
+    Snapshot back;
+    ASSERT_TRUE(ReadSnapshotFile(path, back, error)) << error;
+    EXPECT_EQ(back, Sample());
+    // Nothing is left beside it from the write-aside-and-rename.
+    EXPECT_FALSE(std::ifstream(path + ".new").good());
+}
+
+TEST(SnapshotFile, RefusesWhatIsNotACurrentSnapshot) {
+    const std::string good = SnapshotToJson(Sample());
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* reasonHas;
+    };
+    std::string otherVersion = good;
+    otherVersion.replace(otherVersion.find("\"version\": 1"), 12, "\"version\": 2");
+    const Case cases[] = {
+        {"not JSON", "{\"format\": ", "not a JSON object"},
+        {"a list", "[1, 2]", "not a JSON object"},
+        {"another format", R"({"format": "other", "version": 1, "values": {}})",
+         "not a room snapshot"},
+        {"no version", R"({"format": "varna-snapshot", "values": {}})", "no format version"},
+        {"a newer version", otherVersion, "format version 2"},
+        {"no values", R"({"format": "varna-snapshot", "version": 1})", "no \"values\""},
+        {"a nested value",
+         R"({"format": "varna-snapshot", "version": 1, "values": {"a": {"b": 1}}})",
+         "not a plain value"},
+        {"missing not a list",
+         R"({"format": "varna-snapshot", "version": 1, "values": {}, "missing": 3})", "not a list"},
+    };
+    for (const Case& c : cases) {
+        Snapshot out;
+        std::string error;
+        EXPECT_FALSE(SnapshotFromJson(c.text, out, error)) << c.what;
+        EXPECT_NE(error.find(c.reasonHas), std::string::npos) << c.what << ": " << error;
+    }
+}
+
+TEST(SnapshotFile, UnreadableFileNamesThePath) {
+    Snapshot out;
+    std::string error;
+    EXPECT_FALSE(ReadSnapshotFile("no/such/file.json", out, error));
+    EXPECT_NE(error.find("no/such/file.json"), std::string::npos);
+}
+
+TEST(SnapshotFile, BackupPathLiesBesideTheDatabase) {
+    struct Case {
+        const char* database;
+        const char* prefix;
+    };
+    for (const Case& c : {Case{"demodb.db", "backups/127.0.0.9-"},
+                          Case{"/data/rooms/demodb.db", "/data/rooms/backups/127.0.0.9-"}}) {
+        const std::string path = BackupPath(c.database, "127.0.0.9");
+        EXPECT_EQ(path.rfind(c.prefix, 0), 0u) << path;
+        // <address>-YYYYMMDDTHHMMSSZ.json
+        const std::string stamp = path.substr(std::string(c.prefix).size());
+        EXPECT_EQ(stamp.size(), std::string("20261216T142005Z.json").size()) << path;
+        EXPECT_EQ(stamp.substr(stamp.size() - 6), "Z.json");
+    }
+}
+
+}  // namespace
+}  // namespace varna::ctl

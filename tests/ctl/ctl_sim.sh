@@ -1,0 +1,198 @@
+#!/usr/bin/env bash
+# varna-ctl against simulated central units. Runs inside a private network
+# namespace (scripts/netns) in a scratch working directory.
+# Usage: ctl_sim.sh VARNA_CTL VARNA_SIM
+set -uo pipefail
+ctl=$1
+sim=$2
+password=90817263  # the factory administrator password
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+check() { # check DESCRIPTION EXPECTED ACTUAL
+    [ "$2" = "$3" ] || fail "$1: expected [$2], got [$3]"
+}
+
+rm -rf ./* 2>/dev/null
+pids=()
+cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; wait 2>/dev/null; }
+trap cleanup EXIT
+
+# An address a.b.c.d is stored as a + b*2^8 + c*2^16 + d*2^24.
+stored() { echo $(($1 + $2 * 256 + $3 * 65536 + $4 * 16777216)); }
+schema="create table host(name text,IP integer NOT NULL);
+create table Unit(IP integer NOT NULL,name text,ID integer NOT NULL,x integer,y integer,type integer);"
+{
+    echo "$schema"
+    for i in $(seq 2 21); do echo "insert into host values('Room $((i - 1))',$(stored 127 0 0 "$i"));"; done
+} | sqlite3 status.db
+{
+    echo "$schema"
+    echo "insert into host values('一号会议室',$(stored 127 0 0 2));"
+    echo "insert into host values('Lossy',$(stored 127 0 0 40));"
+    echo "insert into host values('Silent',$(stored 127 0 0 19));"
+    echo "insert into host values('Moved',$(stored 127 0 0 50));"
+    echo "insert into host values('Spare',$(stored 127 0 0 41));"
+    echo "insert into Unit values($(stored 127 0 0 2),'席位1',10001,40,40,0);"
+    echo "insert into Unit values($(stored 127 0 0 2),'Guest',10002,150,40,1);"
+} | sqlite3 demodb.db
+
+"$sim" --rooms 17 --first-ip 127.0.0.2 --mics 6 --verbose >sim_a.log 2>&1 & pids+=($!)
+"$sim" --rooms 3 --first-ip 127.0.0.19 --silent >sim_b.log 2>&1 & pids+=($!)
+"$sim" --rooms 1 --first-ip 127.0.0.40 --mics 6 --drop 50 --seed 7 >sim_c.log 2>&1 & pids+=($!)
+"$sim" --rooms 1 --first-ip 127.0.0.41 --mics 4 >sim_d.log 2>&1 & pids+=($!)
+for log in sim_a.log sim_b.log sim_c.log sim_d.log; do
+    for _ in $(seq 50); do grep -q running "$log" && break; sleep 0.1; done
+done
+
+values() { grep -v '"takenAt"' "$1"; }  # a snapshot without its time stamp
+# Set lines the simulator received, apart from switching reports on and off.
+set_lines() { grep -E '< [a-z]+-s-' sim_a.log | grep -vc -- '-s-reqsync-'; }
+
+echo "--- status: 20 rooms, 3 silenced"
+"$ctl" --db status.db status --json >status.json
+check "status exit" 0 $?
+check "online rooms" 17 "$(grep -c '"online": true' status.json)"
+check "offline rooms" 3 "$(grep -c '"online": false' status.json)"
+"$ctl" --db status.db status >status.txt
+for a in 127.0.0.19 127.0.0.20 127.0.0.21; do
+    grep -q "$a *offline" status.txt || fail "status: $a not shown offline"
+done
+grep -q "Room 1 *127.0.0.2 *online *VARNA-SIM.* 50001 *management *6 *0" status.txt ||
+    fail "status: room 1's line: $(grep 'Room 1 ' status.txt)"
+
+echo "--- snapshot, four changes, diff, restore"
+"$ctl" snapshot 一号会议室 -o first.json
+check "snapshot exit" 0 $?
+grep -q '"missing": \[\]' first.json || fail "snapshot of a healthy room has missing values"
+grep -q '"map.10002.name": "Guest"' first.json || fail "placed unit missing from the snapshot"
+"$ctl" send 127.0.0.2 pxm-s-aivol-2,2,33 sys-s-micmax-6 unit-s-hpvol-10003,9 came-s-bindid-2,5,10004
+"$ctl" diff 127.0.0.2 first.json >diff.txt
+check "diff exit with differences" 1 $?
+check "diff lines" "audio.input2.volume: room 33, file 60
+camera.2.preset.05.unit: room 10004, file 0
+meeting.micMax: room 6, file 4
+unit.10003.hpVol: room 9, file 5" "$(cat diff.txt)"
+
+before=$(set_lines)
+"$ctl" restore 127.0.0.2 first.json --dry-run >dry.txt
+check "dry run exit" 0 $?
+check "dry run lines" 4 "$(grep -c '^would send' dry.txt)"
+sleep 0.3  # the simulator logs what it received every 100 ms
+check "set lines sent by the dry run" "$before" "$(set_lines)"
+"$ctl" diff 127.0.0.2 first.json >diff2.txt
+check "room after the dry run" "$(cat diff.txt)" "$(cat diff2.txt)"
+
+"$ctl" restore 127.0.0.2 first.json >restore.txt
+check "restore exit" 0 $?
+check "restored values" 4 "$(grep -c '^restored:' restore.txt)"
+"$ctl" snapshot 127.0.0.2 -o second.json
+[ "$(values first.json)" = "$(values second.json)" ] || fail "second snapshot differs from the first"
+
+echo "--- a replacement unit with fewer registered units"
+"$ctl" restore Spare first.json >spare.txt
+check "restore onto the spare unit" 0 $?
+grep -q "restored: units.registered = \[10001,10002,10003,10004,10005,10006\]" spare.txt ||
+    fail "units not registered: $(grep units.registered spare.txt)"
+"$ctl" diff Spare first.json >spare_diff.txt
+# Left: what names the unit itself (address, MAC, default address) and the
+# placed units, which belong to another room.
+check "spare unit after the restore" "" "$(grep -v -E '^(network\.(ip|mac|defaultIp)|map\.)' spare_diff.txt)"
+
+echo "--- a room that loses half its datagrams"
+"$ctl" snapshot Lossy -o lossy.json --wait 20
+check "lossy snapshot exit" 0 $?
+"$ctl" send Lossy pxm-s-aovol-1,2,12 sys-s-micmode-4 unit-s-btngain-10002,8 pxm-s-pstype-1
+"$ctl" restore Lossy lossy.json --wait 20 >lossy_restore.txt
+rc=$?
+"$ctl" diff Lossy lossy.json --wait 20 >lossy_diff.txt
+if [ $rc -eq 0 ]; then
+    check "lossy room after a successful restore" "" "$(cat lossy_diff.txt)"
+else
+    check "lossy restore exit" 1 $rc
+    # What restore says did not take is exactly what still differs.
+    check "reported failures" "$(cut -d: -f1 lossy_diff.txt)" \
+        "$(sed -n 's/^did not take: \([^ ]*\) .*/\1/p' lossy_restore.txt | sort)"
+fi
+
+# A value the unit refuses (no room allows 0 open microphones) is reported,
+# and only that one, while the others are still put back.
+sed 's/"meeting.micMax": 4/"meeting.micMax": 0/' lossy.json >lossy_bad.json
+"$ctl" send Lossy pxm-s-aovol-1,2,12
+"$ctl" restore Lossy lossy_bad.json --wait 20 >lossy_bad.txt
+check "restore with a refused value" 1 $?
+check "what did not take" "meeting.micMax" "$(sed -n 's/^did not take: \([^ ]*\) .*/\1/p' lossy_bad.txt)"
+grep -q "restored: audio.output1.volume = 60" lossy_bad.txt || fail "output 1 not restored"
+
+echo "--- guarded values and the password"
+"$ctl" send 127.0.0.2 sys-s-devid-50009
+"$ctl" restore 127.0.0.2 first.json >guard.txt
+check "restore without --include" 0 $?
+grep -q "not written: mode.hostId (needs --include ids)" guard.txt || fail "host ID not held back"
+echo wrong | "$ctl" restore 127.0.0.2 first.json --include ids >/dev/null 2>&1
+check "wrong password" 7 $?
+echo "$password" | "$ctl" restore 127.0.0.2 first.json --include ids >guard2.txt
+check "restore with --include ids" 0 $?
+grep -q "restored: mode.hostId = 50001" guard2.txt || fail "host ID not restored: $(cat guard2.txt)"
+
+echo "--- backup before a factory reset, restore onto the reset unit"
+"$ctl" send 127.0.0.2 pxm-s-aovol-3,2,20 sys-s-devid-50003
+"$ctl" backup 127.0.0.2 >backup.txt
+check "backup exit" 0 $?
+file=$(cat backup.txt)
+case "$file" in backups/127.0.0.2-*.json) ;; *) fail "backup file name: $file" ;; esac
+"$ctl" send 127.0.0.2 sys-s-default >/dev/null
+echo "$password" | "$ctl" restore 127.0.0.2 "$file" --include network,ids >reset.txt
+check "restore after the reset" 0 $?
+grep -q "restored: audio.output3.volume = 20" reset.txt || fail "output 3 not restored"
+"$ctl" diff 127.0.0.2 "$file" >reset_diff.txt
+check "room after restoring the backup" "" "$(cat reset_diff.txt)"
+
+echo "--- moving a room to the file's address and back"
+sed 's/"network.ip": "127.0.0.2"/"network.ip": "127.0.0.50"/' first.json >moved.json
+echo "$password" | "$ctl" restore 127.0.0.2 moved.json --include network >move.txt 2>&1
+check "restore to another address" 0 $?
+grep -q 'restored: network.ip = "127.0.0.50"' move.txt || fail "not moved: $(cat move.txt)"
+echo "$password" | "$ctl" restore Moved first.json --include network >back.txt 2>&1
+check "restore back to the first address" 0 $?
+"$ctl" snapshot 127.0.0.2 -o back.json
+grep -q '"network.ip": "127.0.0.2"' back.json || fail "room not back at 127.0.0.2"
+
+# A room that does not answer still gets its file, every value listed missing.
+"$ctl" backup Silent --wait 1 >silent_backup.txt 2>/dev/null
+check "backup of a silent room" 5 $?
+silent=$(cat silent_backup.txt)
+grep -q '"units.registered"' "$silent" && grep -q '"values": {}' "$silent" ||
+    fail "silent room's backup: $(head -c 300 "$silent")"
+
+echo "--- trace"
+"$ctl" trace 127.0.0.2 >trace.txt &
+trace_pid=$!
+sleep 1.5
+kill -INT $trace_pid
+wait $trace_pid
+check "trace exit on Ctrl-C" 0 $?
+grep -q -E '^[0-9:.]{12} > 127.0.0.2:6000 sys-g-ack\\r\\n$' trace.txt || fail "trace: no ack sent"
+grep -q -E '^[0-9:.]{12} < 127.0.0.2:6000 sys-r-ack\\r\\n' trace.txt || fail "trace: no ack received"
+grep -q -E ' > .*sys-s-reqsync-1' trace.txt || fail "trace: no query batch"
+
+echo "--- errors and exit codes"
+"$ctl" --db nothing.db status >/dev/null 2>&1
+check "missing database" 3 $?
+"$ctl" snapshot "No such room" >/dev/null 2>&1
+check "unknown room" 4 $?
+"$ctl" snapshot Silent --wait 1 >/dev/null 2>&1
+check "offline room" 5 $?
+sed 's/"version": 1/"version": 99/' first.json >future.json
+"$ctl" diff 127.0.0.2 future.json >/dev/null 2>&1
+check "wrong format version" 6 $?
+echo "not json" >bad.json
+"$ctl" restore 127.0.0.2 bad.json >/dev/null 2>&1
+check "unreadable file" 6 $?
+"$ctl" restore 127.0.0.2 first.json --include reset >/dev/null 2>&1
+check "unknown --include" 2 $?
+"$ctl" frobnicate >/dev/null 2>&1
+check "unknown command" 2 $?
+
+[ $failures -eq 0 ] && echo "all passed"
+exit $((failures > 0))
