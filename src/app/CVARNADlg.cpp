@@ -124,6 +124,8 @@ CVARNADlg::CVARNADlg(Reactor& reactor, WindowPort& window, MessageSink& messages
               &settingsPanel_, &cameraWnd_,  &unitManageWnd_, &areaWnd_},
       levelSocket_(reactor, messages) {
     roomList_.SetSelectionTarget(this);
+    cameraWnd_.SetRoomSource([this] { return currentHost_; });
+    settingsPanel_.SetPage(CSettingsPanel::kCameraEntry, &cameraLauncher_);
     settingsPanel_.SetCurrentHostSource([this] { return currentHost_; });
     settingsPanel_.SetPage(CSettingsPanel::kZoneEntry, &zoneLauncher_);
     unitMap_.SetToolbar(&mapToolbar_);

@@ -7,6 +7,8 @@
 
 #include "app/EmptyPanel.h"
 #include "app/WindowPort.h"
+#include "camera/CCameraLauncher.h"
+#include "camera/CCameraWnd.h"
 #include "link/CLinkSocket.h"
 #include "platform/Geometry.h"
 #include "protocol/ReportReaders.h"
@@ -146,9 +148,13 @@ class CVARNADlg : public PanelHost,
     void RefreshUnitMap() override { unitMap_.Refresh(); }
     void ReloadShownUnit(CHost& host, CUnitIcon& unit) override;
     void SetShownUnitType(int typeCode) override;
-    void CameraConfigLine(std::string_view /*line*/) override {}
-    void CameraBinding(std::string_view /*unitIdText*/) override {}
-    void CameraMicOpened(std::string_view /*labelGbk*/, int /*unitId*/) override {}
+    void CameraConfigLine(std::string_view line) override { cameraWnd_.OnConfigReport(line); }
+    void CameraBinding(std::string_view unitIdText) override {
+        cameraWnd_.OnBindingReport(unitIdText);
+    }
+    void CameraMicOpened(std::string_view labelGbk, int unitId) override {
+        cameraWnd_.OnMicOpened(labelGbk, unitId);
+    }
     void RefreshZones(CHost& host) override;
     void ReloadUnitsWindow(CHost& host) override;
     void RecheckLevelStream(CHost& host) override;
@@ -187,6 +193,7 @@ class CVARNADlg : public PanelHost,
     int MapWidth() const { return mapWidth_; }
     int MapHeight() const { return mapHeight_; }
     CRoomList& RoomList() { return roomList_; }
+    CCameraWnd& CameraWindow() { return cameraWnd_; }
     CSettingsPanel& SettingsPanel() { return settingsPanel_; }
     CUnitMap& UnitMap() { return unitMap_; }
     CMapToolbar& MapToolbar() { return mapToolbar_; }
@@ -213,8 +220,10 @@ class CVARNADlg : public PanelHost,
     CUnitManageWnd unitManageWnd_;
     CMapToolbar mapToolbar_;
     CSettingsPanel settingsPanel_;
-    EmptyPanel cameraWnd_;
+    CCameraWnd cameraWnd_;
     CAreaWnd areaWnd_;
+    // Settings entry 7, which opens the camera window.
+    CCameraLauncher cameraLauncher_{cameraWnd_};
     // The settings panel's "分区扩声" entry, which opens the zone window.
     CZoneLauncher zoneLauncher_{areaWnd_};
     std::array<Panel*, kPanelCount> panels_{};

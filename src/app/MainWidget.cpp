@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QWheelEvent>
 
+#include "app/VideoSurfaceWidget.h"
 #include "dialogs/SkinnedMenu.h"
 #include "platform/Canvas.h"
 #include "platform/Gbk.h"
@@ -59,6 +60,8 @@ MainWidget::MainWidget(Reactor& reactor, MessageSink& messages) : dlg_(reactor, 
     // application's name instead; one space shows as blank.
     setWindowTitle(QString(kBlankTitle));
     resize(kInitialSize.width, kInitialSize.height);
+    video_ = new VideoSurfaceWidget(this);
+    dlg_.CameraWindow().SetVideoSurface(video_);
 }
 
 void MainWidget::BringToFront() {

@@ -59,6 +59,8 @@ class MainWidget : public QWidget, public WindowPort {
     void ShowWindowMenu(const QPoint& globalPos);
 
     CVARNADlg dlg_;
+    // Child owned by Qt: it outlives dlg_, whose player lets go of it first.
+    class VideoSurfaceWidget* video_ = nullptr;
     // The last composed picture; a paint recomposes it only when something
     // asked for a repaint since (an expose just copies it again).
     QImage backBuffer_;

@@ -1,0 +1,250 @@
+// Preset mode of the camera window: pad, zoom, presets, microphone binding,
+// the two tags, the camera change that starts the preview, and drawing that
+// leaves the video rectangle to the live picture.
+#include <QColor>
+
+#include "CameraFixture.h"
+#include "skin/SkinCatalog.h"
+
+namespace varna {
+namespace {
+
+using L = CCameraWnd;
+
+class CameraPresetTest : public test::CameraFixture {
+  protected:
+    void SetUp() override {
+        CameraFixture::SetUp();
+        OpenIn(CameraMode::Preset);
+        Sent();
+    }
+    // A window point on the pad whose direction mask has this red code.
+    Point PadPoint(int code) {
+        const QImage& mask = skin.Get(skin::kDirectionMask);
+        std::vector<Point> hits;
+        for (int y = 1; y < mask.height(); ++y) {
+            for (int x = 1; x < mask.width(); ++x) {
+                if (qRed(mask.pixel(x, y)) == code) hits.push_back(Point{x, y});
+            }
+        }
+        EXPECT_FALSE(hits.empty()) << code;
+        const Point m = hits.empty() ? Point{} : hits[hits.size() / 2];
+        const Rect& pad = window.PresetHit(L::kPtzPad);
+        return Point{pad.left + m.x, pad.top + m.y};
+    }
+};
+
+TEST_F(CameraPresetTest, PadMovesByProtocolAndStopsOnRelease) {
+    struct Case {
+        const char* name;
+        int protocol;
+        int camera;
+        int code;
+        std::vector<std::string> onPress;
+        std::vector<std::string> onRelease;
+    };
+    const Case cases[] = {
+        {"up, VISCA", L::kVisca, 0, 20, {"came-s-move-1,1,10\r\n"}, {"came-s-move-1,0,0\r\n"}},
+        {"up, PELCO-D", L::kPelcoD, 0, 20, {"came-s-move-1,1,30\r\n"}, {"came-s-move-1,0,0\r\n"}},
+        {"left, PELCO-P", L::kPelcoP, 2, 10, {"came-s-move-3,3,30\r\n"}, {"came-s-move-3,0,0\r\n"}},
+        {"left, VISCA", L::kVisca, 2, 10, {"came-s-move-3,3,10\r\n"}, {"came-s-move-3,0,0\r\n"}},
+        {"right", L::kVisca, 1, 30, {"came-s-move-2,4,10\r\n"}, {"came-s-move-2,0,0\r\n"}},
+        {"down", L::kPelcoD, 3, 40, {"came-s-move-4,2,30\r\n"}, {"came-s-move-4,0,0\r\n"}},
+        {"home has its own speed and no stop", L::kPelcoD, 1, 50, {"came-s-move-2,5,20\r\n"}, {}},
+        {"home, VISCA", L::kVisca, 1, 50, {"came-s-move-2,5,20\r\n"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window.Select(L::kListProtocol, c.protocol);
+        window.Select(L::kListCameraPtz, c.camera);
+        const Point p = PadPoint(c.code);
+        Press(p);
+        EXPECT_EQ(Sent(), c.onPress);
+        EXPECT_TRUE(host.MouseCaptured());
+        Release(Point{-10, -10});
+        EXPECT_EQ(Sent(), c.onRelease);
+        EXPECT_FALSE(host.MouseCaptured());
+    }
+    // A corner of the pad outside every part: nothing pressed, nothing sent.
+    const Rect& pad = window.PresetHit(L::kPtzPad);
+    Click(Point{pad.left + 1, pad.top + 1});
+    EXPECT_TRUE(Sent().empty());
+    EXPECT_FALSE(host.MouseCaptured());
+}
+
+TEST_F(CameraPresetTest, ZoomSendsOnPressAndStopsOnReleaseAnywhere) {
+    window.Select(L::kListCameraPtz, 1);
+    Press(Centre(window.PresetHit(L::kPtzZoomIn)));
+    EXPECT_EQ(Sent(), std::vector<std::string>{"came-s-inout-2,1,10\r\n"});
+    Release(Point{5, 5});
+    EXPECT_EQ(Sent(), std::vector<std::string>{"came-s-inout-2,0,0\r\n"});
+    Press(Centre(window.PresetHit(L::kPtzZoomOut)));
+    EXPECT_EQ(Sent(), std::vector<std::string>{"came-s-inout-2,2,10\r\n"});
+    Release(Point{900, 600});
+    EXPECT_EQ(Sent(), std::vector<std::string>{"came-s-inout-2,0,0\r\n"});
+}
+
+TEST_F(CameraPresetTest, SavingAndChoosingPresets) {
+    ChoosePreset(L::kPtzCamera, 1);
+    EXPECT_TRUE(Sent().empty());  // a camera change asks nothing
+    ChoosePreset(L::kPtzPreset, 5);
+    EXPECT_EQ(window.Items(L::kListPreset)[5], G("镜头5"));
+    EXPECT_EQ(Sent(), std::vector<std::string>{"came-g-bindid-2,5\r\n"});
+    ChoosePreset(L::kPtzPreset, 5);  // asked again when unchanged
+    EXPECT_EQ(Sent(), std::vector<std::string>{"came-g-bindid-2,5\r\n"});
+    Click(window.PresetHit(L::kPtzSavePreset));
+    EXPECT_EQ(Sent(), std::vector<std::string>{"came-s-preset-2,5,1\r\n"});
+    // The far end of the list, scrolled to with the wheel.
+    ChoosePreset(L::kPtzPreset, 63);
+    Sent();
+    window.Select(L::kListPreset, 0);
+    EXPECT_EQ(window.Items(L::kListPreset)[0], G("全景 0"));
+    Click(window.PresetHit(L::kPtzSavePreset));
+    EXPECT_EQ(Sent(), std::vector<std::string>{"came-s-preset-2,0,1\r\n"});
+}
+
+TEST_F(CameraPresetTest, BindingByOpenMicrophoneOrTypedId) {
+    window.Select(L::kListCameraPtz, 0);
+    window.Select(L::kListPreset, 3);
+    const Rect bind = window.PresetHit(L::kPtzBind);
+    // Open microphone chosen but no tag: nothing.
+    EXPECT_EQ(window.Binding(), BindSource::OpenMic);
+    Click(bind);
+    EXPECT_TRUE(Sent().empty());
+    window.OnMicOpened(G("主席 10001"), 10001);
+    Click(bind);
+    EXPECT_EQ(Sent(), std::vector<std::string>{"came-s-bindid-1,3,10001\r\n"});
+
+    // Clicking into the ID edit chooses the typed ID; six digits at most.
+    TypeInto(window.MicIdEdit(), "1234567x");
+    EXPECT_EQ(window.Binding(), BindSource::MicId);
+    EXPECT_EQ(window.MicIdEdit().Text(), "123456");
+    Click(bind);  // ends the editing first, then binds
+    EXPECT_EQ(Sent(), std::vector<std::string>{"came-s-bindid-1,3,123456\r\n"});
+    window.MicIdEdit().SetText("");
+    Click(bind);
+    EXPECT_EQ(Sent(), std::vector<std::string>{"came-s-bindid-1,3,\r\n"});
+
+    Click(window.PresetHit(L::kPtzOpenMicRadio));
+    EXPECT_EQ(window.Binding(), BindSource::OpenMic);
+    Click(window.PresetHit(L::kPtzMicIdRadio));
+    EXPECT_EQ(window.Binding(), BindSource::MicId);
+    EXPECT_FALSE(host.MouseCaptured());
+}
+
+TEST_F(CameraPresetTest, TagsAndTheirCloseBoxes) {
+    window.Select(L::kListCameraPtz, 3);
+    window.Select(L::kListPreset, 7);
+    window.OnBindingReport("10002");
+    EXPECT_TRUE(window.BindingTagShown());
+    window.OnBindingReport("0");
+    EXPECT_FALSE(window.BindingTagShown());
+    window.OnBindingReport("10003");
+    window.OnMicOpened(G("未命名 10004"), 10004);
+    Render();  // the tags' right edges follow the drawn tags
+
+    // A click on a tag's body does nothing; its close box removes it.
+    const Rect binding = window.PresetHit(L::kPtzBindingTag);
+    Click(Point{binding.left + 5, binding.top + 5});
+    EXPECT_TRUE(window.BindingTagShown());
+    Click(Point{binding.right - 9, binding.top + 9});
+    EXPECT_FALSE(window.BindingTagShown());
+    EXPECT_EQ(Sent(), std::vector<std::string>{"came-s-bindid-4,7,0\r\n"});
+
+    const Rect openMic = window.PresetHit(L::kPtzOpenMicTag);
+    Click(Point{openMic.right - 9, openMic.top + 9});
+    EXPECT_FALSE(window.OpenMicTagShown());
+    EXPECT_TRUE(Sent().empty());
+    EXPECT_FALSE(host.MouseCaptured());
+}
+
+TEST_F(CameraPresetTest, LongTagTextStretchesTheTag) {
+    const std::string shortLabel = "7";
+    const std::string longLabel = G("第一排左侧主席话筒 10004");
+    window.OnMicOpened(shortLabel, 10004);
+    Render();
+    EXPECT_EQ(window.PresetHit(L::kPtzOpenMicTag).Width(), 78);
+    window.OnMicOpened(longLabel, 10004);
+    Render();
+    EXPECT_GT(window.PresetHit(L::kPtzOpenMicTag).Width(), 78);
+}
+
+TEST_F(CameraPresetTest, ChoosingACameraWithPreviewStartsItOnce) {
+    // Camera 2 applied with a preview address; the address is not routable
+    // in the test's namespace, so nothing leaves the machine.
+    OpenIn(CameraMode::Configuration);
+    ChooseConfig(L::kCfgCamera, 1);
+    TypeInto(window.AddressEdit(), "192.168.1.20");
+    Click(window.ConfigHit(L::kCfgPreviewCheck));
+    Click(window.ConfigHit(L::kCfgApply));
+    Click(window.ConfigHit(L::kCfgPresetTab));
+    EXPECT_FALSE(window.Player().IsPlaying());
+
+    ChoosePreset(L::kPtzCamera, 1);
+    EXPECT_TRUE(window.Player().IsPlaying());
+    EXPECT_EQ(window.Player().Address(), "rtsp://192.168.1.20:554/live/av1");
+    // Camera 1 has no preview: the stream of camera 2 keeps running.
+    ChoosePreset(L::kPtzCamera, 0);
+    EXPECT_EQ(window.Player().Address(), "rtsp://192.168.1.20:554/live/av1");
+    // Switching to configuration mode keeps it; closing stops it.
+    Click(window.PresetHit(L::kPtzConfigTab));
+    EXPECT_TRUE(window.Player().IsPlaying());
+    Click(window.ConfigHit(L::kCfgExit));
+    EXPECT_FALSE(window.Player().IsPlaying());
+    EXPECT_TRUE(window.Player().HasInstance());  // kept for the next preview
+    EXPECT_TRUE(Sent().size() >= 1);
+}
+
+TEST_F(CameraPresetTest, SelfRedrawLeavesTheVideoRectangleAlone) {
+    const Rect& r = window.PanelRect();
+    const Rect video = window.VideoRect().Offset(r.left, r.top);
+    QImage& screen = host.Window();
+    screen.fill(qRgb(0, 200, 0));                // stands for the live picture
+    window.OnMicOpened(G("话筒 10001"), 10001);  // redraws itself
+    const QPoint inside(video.left + 5, video.top + 5);
+    const QPoint below(video.left + 5, video.bottom + 5);
+    EXPECT_EQ(screen.pixel(inside), qRgb(0, 200, 0));
+    EXPECT_NE(screen.pixel(below), qRgb(0, 200, 0));
+    // A full paint draws the whole window, the video rectangle in RGB(1, 1, 1).
+    const QImage full = Render();
+    EXPECT_EQ(full.pixel(inside), qRgb(1, 1, 1));
+    // In configuration mode a self-redraw paints everything.
+    window.SetMode(CameraMode::Configuration);
+    screen.fill(qRgb(0, 200, 0));
+    window.Redraw();
+    EXPECT_NE(screen.pixel(inside), qRgb(0, 200, 0));
+}
+
+TEST_F(CameraPresetTest, RendersOfBothModes) {
+    window.Select(L::kListCameraPtz, 1);
+    window.Select(L::kListPreset, 5);
+    window.OnMicOpened(G("主席 10001"), 10001);
+    window.OnBindingReport("10001");
+    Press(PadPoint(30));
+    Press(Centre(window.PresetHit(L::kPtzZoomIn)));
+    test::SaveTestPicture(Render(), "camera_preset_mode");
+    Release(Point{0, 0});
+
+    OpenIn(CameraMode::Configuration);
+    window.Select(L::kListBaud, 7);
+    window.Select(L::kListProtocol, 1);
+    window.AddressEdit().SetText("192.168.1.20");
+    window.CameraIdEdit().SetText("12");
+    Click(window.ConfigHit(L::kCfgPreviewCheck));
+    Click(window.ConfigHit(L::kCfgApply));
+    window.OnConfigReport("came-r-config-1,3,96,8,1,1,1\r\n");
+    Press(Centre(window.ConfigHit(L::kCfgApply)));
+    test::SaveTestPicture(Render(), "camera_config_mode");
+    Release(Point{0, 0});
+    Click(window.ConfigHit(L::kCfgParity));
+    window.OnMouseMove(
+        0, Point{window.DropList().ListRect().left + 5, window.DropList().ListRect().top + 40});
+    test::SaveTestPicture(Render(), "camera_config_list");
+    const QImage image = Render();
+    // The status panel's fill shows below the list.
+    const Rect& r = window.PanelRect();
+    EXPECT_EQ(image.pixel(r.left + 52, r.top + 349), qRgb(70, 70, 70));
+}
+
+}  // namespace
+}  // namespace varna
