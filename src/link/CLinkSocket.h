@@ -27,6 +27,7 @@ enum class LinkKind {
 // readiness set-up and of bind are shown through the message sink.
 class CLinkSocket {
   public:
+    static constexpr std::uint16_t kFirstLocalPort = 1234;
     using OnReadable = std::function<void()>;
 
     CLinkSocket(Reactor& reactor, MessageSink& messages) : reactor_(reactor), messages_(messages) {}
@@ -56,11 +57,10 @@ class CLinkSocket {
     bool WatchSocket();
     void ShowFailure(const char* format, int code);
 
-    static constexpr std::uint16_t kFirstLocalPort = 1234;
-
     Reactor& reactor_;
     MessageSink& messages_;
     int fd_ = -1;
+    std::uint16_t heldPort_ = 0;  // the datagram port this link holds, 0 for none
     Endpoint destination_;
     OnReadable onReadable_;
 };

@@ -8,6 +8,9 @@
 namespace varna {
 
 struct QtReactor::TimerSlot {
+    // The protocol's timings are exact: Qt's default coarse timers fire up to
+    // 5 % early or late.
+    TimerSlot() { timer.setTimerType(Qt::PreciseTimer); }
     QTimer timer;
     Callback onExpiry;
 };
@@ -18,10 +21,17 @@ struct QtReactor::WatchSlot {
     Callback onReadable;
 };
 
-QtReactor::QtReactor() {
+QtReactor::QtReactor() : sweep_(std::make_unique<QTimer>()) {
     clock_.start();
+    sweep_->setSingleShot(true);
+    QObject::connect(sweep_.get(), &QTimer::timeout, [this] {
+        retiredTimers_.clear();
+        retiredWatches_.clear();
+    });
 }
 
+// Slots retired since the last sweep go with the reactor, so nothing is left
+// behind when the event loop has ended before the sweep ran.
 QtReactor::~QtReactor() = default;
 
 void QtReactor::StartTimer(const void* owner, int id, int intervalMs, Callback onExpiry) {
@@ -42,11 +52,12 @@ void QtReactor::StopTimer(const void* owner, int id) {
     auto it = timers_.find({owner, id});
     if (it == timers_.end()) return;
     it->second->timer.stop();
-    // Deleting a QTimer from inside its own timeout is safe only via deleteLater.
+    // The timer may be stopping itself from its own timeout: it is deleted
+    // once control is back in the event loop.
     it->second->timer.disconnect();
-    auto* raw = it->second.release();
+    retiredTimers_.push_back(std::move(it->second));
     timers_.erase(it);
-    QTimer::singleShot(0, [raw] { delete raw; });
+    sweep_->start(0);
 }
 
 bool QtReactor::IsTimerRunning(const void* owner, int id) const {
@@ -78,9 +89,9 @@ void QtReactor::UnwatchReadable(int fd) {
     if (it == watches_.end()) return;
     it->second->notifier.setEnabled(false);
     it->second->notifier.disconnect();
-    auto* raw = it->second.release();
+    retiredWatches_.push_back(std::move(it->second));
     watches_.erase(it);
-    QTimer::singleShot(0, [raw] { delete raw; });
+    sweep_->start(0);
 }
 
 std::int64_t QtReactor::NowMs() const {

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "Reactor.h"
 
@@ -33,6 +34,10 @@ class QtReactor : public Reactor {
     QElapsedTimer clock_;
     std::map<Key, std::unique_ptr<TimerSlot>> timers_;
     std::map<int, std::unique_ptr<WatchSlot>> watches_;
+    // Stopped slots wait here until control is back in the event loop.
+    std::vector<std::unique_ptr<TimerSlot>> retiredTimers_;
+    std::vector<std::unique_ptr<WatchSlot>> retiredWatches_;
+    std::unique_ptr<QTimer> sweep_;
 };
 
 }  // namespace varna
