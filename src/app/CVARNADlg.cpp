@@ -1,6 +1,7 @@
 #include "app/CVARNADlg.h"
 
 #include "db/RoomDatabase.h"
+#include "dialogs/DialogHost.h"
 #include "link/CHost.h"
 #include "platform/Canvas.h"
 #include "platform/Gbk.h"
@@ -389,14 +390,33 @@ FloatingWindow CVARNADlg::OpenWindow() const {
     }
 }
 
-void CVARNADlg::Close() {
+bool CVARNADlg::Close() {
+    if (closeState_ == CloseState::Closing) return false;
+    if (closeState_ == CloseState::Closed) return true;
+    closeState_ = CloseState::Closing;
     roomList_.DisconnectAll();
+    SaveOrAsk();
     window_.HideWindow();
+    closeState_ = CloseState::Closed;
+    return true;
+}
+
+void CVARNADlg::SaveOrAsk() {
     RoomDatabase database(messages_);
-    database.Save(roomList_.StoredRooms());
+    const std::vector<StoredRoom> rooms = roomList_.StoredRooms();
+    std::string reason;
+    while (!database.Save(rooms, &reason)) {
+        if (dialogs_ == nullptr) {
+            messages_.ShowMessage("无法保存房间和单元到文件“" + database.Path() + "”：" + reason,
+                                  "保存失败");
+            return;
+        }
+        if (dialogs_->AskSaveFailed(database.Path(), reason) != SaveFailedChoice::TryAgain) return;
+    }
 }
 
 void CVARNADlg::SetDialogHost(DialogHost* dialogs) {
+    dialogs_ = dialogs;
     roomList_.SetDialogHost(dialogs);
     roomAddBar_.SetDialogHost(dialogs);
 }

@@ -1,5 +1,7 @@
 #include "db/RoomDatabase.h"
 
+#include <sqlite3.h>
+
 #include <cstdio>
 
 #include "db/AddressNumber.h"
@@ -114,6 +116,31 @@ std::vector<StoredRoom> ReadRooms(SqliteConnection& connection) {
     return readable;
 }
 
+// Why a save failed, in words an operator can act on.
+std::string SaveFailureReason(int code) {
+    switch (code) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return "文件正被另一个程序使用（已锁定）";
+        case SQLITE_READONLY:
+            return "文件或它所在的文件夹是只读的";
+        case SQLITE_CANTOPEN:
+            return "无法打开文件（文件夹不存在或没有访问权限）";
+        case SQLITE_PERM:
+        case SQLITE_AUTH:
+            return "没有写入这个文件的权限";
+        case SQLITE_FULL:
+            return "磁盘已满";
+        case SQLITE_IOERR:
+            return "读写文件时出错";
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
+            return "文件已损坏，或不是数据库文件";
+        default:
+            return std::string("数据库错误：") + sqlite3_errstr(code);
+    }
+}
+
 }  // namespace
 
 RoomDatabase::RoomDatabase(MessageSink& messages, std::string path)
@@ -140,17 +167,22 @@ bool RoomDatabase::Load(const RoomReceiver& receiver) {
     return true;
 }
 
-bool RoomDatabase::Save(const std::vector<StoredRoom>& rooms) {
+bool RoomDatabase::Save(const std::vector<StoredRoom>& rooms, std::string* reason) {
     SqliteConnection connection;
-    if (!connection.Open(path_)) return false;
+    const auto fail = [&] {
+        if (reason != nullptr) *reason = SaveFailureReason(connection.LastErrorCode());
+        return false;
+    };
+    if (!connection.Open(path_)) return fail();
     // IMMEDIATE takes the write lock up front, so a busy file fails the save
     // before anything has changed.
-    if (!connection.Exec("BEGIN IMMEDIATE")) return false;
+    if (!connection.Exec("BEGIN IMMEDIATE")) return fail();
     if (!RewriteTables(connection, rooms) || !connection.Exec("COMMIT")) {
+        const bool failed = fail();
         // SQLite may already have rolled back on its own (I/O errors,
         // RAISE(ROLLBACK)); then there is nothing left to undo.
         if (connection.InTransaction()) connection.Exec("ROLLBACK");
-        return false;
+        return failed;
     }
     return true;
 }

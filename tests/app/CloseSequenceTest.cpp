@@ -1,0 +1,124 @@
+// The close sequence against a real database file: a save that fails is
+// reported through the dialog host and the operator decides; nothing is
+// lost without a word. Runs in a private network namespace (the rooms' links).
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/CVARNADlg.h"
+#include "app/WindowPort.h"
+#include "db/RoomDatabase.h"
+#include "dialogs/ScriptedDialogHost.h"
+#include "link/CHost.h"
+#include "platform/Gbk.h"
+#include "platform/ManualReactor.h"
+#include "protocol/Ipv4.h"
+
+namespace varna {
+namespace {
+
+using protocol::MakeIpv4;
+
+// A second, independent client that holds a read lock on the file while
+// it stays in its read transaction.
+class ReadLock {
+  public:
+    explicit ReadLock(const char* path) {
+        sqlite3_open(path, &db_);
+        sqlite3_exec(db_, "BEGIN; SELECT count(*) FROM host;", nullptr, nullptr, nullptr);
+    }
+    ~ReadLock() {
+        Release();
+        sqlite3_close(db_);
+    }
+    bool Held() const { return sqlite3_get_autocommit(db_) == 0; }
+    void Release() { sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr); }
+
+  private:
+    sqlite3* db_ = nullptr;
+};
+
+std::vector<StoredRoom> LoadRooms(MessageSink& messages) {
+    std::vector<StoredRoom> rooms;
+    RoomDatabase(messages).Load([&](StoredRoom&& room) { rooms.push_back(std::move(room)); });
+    return rooms;
+}
+
+std::vector<std::string> Names(const std::vector<StoredRoom>& rooms) {
+    std::vector<std::string> names;
+    for (const StoredRoom& room : rooms) names.push_back(gbk::ToUtf8(room.name));
+    return names;
+}
+
+class CloseSequenceTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::remove("demodb.db");
+        // The file as the previous session left it: one room with one unit.
+        RoomDatabase(dialogs).Save(
+            {{gbk::FromUtf8("旧房间"), MakeIpv4(127, 0, 0, 2), {{"D1", 10001, 10, 20, 0}}}});
+        dlg.SetDialogHost(&dialogs);
+        dlg.Initialise();
+        // This session's changes: a room added and the old one renamed.
+        dlg.RoomList().AddRoom(gbk::FromUtf8("新房间"), MakeIpv4(127, 0, 0, 5), 0);
+        dlg.RoomList().HostAt(0).name = gbk::FromUtf8("大厅");
+    }
+
+    ManualReactor reactor;
+    OffscreenWindow window{Size{1335, 705}};
+    test::ScriptedDialogHost dialogs;
+    CVARNADlg dlg{reactor, window, dialogs};
+};
+
+TEST_F(CloseSequenceTest, ALockedFileIsReportedAndTryAgainSavesEverything) {
+    ReadLock lock("demodb.db");
+    ASSERT_TRUE(lock.Held());
+    bool windowStayedWhileAsking = false;
+    bool secondCloseRefused = false;
+    dialogs.saveFailedAnswers = {SaveFailedChoice::TryAgain};
+    dialogs.onSaveFailed = [&] {
+        windowStayedWhileAsking = !window.Hidden();
+        // A close request (a signal, the caption) while the question is open.
+        secondCloseRefused = !dlg.Close();
+        lock.Release();
+    };
+
+    EXPECT_TRUE(dlg.Close());
+
+    ASSERT_EQ(dialogs.saveFailures.size(), 1u);
+    EXPECT_EQ(dialogs.saveFailures[0].file, "demodb.db");
+    EXPECT_EQ(dialogs.saveFailures[0].reason, "文件正被另一个程序使用（已锁定）");
+    EXPECT_TRUE(windowStayedWhileAsking);
+    EXPECT_TRUE(secondCloseRefused);
+    EXPECT_TRUE(window.Hidden());
+    EXPECT_TRUE(dlg.IsClosed());
+    const std::vector<StoredRoom> saved = LoadRooms(dialogs);
+    EXPECT_EQ(Names(saved), (std::vector<std::string>{"大厅", "新房间"}));
+    EXPECT_EQ(saved[0].units, (std::vector<StoredUnit>{{"D1", 10001, 10, 20, 0}}));
+}
+
+TEST_F(CloseSequenceTest, CloseWithoutSavingKeepsThePreviousFile) {
+    ReadLock lock("demodb.db");
+    dialogs.saveFailedAnswers = {SaveFailedChoice::TryAgain,
+                                 SaveFailedChoice::CloseWithoutSaving};
+
+    EXPECT_TRUE(dlg.Close());
+
+    // Asked again after the retry failed too, then closed as told.
+    EXPECT_EQ(dialogs.saveFailures.size(), 2u);
+    EXPECT_TRUE(window.Hidden());
+    lock.Release();
+    const std::vector<StoredRoom> kept = LoadRooms(dialogs);
+    EXPECT_EQ(Names(kept), (std::vector<std::string>{"旧房间"}));
+    EXPECT_EQ(kept[0].units.size(), 1u);
+    // Closing again does nothing more.
+    EXPECT_TRUE(dlg.Close());
+    EXPECT_EQ(dialogs.saveFailures.size(), 2u);
+}
+
+}  // namespace
+}  // namespace varna
