@@ -7,6 +7,7 @@
 #include "platform/Gbk.h"
 #include "platform/MessageSink.h"
 #include "platform/Reactor.h"
+#include "protocol/Ipv4.h"
 #include "widgets/Look.h"
 
 namespace varna {
@@ -413,6 +414,18 @@ void CVARNADlg::SaveOrAsk() {
         }
         if (dialogs_->AskSaveFailed(database.Path(), reason) != SaveFailedChoice::TryAgain) return;
     }
+}
+
+bool CVARNADlg::AcceptAddress(CHost& host, std::uint32_t address) {
+    const CHost* other = roomList_.OtherRoomAt(host, address);
+    if (other == nullptr) return true;
+    const std::string text = "房间“" + gbk::ToUtf8(host.name) + "”（" +
+                             protocol::FormatIpv4(host.ip) + "）的中控报告了新地址 " +
+                             protocol::FormatIpv4(address) + "，但这个地址已属于房间“" +
+                             gbk::ToUtf8(other->name) +
+                             "”。两个房间都保留原来的地址和单元；请改正中控的地址，或删除其中一个房间。";
+    messages_.ShowMessage(text, "地址冲突");
+    return false;
 }
 
 void CVARNADlg::SetDialogHost(DialogHost* dialogs) {

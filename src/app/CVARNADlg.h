@@ -132,6 +132,8 @@ class CVARNADlg : public PanelHost, public HostViews, public RoomSelectionTarget
     void RecheckLevelStream(CHost& host) override;
     void ManualIdModeChanged(CHost& /*host*/, bool /*redraw*/) override {}
     void UnitDestroyed(CHost& /*host*/, CUnitIcon& /*unit*/) override {}
+    // Refuses an address another room holds and says so at once.
+    bool AcceptAddress(CHost& host, std::uint32_t address) override;
 
     // PanelHost
     int CaptureOwner() const override { return captureOwner_; }

@@ -1,9 +1,11 @@
-// The close sequence against a real database file: a save that fails is
-// reported through the dialog host and the operator decides; nothing is
-// lost without a word. Runs in a private network namespace (the rooms' links).
+// Nothing lost without a word, against a real database file: a save that
+// fails at close is reported through the dialog host and the operator
+// decides; a room whose unit reports another room's address is not merged
+// into it. Runs in a private network namespace (the rooms' links).
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -14,6 +16,7 @@
 #include "db/RoomDatabase.h"
 #include "dialogs/ScriptedDialogHost.h"
 #include "link/CHost.h"
+#include "link/UdpPeer.h"
 #include "platform/Gbk.h"
 #include "platform/ManualReactor.h"
 #include "protocol/Ipv4.h"
@@ -118,6 +121,48 @@ TEST_F(CloseSequenceTest, CloseWithoutSavingKeepsThePreviousFile) {
     // Closing again does nothing more.
     EXPECT_TRUE(dlg.Close());
     EXPECT_EQ(dialogs.saveFailures.size(), 2u);
+}
+
+// Room A's central unit reports the address of room B. Taking it would save
+// both rooms under one address, and the next start would merge B into A.
+TEST(AddressClash, BothRoomsAndTheirUnitsStayAcrossACloseAndARestart) {
+    std::remove("demodb.db");
+    test::ScriptedDialogHost messages;
+    const std::vector<StoredRoom> stored = {
+        {"Hall", MakeIpv4(127, 0, 0, 2), {{"D1", 10001, 10, 20, 0}, {"D2", 10002, 30, 20, 1}}},
+        {"Annex", MakeIpv4(127, 0, 0, 3), {{"D9", 10009, 50, 60, 1}}},
+    };
+    ASSERT_TRUE(RoomDatabase(messages).Save(stored));
+    testing::UdpPeer unitA(MakeIpv4(127, 0, 0, 2), CHost::kDevicePort);
+    ASSERT_TRUE(unitA.Bound());
+    {
+        ManualReactor reactor;
+        OffscreenWindow window{Size{1335, 705}};
+        CVARNADlg dlg{reactor, window, messages};
+        dlg.Initialise();
+        ASSERT_EQ(dlg.RoomList().RoomCount(), 2);
+        CHost& hall = dlg.RoomList().HostAt(0);
+        ASSERT_EQ(hall.ip, MakeIpv4(127, 0, 0, 2));
+        unitA.SendTo(testing::Loopback(hall.link.LocalPort()), "net-r-ip-127.0.0.3\r\n");
+        ASSERT_TRUE(reactor.PollUntil([&] { return !messages.messages.empty(); }));
+
+        // Told at once, by name and address; the room keeps its address.
+        ASSERT_EQ(messages.messages.size(), 1u);
+        EXPECT_EQ(messages.messages[0].caption, "地址冲突");
+        const std::string& text = messages.messages[0].text;
+        EXPECT_NE(text.find("“Hall”（127.0.0.2）"), std::string::npos) << text;
+        EXPECT_NE(text.find("127.0.0.3"), std::string::npos) << text;
+        EXPECT_NE(text.find("“Annex”"), std::string::npos) << text;
+        EXPECT_EQ(hall.ip, MakeIpv4(127, 0, 0, 2));
+        // The unit has left the address the link was opened for.
+        EXPECT_FALSE(hall.link.IsOpen());
+        EXPECT_TRUE(dlg.Close());
+    }
+    std::vector<StoredRoom> reloaded = LoadRooms(messages);
+    std::sort(reloaded.begin(), reloaded.end(),
+              [](const StoredRoom& a, const StoredRoom& b) { return a.name > b.name; });
+    EXPECT_EQ(reloaded, stored);
+    EXPECT_EQ(messages.messages.size(), 1u);
 }
 
 }  // namespace
