@@ -147,6 +147,7 @@ void CVARNADlg::Initialise() {
         // Stored rooms start without a known device ID.
         roomList_.AddRoom(room.name, room.ip, 0, room.units);
     });
+    ReportUnlinkedRooms();
     initialised_ = true;
 }
 
@@ -414,6 +415,19 @@ void CVARNADlg::SaveOrAsk() {
         }
         if (dialogs_->AskSaveFailed(database.Path(), reason) != SaveFailedChoice::TryAgain) return;
     }
+}
+
+void CVARNADlg::ReportUnlinkedRooms() {
+    int unlinked = 0;
+    for (int row = 0; row < roomList_.RoomCount(); ++row) {
+        if (roomList_.HostAt(row).State() == CHost::LinkState::Closed) ++unlinked;
+    }
+    if (unlinked == 0) return;
+    // Said once for all rooms rather than once per room: with thousands of
+    // rooms the usual cause is the limit of open files.
+    messages_.ShowMessage("有 " + std::to_string(unlinked) +
+                              " 个房间无法建立连接（可同时打开的文件数可能已达上限），这些房间将显示为离线。",
+                          "网络错误");
 }
 
 bool CVARNADlg::AcceptAddress(CHost& host, std::uint32_t address) {

@@ -168,6 +168,7 @@ class CVARNADlg : public PanelHost, public HostViews, public RoomSelectionTarget
 
     void OnLevelReadable();
     void SaveOrAsk();
+    void ReportUnlinkedRooms();
     void ClosePopupsOutside(int slot);
     InputResult RouteMouse(MouseEvent event, unsigned flags, Point clientPoint);
     void DeliverPostedPresses();

@@ -2,8 +2,10 @@
 // fails at close is reported through the dialog host and the operator
 // decides; a room whose unit reports another room's address is not merged
 // into it. Runs in a private network namespace (the rooms' links).
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -163,6 +165,53 @@ TEST(AddressClash, BothRoomsAndTheirUnitsStayAcrossACloseAndARestart) {
               [](const StoredRoom& a, const StoredRoom& b) { return a.name > b.name; });
     EXPECT_EQ(reloaded, stored);
     EXPECT_EQ(messages.messages.size(), 1u);
+}
+
+// More rooms than the process may open sockets for: the rooms that cannot be
+// linked are named in one message, not one message each.
+TEST(OpenFilesLimit, RoomsThatCannotBeLinkedAreReportedOnce) {
+    std::remove("demodb.db");
+    test::ScriptedDialogHost messages;
+    constexpr int kRooms = 40;
+    std::vector<StoredRoom> stored;
+    for (int i = 0; i < kRooms; ++i) {
+        stored.push_back({"R" + std::to_string(i), MakeIpv4(127, 0, 2, 1 + i), {}});
+    }
+    ASSERT_TRUE(RoomDatabase(messages).Save(stored));
+
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    // New descriptors take the lowest free numbers: fill the gaps below the
+    // highest open one, then leave room for the database file and 15 rooms.
+    int highest = 0;
+    for (int fd = 0; fd < 4096; ++fd) highest = fcntl(fd, F_GETFD) != -1 ? fd : highest;
+    std::vector<int> fillers;
+    for (int fd = 0; fd < highest; ++fd) {
+        if (fcntl(fd, F_GETFD) == -1) fillers.push_back(dup2(highest, fd));
+    }
+    rlimit low = saved;
+    low.rlim_cur = static_cast<rlim_t>(highest + 1 + 2 + 15);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+    {
+        ManualReactor reactor;
+        OffscreenWindow window{Size{1335, 705}};
+        CVARNADlg dlg{reactor, window, messages};
+        dlg.Initialise();
+        setrlimit(RLIMIT_NOFILE, &saved);
+        ASSERT_EQ(dlg.RoomList().RoomCount(), kRooms);
+        int unlinked = 0;
+        for (int row = 0; row < kRooms; ++row) {
+            unlinked += dlg.RoomList().HostAt(row).link.IsOpen() ? 0 : 1;
+        }
+        for (int fd : fillers) close(fd);
+        ASSERT_GT(unlinked, 0);
+        ASSERT_EQ(messages.messages.size(), 1u);
+        EXPECT_EQ(messages.messages[0].caption, "网络错误");
+        EXPECT_EQ(messages.messages[0].text.rfind("有 " + std::to_string(unlinked) + " 个房间", 0),
+                  0u)
+            << messages.messages[0].text;
+    }
+    setrlimit(RLIMIT_NOFILE, &saved);
 }
 
 }  // namespace
