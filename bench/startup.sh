@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
-# Start-up to the first paint and idle memory: the real tool with 0, 1000 and
+# Start-up to the first paint and memory then: the real tool with 0, 1000 and
 # 10,000 stored rooms next to a bare Qt window, in paired runs (one of each
-# per round, so load on the machine hits all alike), medians printed.
+# per round, so load on the machine hits all alike), medians printed. Two
+# figures of time: wall clock from the launch to the first paint, and the
+# process's own CPU time until then (perf stat task-clock; the process ends
+# right after the first paint), which other load on a shared machine barely
+# changes.
 # Runs in a private network namespace (the rooms' links stay inside it) with
 # a private X display.
 #   bench/startup.sh [build-dir]   (ROUNDS=7 ROOMS_LIST="0 1000 10000" PROBE=path)
@@ -30,13 +34,14 @@ for k in range(n):
 db.commit()
 PY
   done
-  run() {  # dir mode -> "ms rss anon"
-    local t0 out
+  run() {  # dir mode -> "wall-ms rss anon cpu-ms"
+    local t0 out cpu
     cd "$1"
     t0=${EPOCHREALTIME/./}
-    out=$("$PROBE" "$2" "${IDLE_S:-0}" 2>/dev/null)
+    out=$(perf stat -x, -e task-clock -o "$work/perf" "$PROBE" "$2" "${IDLE_S:-0}" 2>/dev/null)
+    cpu=$(awk -F, "/task-clock/ { print \$1 }" "$work/perf")
     cd - >/dev/null
-    awk -v t0="$t0" "{ printf \"%.1f %d %d\n\", (\$2 - t0) / 1000, \$4, \$6 }" <<<"$out"
+    awk -v t0="$t0" -v cpu="$cpu" "{ printf \"%.1f %d %d %.1f\n\", (\$2 - t0) / 1000, \$4, \$6, cpu }" <<<"$out"
   }
   for r in $(seq "$ROUNDS"); do
     echo "bare $(run "$work/bare" bare)" >>"$work/results"
@@ -45,11 +50,12 @@ PY
     done
   done
   median() { sort -n | awk "{ v[NR] = \$1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }"; }
-  printf "%-12s %14s %12s %12s   (median of %d paired runs)\n" what first-paint-ms rss-MiB anon-MiB "$ROUNDS"
+  printf "%-12s %10s %10s %9s %9s   (median of %d paired runs)\n" what wall-ms cpu-ms rss-MiB anon-MiB "$ROUNDS"
   for what in bare $(for n in $ROOMS_LIST; do echo tool-$n; done); do
     ms=$(awk -v w=$what "\$1 == w { print \$2 }" "$work/results" | median)
     rss=$(awk -v w=$what "\$1 == w { print \$3 / 1024 }" "$work/results" | median)
     anon=$(awk -v w=$what "\$1 == w { print \$4 / 1024 }" "$work/results" | median)
-    printf "%-12s %14s %12.1f %12.1f\n" "$what" "$ms" "$rss" "$anon"
+    cpu=$(awk -v w=$what "\$1 == w { print \$5 }" "$work/results" | median)
+    printf "%-12s %10s %10s %9.1f %9.1f\n" "$what" "$ms" "$cpu" "$rss" "$anon"
   done
 '
