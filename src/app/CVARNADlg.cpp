@@ -425,19 +425,20 @@ void CVARNADlg::ReportUnlinkedRooms() {
     if (unlinked == 0) return;
     // Said once for all rooms rather than once per room: with thousands of
     // rooms the usual cause is the limit of open files.
-    messages_.ShowMessage("有 " + std::to_string(unlinked) +
-                              " 个房间无法建立连接（可同时打开的文件数可能已达上限），这些房间将显示为离线。",
-                          "网络错误");
+    messages_.ShowMessage(
+        "有 " + std::to_string(unlinked) +
+            " 个房间无法建立连接（可同时打开的文件数可能已达上限），这些房间将显示为离线。",
+        "网络错误");
 }
 
 bool CVARNADlg::AcceptAddress(CHost& host, std::uint32_t address) {
     const CHost* other = roomList_.OtherRoomAt(host, address);
     if (other == nullptr) return true;
-    const std::string text = "房间“" + gbk::ToUtf8(host.name) + "”（" +
-                             protocol::FormatIpv4(host.ip) + "）的中控报告了新地址 " +
-                             protocol::FormatIpv4(address) + "，但这个地址已属于房间“" +
-                             gbk::ToUtf8(other->name) +
-                             "”。两个房间都保留原来的地址和单元；请改正中控的地址，或删除其中一个房间。";
+    const std::string text =
+        "房间“" + gbk::ToUtf8(host.name) + "”（" + protocol::FormatIpv4(host.ip) +
+        "）的中控报告了新地址 " + protocol::FormatIpv4(address) + "，但这个地址已属于房间“" +
+        gbk::ToUtf8(other->name) +
+        "”。两个房间都保留原来的地址和单元；请改正中控的地址，或删除其中一个房间。";
     messages_.ShowMessage(text, "地址冲突");
     return false;
 }

@@ -57,8 +57,7 @@ struct LoadDamage {
 
 void CheckName(const SqliteStatement& row, int column, const std::string& gbkName,
                LoadDamage& damage) {
-    if (row.ColumnType(column) == SQLITE_NULL ||
-        gbk::ToUtf8(gbkName) != row.ColumnText(column)) {
+    if (row.ColumnType(column) == SQLITE_NULL || gbk::ToUtf8(gbkName) != row.ColumnText(column)) {
         ++damage.names;
     }
 }

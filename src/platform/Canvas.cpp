@@ -80,7 +80,7 @@ void Canvas::Stretch(const QImage& src, const Rect& srcRect, const Rect& dst) {
     if (from.isEmpty()) return;
     // Scaled on its own so that every target pixel is exactly one source pixel.
     const QImage scaled = Part(src, from).scaled(dst.Width(), dst.Height(), Qt::IgnoreAspectRatio,
-                                                Qt::FastTransformation);
+                                                 Qt::FastTransformation);
     Copy(scaled, dst.left, dst.top);
 }
 
@@ -95,7 +95,7 @@ void Canvas::StretchSmooth(const QImage& src, const Rect& srcRect, const Rect& d
     // QImage's smooth scaling averages areas when shrinking, which keeps thin
     // lines of a large picture visible in a thumbnail.
     const QImage scaled = Part(src, from).scaled(dst.Width(), dst.Height(), Qt::IgnoreAspectRatio,
-                                                Qt::SmoothTransformation);
+                                                 Qt::SmoothTransformation);
     Copy(scaled, dst.left, dst.top);
 }
 

@@ -108,8 +108,7 @@ TEST_F(CloseSequenceTest, ALockedFileIsReportedAndTryAgainSavesEverything) {
 
 TEST_F(CloseSequenceTest, CloseWithoutSavingKeepsThePreviousFile) {
     ReadLock lock("demodb.db");
-    dialogs.saveFailedAnswers = {SaveFailedChoice::TryAgain,
-                                 SaveFailedChoice::CloseWithoutSaving};
+    dialogs.saveFailedAnswers = {SaveFailedChoice::TryAgain, SaveFailedChoice::CloseWithoutSaving};
 
     EXPECT_TRUE(dlg.Close());
 

@@ -408,8 +408,10 @@ TEST_F(RoomDatabaseTest, LoadWarnsOnceAboutRowsTheNextSaveRewrites) {
         if (*c.expectedLine == '\0') {
             EXPECT_EQ(err, "");
         } else {
-            EXPECT_EQ(err, path_ + ": the next save rewrites rows this tool cannot keep as they "
-                                   "are: " + c.expectedLine + "\n");
+            EXPECT_EQ(err, path_ +
+                               ": the next save rewrites rows this tool cannot keep as they "
+                               "are: " +
+                               c.expectedLine + "\n");
         }
         EXPECT_TRUE(sink_.messages.empty());
     }
