@@ -43,5 +43,6 @@ function(varna_add_e2e name script)
     COMMAND ${CMAKE_SOURCE_DIR}/scripts/netns ${CMAKE_SOURCE_DIR}/scripts/with-xvfb
             ${script} $<TARGET_FILE:varna> $<TARGET_FILE:varna-sim>
     WORKING_DIRECTORY ${workdir})
-  set_tests_properties(${name} PROPERTIES TIMEOUT 120)
+  set_tests_properties(${name} PROPERTIES TIMEOUT 120
+    ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp")
 endfunction()

@@ -5,7 +5,10 @@
 #include <QPixmap>
 #include <QScreen>
 
+#include <sys/resource.h>
+
 #include "app/AboutDialog.h"
+#include "app/CloseOnSignals.h"
 #include "app/MainWidget.h"
 #include "app/MessageBoxSink.h"
 #include "app/SingleInstance.h"
@@ -16,6 +19,18 @@
 #include "rooms/CIPWindow.h"
 
 namespace varna {
+namespace {
+
+// Every room holds a socket: thousands of rooms need more descriptors than
+// the usual soft limit of 1024.
+void RaiseOpenFileLimit() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) return;
+    limit.rlim_cur = limit.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+}
+
+}  // namespace
 
 int CVARNAApp::Start(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -25,6 +40,7 @@ int CVARNAApp::Start(int argc, char** argv) {
         return 0;
     }
     RegisterFontSubstitutes();
+    RaiseOpenFileLimit();
 
     QtReactor reactor;
     MessageBoxSink messages;
@@ -39,6 +55,8 @@ int CVARNAApp::Start(int argc, char** argv) {
     });
     window.SetPasswordAction([&dialogs] { dialogs.ChangeAdminPassword(); });
     instance.Listen([&window] { window.BringToFront(); });
+    // Logout, kill and Ctrl-C close the window as its close button does.
+    CloseOnSignals closeOnSignals(reactor, [&window] { window.close(); });
 
     // Start at the background picture's size, but never beyond the work area.
     if (QScreen* screen = window.screen()) {

@@ -1,11 +1,13 @@
 #include "app/CVARNADlg.h"
 
 #include "db/RoomDatabase.h"
+#include "dialogs/DialogHost.h"
 #include "link/CHost.h"
 #include "platform/Canvas.h"
 #include "platform/Gbk.h"
 #include "platform/MessageSink.h"
 #include "platform/Reactor.h"
+#include "protocol/Ipv4.h"
 #include "widgets/Look.h"
 
 namespace varna {
@@ -159,6 +161,7 @@ void CVARNADlg::Initialise() {
         // Stored rooms start without a known device ID.
         roomList_.AddRoom(room.name, room.ip, 0, room.units);
     });
+    ReportUnlinkedRooms();
     initialised_ = true;
 }
 
@@ -449,14 +452,59 @@ FloatingWindow CVARNADlg::OpenWindow() const {
     }
 }
 
-void CVARNADlg::Close() {
+bool CVARNADlg::Close() {
+    if (closeState_ == CloseState::Closing) return false;
+    if (closeState_ == CloseState::Closed) return true;
+    closeState_ = CloseState::Closing;
     roomList_.DisconnectAll();
+    SaveOrAsk();
     window_.HideWindow();
+    closeState_ = CloseState::Closed;
+    return true;
+}
+
+void CVARNADlg::SaveOrAsk() {
     RoomDatabase database(messages_);
-    database.Save(roomList_.StoredRooms());
+    const std::vector<StoredRoom> rooms = roomList_.StoredRooms();
+    std::string reason;
+    while (!database.Save(rooms, &reason)) {
+        if (dialogs_ == nullptr) {
+            messages_.ShowMessage("无法保存房间和单元到文件“" + database.Path() + "”：" + reason,
+                                  "保存失败");
+            return;
+        }
+        if (dialogs_->AskSaveFailed(database.Path(), reason) != SaveFailedChoice::TryAgain) return;
+    }
+}
+
+void CVARNADlg::ReportUnlinkedRooms() {
+    int unlinked = 0;
+    for (int row = 0; row < roomList_.RoomCount(); ++row) {
+        if (roomList_.HostAt(row).State() == CHost::LinkState::Closed) ++unlinked;
+    }
+    if (unlinked == 0) return;
+    // Said once for all rooms rather than once per room: with thousands of
+    // rooms the usual cause is the limit of open files.
+    messages_.ShowMessage(
+        "有 " + std::to_string(unlinked) +
+            " 个房间无法建立连接（可同时打开的文件数可能已达上限），这些房间将显示为离线。",
+        "网络错误");
+}
+
+bool CVARNADlg::AcceptAddress(CHost& host, std::uint32_t address) {
+    const CHost* other = roomList_.OtherRoomAt(host, address);
+    if (other == nullptr) return true;
+    const std::string text =
+        "房间“" + gbk::ToUtf8(host.name) + "”（" + protocol::FormatIpv4(host.ip) +
+        "）的中控报告了新地址 " + protocol::FormatIpv4(address) + "，但这个地址已属于房间“" +
+        gbk::ToUtf8(other->name) +
+        "”。两个房间都保留原来的地址和单元；请改正中控的地址，或删除其中一个房间。";
+    messages_.ShowMessage(text, "地址冲突");
+    return false;
 }
 
 void CVARNADlg::SetDialogHost(DialogHost* dialogs) {
+    dialogs_ = dialogs;
     roomList_.SetDialogHost(dialogs);
     roomAddBar_.SetDialogHost(dialogs);
     settingsPanel_.SetDialogHost(dialogs);

@@ -111,8 +111,13 @@ class CVARNADlg : public PanelHost,
     protocol::Ipv4 LevelGroup() const { return levelGroup_; }
     const protocol::Levels& LevelValues() const { return levels_; }
 
-    // Close: disconnect every room, hide the window, save the database.
-    void Close();
+    // Close: disconnect every room, save the database, hide the window. A
+    // failed save is reported with the file and the reason, and the operator
+    // chooses between trying again and closing without saving; the window
+    // stays until then. Runs once: false when called again while the first
+    // close is still asking, true once the window may go.
+    bool Close();
+    bool IsClosed() const { return closeState_ == CloseState::Closed; }
 
     // The modal dialogs the panels open (rename, add device); none in tests
     // that do not need them.
@@ -162,6 +167,8 @@ class CVARNADlg : public PanelHost,
         if (redraw) settingsPanel_.Redraw();
     }
     void UnitDestroyed(CHost& host, CUnitIcon& unit) override;
+    // Refuses an address another room holds and says so at once.
+    bool AcceptAddress(CHost& host, std::uint32_t address) override;
 
     // PanelHost
     int CaptureOwner() const override { return captureOwner_; }
@@ -202,7 +209,11 @@ class CVARNADlg : public PanelHost,
     const SkinSet& Skin() const { return skin_; }
 
   private:
+    enum class CloseState { Invalid = 0, Open, Closing, Closed };
+
     void OnLevelReadable();
+    void SaveOrAsk();
+    void ReportUnlinkedRooms();
     void ClosePopupsOutside(int slot);
     InputResult RouteMouse(MouseEvent event, unsigned flags, Point clientPoint);
     void DeliverPostedPresses();
@@ -241,6 +252,8 @@ class CVARNADlg : public PanelHost,
     int mapHeight_ = 0;
     int logoX_ = 0;
     bool initialised_ = false;
+    CloseState closeState_ = CloseState::Open;
+    DialogHost* dialogs_ = nullptr;
     CHost* currentHost_ = nullptr;
     CLinkSocket levelSocket_;
     protocol::Ipv4 levelGroup_ = 0;

@@ -167,8 +167,13 @@ void MainWidget::resizeEvent(QResizeEvent* event) {
 }
 
 void MainWidget::closeEvent(QCloseEvent* event) {
-    dlg_.Close();
-    event->accept();
+    // A second close request while the first still asks about a failed save
+    // (the caption's button, a signal) is refused: the first decides.
+    if (dlg_.Close()) {
+        event->accept();
+    } else {
+        event->ignore();
+    }
 }
 
 void MainWidget::mousePressEvent(QMouseEvent* event) {

@@ -1,6 +1,10 @@
 #include "db/RoomDatabase.h"
 
+#include <sqlite3.h>
+
 #include <cstdio>
+#include <limits>
+#include <unordered_set>
 
 #include "db/AddressNumber.h"
 #include "db/RoomNameOrder.h"
@@ -22,6 +26,8 @@ constexpr const char* kCreateUnitTable =
 constexpr const char* kSelectHosts = "SELECT name, IP FROM host";
 constexpr const char* kSelectUnitsOfHost =
     "SELECT IP, name ,ID ,x ,y ,type FROM Unit WHERE IP = ?1";
+constexpr const char* kCountOrphanUnits =
+    "SELECT count(*) FROM Unit WHERE IP NOT IN (SELECT IP FROM host)";
 constexpr const char* kInsertHost = "INSERT INTO host(name, IP) VALUES (?1, ?2)";
 constexpr const char* kInsertUnit =
     "INSERT INTO Unit(IP, name, ID, x, y, type) VALUES (?1, ?2, ?3, ?4, ?5, ?6)";
@@ -38,11 +44,37 @@ bool CreateTables(SqliteConnection& connection) {
     return connection.Exec(kCreateHostTable) && connection.Exec(kCreateUnitTable);
 }
 
+// What the next save would write differently from what the file holds:
+// names that are no valid text (or hold characters GBK lacks) come back as
+// "?", numbers out of range as 0 or their low bits, units of no stored room
+// are dropped and a second room with an address merges into the first.
+struct LoadDamage {
+    int names = 0;
+    int numbers = 0;
+    int orphanUnits = 0;
+    int sharedAddresses = 0;
+};
+
+void CheckName(const SqliteStatement& row, int column, const std::string& gbkName,
+               LoadDamage& damage) {
+    if (row.ColumnType(column) == SQLITE_NULL || gbk::ToUtf8(gbkName) != row.ColumnText(column)) {
+        ++damage.names;
+    }
+}
+
+void CheckNumber(const SqliteStatement& row, int column, std::int64_t low, std::int64_t high,
+                 LoadDamage& damage) {
+    const std::int64_t value = row.ColumnInt64(column);
+    if (row.ColumnType(column) != SQLITE_INTEGER || value < low || value > high) ++damage.numbers;
+}
+
 // Appends the units stored for `room` in row order; false when the query
 // cannot run at all.
-bool ReadUnits(SqliteStatement& query, StoredRoom& room) {
+bool ReadUnits(SqliteStatement& query, StoredRoom& room, LoadDamage& damage) {
     query.Reset();
     if (!query.BindInt64(1, AddressToNumber(room.ip))) return false;
+    constexpr std::int64_t kIntMin = std::numeric_limits<int>::min();
+    constexpr std::int64_t kIntMax = std::numeric_limits<int>::max();
     while (query.Step() == StepResult::Row) {
         StoredUnit unit;
         unit.name = gbk::FromUtf8(query.ColumnText(kUnitName));
@@ -50,9 +82,31 @@ bool ReadUnits(SqliteStatement& query, StoredRoom& room) {
         unit.x = query.ColumnInt(kUnitX);
         unit.y = query.ColumnInt(kUnitY);
         unit.type = static_cast<int>(query.ColumnInt64(kUnitType) & kTypeMask);
+        CheckName(query, kUnitName, unit.name, damage);
+        for (int column : {kUnitId, kUnitX, kUnitY}) {
+            CheckNumber(query, column, kIntMin, kIntMax, damage);
+        }
+        CheckNumber(query, kUnitType, 0, kTypeMask, damage);
         room.units.push_back(std::move(unit));
     }
     return true;
+}
+
+// One standard error line, before anything is rewritten.
+void WarnOnce(const std::string& path, const LoadDamage& damage) {
+    std::string parts;
+    const auto add = [&parts](int count, const char* what) {
+        if (count == 0) return;
+        if (!parts.empty()) parts += ", ";
+        parts += std::to_string(count) + " " + what;
+    };
+    add(damage.names, "name(s) that are no valid text (saved as \"?\")");
+    add(damage.numbers, "number(s) out of range (saved as 0 or their low bits)");
+    add(damage.orphanUnits, "unit row(s) of no stored room (dropped)");
+    add(damage.sharedAddresses, "room row(s) sharing another room's address (merged into it)");
+    if (parts.empty()) return;
+    std::fprintf(stderr, "%s: the next save rewrites rows this tool cannot keep as they are: %s\n",
+                 path.c_str(), parts.c_str());
 }
 
 bool InsertRoom(SqliteStatement& insertHost, SqliteStatement& insertUnit, const StoredRoom& room) {
@@ -92,26 +146,62 @@ bool RewriteTables(SqliteConnection& connection, const std::vector<StoredRoom>& 
 }
 
 // The stored rooms in name order with their units.
-std::vector<StoredRoom> ReadRooms(SqliteConnection& connection) {
+std::vector<StoredRoom> ReadRooms(SqliteConnection& connection, LoadDamage& damage) {
     std::vector<StoredRoom> rooms;
     SqliteStatement hosts(connection, kSelectHosts);
     if (!hosts.IsValid()) return rooms;
+    std::unordered_set<std::uint32_t> addresses;
     while (hosts.Step() == StepResult::Row) {
         StoredRoom room;
         room.name = gbk::FromUtf8(hosts.ColumnText(0));
         room.ip = AddressFromNumber(hosts.ColumnInt64(1));
+        CheckName(hosts, 0, room.name, damage);
+        CheckNumber(hosts, 1, 0, std::numeric_limits<std::uint32_t>::max(), damage);
+        if (!addresses.insert(room.ip).second) ++damage.sharedAddresses;
         rooms.push_back(std::move(room));
     }
     SortRoomsByName(rooms, UserCollationLocale());
 
     // One statement, bound per room; a room whose units cannot be queried is
-    // not created.
+    // not created. A room sharing an address is read for its name only: its
+    // units were counted with the first room of that address.
     SqliteStatement units(connection, kSelectUnitsOfHost);
     std::vector<StoredRoom> readable;
+    std::unordered_set<std::uint32_t> read;
     for (StoredRoom& room : rooms) {
-        if (ReadUnits(units, room)) readable.push_back(std::move(room));
+        LoadDamage ignored;
+        if (ReadUnits(units, room, read.insert(room.ip).second ? damage : ignored)) {
+            readable.push_back(std::move(room));
+        }
     }
+    SqliteStatement orphans(connection, kCountOrphanUnits);
+    if (orphans.Step() == StepResult::Row) damage.orphanUnits = orphans.ColumnInt(0);
     return readable;
+}
+
+// Why a save failed, in words an operator can act on.
+std::string SaveFailureReason(int code) {
+    switch (code) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return "文件正被另一个程序使用（已锁定）";
+        case SQLITE_READONLY:
+            return "文件或它所在的文件夹是只读的";
+        case SQLITE_CANTOPEN:
+            return "无法打开文件（文件夹不存在或没有访问权限）";
+        case SQLITE_PERM:
+        case SQLITE_AUTH:
+            return "没有写入这个文件的权限";
+        case SQLITE_FULL:
+            return "磁盘已满";
+        case SQLITE_IOERR:
+            return "读写文件时出错";
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
+            return "文件已损坏，或不是数据库文件";
+        default:
+            return std::string("数据库错误：") + sqlite3_errstr(code);
+    }
 }
 
 }  // namespace
@@ -133,24 +223,31 @@ bool RoomDatabase::Load(const RoomReceiver& receiver) {
             messages_.ShowMessage(kCannotCreateTablesText, kLoadCaption);
             return false;
         }
-        rooms = ReadRooms(connection);
+        LoadDamage damage;
+        rooms = ReadRooms(connection, damage);
+        WarnOnce(path_, damage);
     }
     // The file is closed before the rooms go out: creating them opens links.
     for (StoredRoom& room : rooms) receiver(std::move(room));
     return true;
 }
 
-bool RoomDatabase::Save(const std::vector<StoredRoom>& rooms) {
+bool RoomDatabase::Save(const std::vector<StoredRoom>& rooms, std::string* reason) {
     SqliteConnection connection;
-    if (!connection.Open(path_)) return false;
+    const auto fail = [&] {
+        if (reason != nullptr) *reason = SaveFailureReason(connection.LastErrorCode());
+        return false;
+    };
+    if (!connection.Open(path_)) return fail();
     // IMMEDIATE takes the write lock up front, so a busy file fails the save
     // before anything has changed.
-    if (!connection.Exec("BEGIN IMMEDIATE")) return false;
+    if (!connection.Exec("BEGIN IMMEDIATE")) return fail();
     if (!RewriteTables(connection, rooms) || !connection.Exec("COMMIT")) {
+        const bool failed = fail();
         // SQLite may already have rolled back on its own (I/O errors,
         // RAISE(ROLLBACK)); then there is nothing left to undo.
         if (connection.InTransaction()) connection.Exec("ROLLBACK");
-        return false;
+        return failed;
     }
     return true;
 }

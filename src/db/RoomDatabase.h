@@ -28,8 +28,11 @@ class RoomDatabase {
 
     // Replaces the file's rooms and units with `rooms` (room list order, units
     // in map list order) in one transaction: on any failure the previous
-    // content stays and false is returned, without a message.
-    bool Save(const std::vector<StoredRoom>& rooms);
+    // content stays and false is returned, without a message; `reason` (when
+    // given) then says why in plain words (UTF-8) for the caller's message.
+    bool Save(const std::vector<StoredRoom>& rooms, std::string* reason = nullptr);
+
+    const std::string& Path() const { return path_; }
 
   private:
     MessageSink& messages_;

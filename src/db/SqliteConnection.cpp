@@ -12,9 +12,9 @@ bool SqliteConnection::Open(const std::string& path) {
     Close();
     // sqlite3_open_v2 may hand out a handle even when it fails; it is closed
     // by Close() like any other.
-    const int rc =
+    openCode_ =
         sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    return rc == SQLITE_OK;
+    return openCode_ == SQLITE_OK;
 }
 
 void SqliteConnection::Close() {
@@ -25,6 +25,11 @@ void SqliteConnection::Close() {
 bool SqliteConnection::Exec(const char* sql) {
     if (db_ == nullptr) return false;
     return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+int SqliteConnection::LastErrorCode() const {
+    if (openCode_ != SQLITE_OK || db_ == nullptr) return openCode_;
+    return sqlite3_errcode(db_) & 0xFF;
 }
 
 bool SqliteConnection::InTransaction() const {

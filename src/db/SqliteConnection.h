@@ -22,11 +22,16 @@ class SqliteConnection {
     // True between BEGIN and COMMIT/ROLLBACK, also false after SQLite rolled
     // a transaction back on its own (an error or RAISE(ROLLBACK)).
     bool InTransaction() const;
+    // SQLite's result code of the last failed call on this handle (the
+    // primary code: SQLITE_BUSY, SQLITE_READONLY, ...); the open's own code
+    // when the handle could not be opened.
+    int LastErrorCode() const;
 
     sqlite3* Handle() const { return db_; }
 
   private:
     sqlite3* db_ = nullptr;
+    int openCode_ = 0;
 };
 
 }  // namespace varna

@@ -53,6 +53,10 @@ int SqliteStatement::ColumnInt(int column) const {
     return sqlite3_column_int(stmt_, column);
 }
 
+int SqliteStatement::ColumnType(int column) const {
+    return sqlite3_column_type(stmt_, column);
+}
+
 std::string SqliteStatement::ColumnText(int column) const {
     const unsigned char* text = sqlite3_column_text(stmt_, column);
     if (text == nullptr) return {};

@@ -32,6 +32,8 @@ class SqliteStatement {
     std::int64_t ColumnInt64(int column) const;
     int ColumnInt(int column) const;
     std::string ColumnText(int column) const;  // empty for NULL
+    // SQLite's storage class of the column's value (SQLITE_INTEGER, ...).
+    int ColumnType(int column) const;
 
   private:
     sqlite3_stmt* stmt_ = nullptr;

@@ -13,6 +13,13 @@ enum class DialogResult {
     Cancel,
 };
 
+// The operator's answer when the save at close failed.
+enum class SaveFailedChoice {
+    Invalid = 0,
+    TryAgain,
+    CloseWithoutSaving,
+};
+
 // What the add-device window hands back on OK.
 struct AddDeviceAnswer {
     std::string gbkName;  // as typed, at most 20 bytes; may be empty
@@ -40,6 +47,10 @@ class DialogHost : public MessageSink {
     // Asks for the current administrator password once and the new one
     // twice, and stores the new one; Ok when it was changed.
     virtual DialogResult ChangeAdminPassword() = 0;
+    // The database could not be saved at close: names the file and the
+    // reason in plain words (UTF-8) and asks whether to try again or to
+    // close without saving (the previous file stays as it was).
+    virtual SaveFailedChoice AskSaveFailed(std::string_view file, std::string_view reason) = 0;
 };
 
 }  // namespace varna

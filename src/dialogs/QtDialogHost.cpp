@@ -1,5 +1,8 @@
 #include "QtDialogHost.h"
 
+#include <QMessageBox>
+#include <QPushButton>
+
 #include "AdminPassword.h"
 #include "CChangePassword.h"
 #include "CRename.h"
@@ -59,6 +62,23 @@ DialogResult QtDialogHost::ChangeAdminPassword() {
         notice.exec();
     }
     return dialog.Outcome();
+}
+
+SaveFailedChoice QtDialogHost::AskSaveFailed(std::string_view file, std::string_view reason) {
+    QMessageBox box(QMessageBox::Warning, QString::fromUtf8("保存失败"),
+                    QString::fromUtf8("无法保存房间和单元到文件“%1”：%2。")
+                        .arg(FromUtf8(file), FromUtf8(reason)),
+                    QMessageBox::NoButton, parent_);
+    box.setInformativeText(
+        QString::fromUtf8("可以重试，或者不保存直接关闭：本次的更改将丢失，原文件保持不变。"));
+    QPushButton* again = box.addButton(QString::fromUtf8("重试"), QMessageBox::AcceptRole);
+    box.addButton(QString::fromUtf8("不保存关闭"), QMessageBox::DestructiveRole);
+    box.setDefaultButton(again);
+    // Esc or the box's own close button must not throw the changes away.
+    box.setEscapeButton(again);
+    box.exec();
+    return box.clickedButton() == again ? SaveFailedChoice::TryAgain
+                                        : SaveFailedChoice::CloseWithoutSaving;
 }
 
 void QtDialogHost::ShowMessage(std::string_view text, std::string_view caption) {

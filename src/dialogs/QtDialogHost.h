@@ -28,6 +28,7 @@ class QtDialogHost : public DialogHost {
     // Cancel while no opener was handed in.
     DialogResult OpenAddDevice(AddDeviceAnswer& answer) override;
     DialogResult ChangeAdminPassword() override;
+    SaveFailedChoice AskSaveFailed(std::string_view file, std::string_view reason) override;
     void ShowMessage(std::string_view text, std::string_view caption) override;
 
   private:

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "LocalPortSearch.h"
+
 namespace varna {
 namespace {
 
@@ -29,6 +31,14 @@ int BindAny(int fd, std::uint16_t port) {
     return ::bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local);
 }
 
+// Local ports belong to the process, not to one reactor or room list: every
+// datagram link of the process searches through this one record of the
+// ports its links hold.
+LocalPortSearch& DatagramPorts() {
+    static LocalPortSearch ports(CLinkSocket::kFirstLocalPort);
+    return ports;
+}
+
 }  // namespace
 
 bool CLinkSocket::Open(Endpoint destination, OnReadable onReadable, LinkKind kind) {
@@ -45,14 +55,17 @@ bool CLinkSocket::OpenDatagram() {
     if (fd_ < 0) return false;
     if (!WatchSocket()) return false;
     // No SO_REUSEADDR here: the search for a free port relies on EADDRINUSE.
-    std::uint16_t port = kFirstLocalPort;
-    while (BindAny(fd_, port) != 0) {
-        if (errno != EADDRINUSE) {
-            ShowFailure(kBindFailed, errno);
-            return false;
-        }
-        ++port;  // after 65535 it wraps to 0: the system picks a free port
+    std::uint16_t port = 0;
+    const int fd = fd_;
+    if (!DatagramPorts().Bind([fd](std::uint16_t p) { return BindAny(fd, p) == 0; }, port)) {
+        ShowFailure(kBindFailed, errno);
+        return false;
     }
+    if (port == 0) {  // the search wrapped and the system picked the port
+        port = LocalPort();
+        DatagramPorts().Take(port);
+    }
+    heldPort_ = port;
     return true;
 }
 
@@ -102,6 +115,10 @@ bool CLinkSocket::Close() {
         reactor_.UnwatchReadable(fd_);
         ::close(fd_);
         fd_ = -1;
+    }
+    if (heldPort_ != 0) {
+        DatagramPorts().Release(heldPort_);
+        heldPort_ = 0;
     }
     onReadable_ = nullptr;
     return true;

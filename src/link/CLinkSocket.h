@@ -31,6 +31,7 @@ enum class LinkKind {
 // readiness set-up and of bind are shown through the message sink.
 class CLinkSocket {
   public:
+    static constexpr std::uint16_t kFirstLocalPort = 1234;
     using OnReadable = std::function<void()>;
     // Sees every datagram sent or read, with the peer's endpoint (a trace,
     // a recorder of reports); it must not send on this link.
@@ -65,11 +66,10 @@ class CLinkSocket {
     bool WatchSocket();
     void ShowFailure(const char* format, int code);
 
-    static constexpr std::uint16_t kFirstLocalPort = 1234;
-
     Reactor& reactor_;
     MessageSink& messages_;
     int fd_ = -1;
+    std::uint16_t heldPort_ = 0;  // the datagram port this link holds, 0 for none
     Endpoint destination_;
     OnReadable onReadable_;
     Tap tap_;

@@ -8,6 +8,17 @@
 #include "Gbk.h"
 
 namespace varna {
+
+namespace {
+
+// The part of a picture to draw; the whole picture is shared, not copied
+// (most stretches take all of a large frame picture).
+QImage Part(const QImage& src, const QRect& from) {
+    return from == src.rect() ? src : src.copy(from);
+}
+
+}  // namespace
+
 namespace {
 
 // The pixel density the tool's point sizes were designed for.
@@ -68,10 +79,8 @@ void Canvas::Stretch(const QImage& src, const Rect& srcRect, const Rect& dst) {
     const QRect from = SourceRect(src, srcRect);
     if (from.isEmpty()) return;
     // Scaled on its own so that every target pixel is exactly one source pixel.
-    // A whole picture is scaled as it is, without a copy first.
-    const QImage& part = from == src.rect() ? src : src.copy(from);
-    const QImage scaled =
-        part.scaled(dst.Width(), dst.Height(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    const QImage scaled = Part(src, from).scaled(dst.Width(), dst.Height(), Qt::IgnoreAspectRatio,
+                                                 Qt::FastTransformation);
     Copy(scaled, dst.left, dst.top);
 }
 
@@ -94,9 +103,8 @@ void Canvas::StretchSmooth(const QImage& src, const Rect& srcRect, const Rect& d
     if (from.isEmpty()) return;
     // QImage's smooth scaling averages areas when shrinking, which keeps thin
     // lines of a large picture visible in a thumbnail.
-    const QImage& part = from == src.rect() ? src : src.copy(from);
-    const QImage scaled =
-        part.scaled(dst.Width(), dst.Height(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage scaled = Part(src, from).scaled(dst.Width(), dst.Height(), Qt::IgnoreAspectRatio,
+                                                 Qt::SmoothTransformation);
     Copy(scaled, dst.left, dst.top);
 }
 
@@ -105,7 +113,7 @@ void Canvas::CopyKeyed(const QImage& src, const Rect& srcRect, const Rect& dst) 
     const QRect from = SourceRect(src, srcRect);
     if (from.isEmpty()) return;
     QImage keyed =
-        src.copy(from)
+        Part(src, from)
             .scaled(dst.Width(), dst.Height(), Qt::IgnoreAspectRatio, Qt::FastTransformation)
             .convertToFormat(QImage::Format_ARGB32);
     // White becomes fully transparent; every other pixel is copied opaque.

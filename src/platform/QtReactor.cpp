@@ -1,86 +1,115 @@
 #include "QtReactor.h"
 
+#include <sys/epoll.h>
+#include <unistd.h>
+
 #include <QObject>
 #include <QSocketNotifier>
 #include <QTimer>
-#include <vector>
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
 
 namespace varna {
 
-struct QtReactor::TimerSlot {
-    QTimer timer;
-    Callback onExpiry;
-};
+namespace {
+// Readiness events taken per wake-up; more wait for the next one (the
+// descriptor stays readable).
+constexpr int kEventsPerWakeUp = 256;
+}  // namespace
 
-struct QtReactor::WatchSlot {
-    explicit WatchSlot(int fd) : notifier(fd, QSocketNotifier::Read) {}
-    QSocketNotifier notifier;
-    Callback onReadable;
-};
-
-QtReactor::QtReactor() {
+QtReactor::QtReactor() : wakeUp_(std::make_unique<QTimer>()) {
     clock_.start();
+    // The protocol's timings are exact: Qt's default coarse timers fire up
+    // to 5 % early or late.
+    wakeUp_->setTimerType(Qt::PreciseTimer);
+    wakeUp_->setSingleShot(true);
+    QObject::connect(wakeUp_.get(), &QTimer::timeout, [this] {
+        armedDueMs_ = -1;
+        FireDueTimers();
+        ArmForEarliest();
+    });
+    epollFd_ = ::epoll_create1(EPOLL_CLOEXEC);
+    if (epollFd_ < 0) {
+        std::perror("epoll_create1");
+        return;
+    }
+    epollNotifier_ = std::make_unique<QSocketNotifier>(epollFd_, QSocketNotifier::Read);
+    QObject::connect(epollNotifier_.get(), &QSocketNotifier::activated,
+                     [this] { DeliverReadable(); });
 }
 
-QtReactor::~QtReactor() = default;
+QtReactor::~QtReactor() {
+    epollNotifier_.reset();
+    if (epollFd_ >= 0) ::close(epollFd_);
+}
 
 void QtReactor::StartTimer(const void* owner, int id, int intervalMs, Callback onExpiry) {
-    auto& slot = timers_[{owner, id}];
-    if (!slot) {
-        slot = std::make_unique<TimerSlot>();
-        TimerSlot* raw = slot.get();
-        QObject::connect(&raw->timer, &QTimer::timeout, [raw] {
-            Callback cb = raw->onExpiry;  // the callback may stop (destroy) this timer
-            cb();
-        });
-    }
-    slot->onExpiry = std::move(onExpiry);
-    slot->timer.start(intervalMs);
+    timers_.Start(owner, id, intervalMs, std::move(onExpiry), NowMs());
+    ArmForEarliest();
 }
 
 void QtReactor::StopTimer(const void* owner, int id) {
-    auto it = timers_.find({owner, id});
-    if (it == timers_.end()) return;
-    it->second->timer.stop();
-    // Deleting a QTimer from inside its own timeout is safe only via deleteLater.
-    it->second->timer.disconnect();
-    auto* raw = it->second.release();
-    timers_.erase(it);
-    QTimer::singleShot(0, [raw] { delete raw; });
+    // The wake-up stays armed: when it comes early it finds nothing due and
+    // re-arms, which is cheaper than re-arming on every stop.
+    timers_.Stop(owner, id);
 }
 
 bool QtReactor::IsTimerRunning(const void* owner, int id) const {
-    auto it = timers_.find({owner, id});
-    return it != timers_.end() && it->second->timer.isActive();
+    return timers_.IsRunning(owner, id);
 }
 
 void QtReactor::StopTimers(const void* owner) {
-    std::vector<int> ids;
-    for (const auto& [key, slot] : timers_)
-        if (key.first == owner) ids.push_back(key.second);
-    for (int id : ids) StopTimer(owner, id);
+    timers_.StopOwner(owner);
+}
+
+void QtReactor::ArmForEarliest() {
+    std::int64_t dueMs = 0;
+    if (!timers_.EarliestDue(dueMs)) return;
+    // Armed for this deadline or an earlier one already: nothing to do.
+    if (armedDueMs_ >= 0 && armedDueMs_ <= dueMs) return;
+    armedDueMs_ = dueMs;
+    wakeUp_->start(static_cast<int>(std::max<std::int64_t>(dueMs - NowMs(), 0)));
+}
+
+void QtReactor::FireDueTimers() {
+    const std::int64_t now = NowMs();
+    // A timer that fell behind fires once now, not once per missed interval.
+    TimerQueue::Due due;
+    while (timers_.TakeDue(now, now + 1, due)) due.onExpiry();
 }
 
 void QtReactor::WatchReadable(int fd, Callback onReadable) {
-    UnwatchReadable(fd);
-    auto slot = std::make_unique<WatchSlot>(fd);
-    WatchSlot* raw = slot.get();
-    raw->onReadable = std::move(onReadable);
-    QObject::connect(&raw->notifier, &QSocketNotifier::activated, [raw] {
-        Callback cb = raw->onReadable;
-        cb();
-    });
-    watches_[fd] = std::move(slot);
+    if (epollFd_ < 0) return;
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.fd = fd;
+    // A descriptor closed without being unwatched has left the epoll set on
+    // its own; its number may come back as a new socket.
+    if (::epoll_ctl(epollFd_, EPOLL_CTL_ADD, fd, &event) != 0 &&
+        (errno != EEXIST || ::epoll_ctl(epollFd_, EPOLL_CTL_MOD, fd, &event) != 0)) {
+        return;
+    }
+    watches_[fd] = std::move(onReadable);
 }
 
 void QtReactor::UnwatchReadable(int fd) {
-    auto it = watches_.find(fd);
+    const auto it = watches_.find(fd);
     if (it == watches_.end()) return;
-    it->second->notifier.setEnabled(false);
-    it->second->notifier.disconnect();
-    auto* raw = it->second.release();
+    ::epoll_ctl(epollFd_, EPOLL_CTL_DEL, fd, nullptr);
     watches_.erase(it);
-    QTimer::singleShot(0, [raw] { delete raw; });
+}
+
+void QtReactor::DeliverReadable() {
+    epoll_event events[kEventsPerWakeUp];
+    const int n = ::epoll_wait(epollFd_, events, kEventsPerWakeUp, 0);
+    for (int i = 0; i < n; ++i) {
+        // An earlier callback of this round may have removed the watch.
+        const auto it = watches_.find(events[i].data.fd);
+        if (it == watches_.end()) continue;
+        Callback cb = it->second;  // the callback may unwatch (destroy) itself
+        cb();
+    }
 }
 
 std::int64_t QtReactor::NowMs() const {

@@ -3,20 +3,25 @@
 #include <QElapsedTimer>
 #include <map>
 #include <memory>
-#include <utility>
 
 #include "Reactor.h"
+#include "TimerQueue.h"
 
 class QTimer;
 class QSocketNotifier;
 
 namespace varna {
 
-// The program's reactor: QTimer and QSocketNotifier on the Qt event loop.
+// The program's reactor on the Qt event loop. Whatever the number of rooms,
+// Qt sees one precise timer, armed for the nearest deadline of the timer
+// queue, and one socket notifier, on an epoll descriptor that watches every
+// socket: a wake-up costs the same for 10 rooms as for 10,000.
 class QtReactor : public Reactor {
   public:
     QtReactor();
     ~QtReactor() override;
+    QtReactor(const QtReactor&) = delete;
+    QtReactor& operator=(const QtReactor&) = delete;
 
     void StartTimer(const void* owner, int id, int intervalMs, Callback onExpiry) override;
     void StopTimer(const void* owner, int id) override;
@@ -27,12 +32,18 @@ class QtReactor : public Reactor {
     std::int64_t NowMs() const override;
 
   private:
-    struct TimerSlot;
-    struct WatchSlot;
-    using Key = std::pair<const void*, int>;
+    void ArmForEarliest();
+    void FireDueTimers();
+    void DeliverReadable();
+
     QElapsedTimer clock_;
-    std::map<Key, std::unique_ptr<TimerSlot>> timers_;
-    std::map<int, std::unique_ptr<WatchSlot>> watches_;
+    TimerQueue timers_;
+    std::unique_ptr<QTimer> wakeUp_;
+    // The deadline wakeUp_ is armed for; -1 when it is idle.
+    std::int64_t armedDueMs_ = -1;
+    int epollFd_ = -1;
+    std::unique_ptr<QSocketNotifier> epollNotifier_;
+    std::map<int, Callback> watches_;
 };
 
 }  // namespace varna

@@ -1,44 +1,54 @@
 #include "TimerQueue.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace varna {
 
 void TimerQueue::Start(const void* owner, int id, int intervalMs, Reactor::Callback onExpiry,
                        std::int64_t nowMs) {
-    Timer& t = timers_[{owner, id}];
+    const Key key{owner, id};
+    auto [it, inserted] = timers_.try_emplace(key);
+    Timer& t = it->second;
+    if (!inserted) Unindex(key, t);
     t.intervalMs = std::max(intervalMs, 1);
     t.dueMs = nowMs + t.intervalMs;
     t.sequence = nextSequence_++;
     t.onExpiry = std::move(onExpiry);
+    Index(key, t);
+}
+
+void TimerQueue::Stop(const void* owner, int id) {
+    const auto it = timers_.find({owner, id});
+    if (it == timers_.end()) return;
+    Unindex(it->first, it->second);
+    timers_.erase(it);
 }
 
 void TimerQueue::StopOwner(const void* owner) {
-    std::erase_if(timers_, [owner](const auto& entry) { return entry.first.first == owner; });
+    auto it = timers_.lower_bound({owner, INT_MIN});
+    while (it != timers_.end() && it->first.first == owner) {
+        Unindex(it->first, it->second);
+        it = timers_.erase(it);
+    }
 }
 
 bool TimerQueue::EarliestDue(std::int64_t& dueMs) const {
-    if (timers_.empty()) return false;
-    dueMs = std::min_element(timers_.begin(), timers_.end(), [](const auto& a, const auto& b) {
-                return a.second.dueMs < b.second.dueMs;
-            })->second.dueMs;
+    if (byDue_.empty()) return false;
+    dueMs = std::get<0>(*byDue_.begin());
     return true;
 }
 
 bool TimerQueue::TakeDue(std::int64_t limitMs, std::int64_t notBeforeMs, Due& due) {
-    Timer* best = nullptr;
-    for (auto& [key, t] : timers_) {
-        if (t.dueMs > limitMs) continue;
-        if (!best || t.dueMs < best->dueMs ||
-            (t.dueMs == best->dueMs && t.sequence < best->sequence)) {
-            best = &t;
-        }
-    }
-    if (!best) return false;
-    due.dueMs = best->dueMs;
-    due.onExpiry = best->onExpiry;
-    best->dueMs = std::max(best->dueMs + best->intervalMs, notBeforeMs);
-    best->sequence = nextSequence_++;
+    if (byDue_.empty() || std::get<0>(*byDue_.begin()) > limitMs) return false;
+    const Key key = std::get<2>(*byDue_.begin());
+    byDue_.erase(byDue_.begin());
+    Timer& t = timers_.at(key);
+    due.dueMs = t.dueMs;
+    due.onExpiry = t.onExpiry;
+    t.dueMs = std::max(t.dueMs + t.intervalMs, notBeforeMs);
+    t.sequence = nextSequence_++;
+    Index(key, t);
     return true;
 }
 

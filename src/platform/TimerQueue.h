@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
+#include <tuple>
 #include <utility>
 
 #include "Reactor.h"
@@ -10,7 +12,9 @@ namespace varna {
 
 // The periodic timers of a reactor keyed by (owner, id), ordered by due time
 // and, on ties, by start order. The reactor owns the clock and decides when to
-// fire; this only keeps the table.
+// fire; this only keeps the table. Every operation is logarithmic in the
+// number of timers (StopOwner: in the owner's timers), so thousands of rooms
+// with three timers each cost little per wake-up.
 class TimerQueue {
   public:
     struct Due {
@@ -21,7 +25,7 @@ class TimerQueue {
     // (Re)starts a timer one interval after nowMs; intervals below 1 ms become 1.
     void Start(const void* owner, int id, int intervalMs, Reactor::Callback onExpiry,
                std::int64_t nowMs);
-    void Stop(const void* owner, int id) { timers_.erase({owner, id}); }
+    void Stop(const void* owner, int id);
     bool IsRunning(const void* owner, int id) const { return timers_.count({owner, id}) != 0; }
     void StopOwner(const void* owner);
 
@@ -40,8 +44,14 @@ class TimerQueue {
         Reactor::Callback onExpiry;
     };
     using Key = std::pair<const void*, int>;
+    // Due order: due time, then start sequence (unique), then the key.
+    using DueEntry = std::tuple<std::int64_t, std::uint64_t, Key>;
+
+    void Unindex(const Key& key, const Timer& t) { byDue_.erase({t.dueMs, t.sequence, key}); }
+    void Index(const Key& key, const Timer& t) { byDue_.insert({t.dueMs, t.sequence, key}); }
 
     std::map<Key, Timer> timers_;
+    std::set<DueEntry> byDue_;
     std::uint64_t nextSequence_ = 0;
 };
 

@@ -429,6 +429,15 @@ bool CRoomList::RoomExists(std::uint32_t ipNetworkOrder) const {
                        [&](const RoomRow& row) { return row.address == address; });
 }
 
+const CHost* CRoomList::OtherRoomAt(const CHost& room, std::uint32_t ipNetworkOrder) const {
+    const std::string address = protocol::FormatIpv4(ipNetworkOrder);
+    for (const RoomRow& row : rows_) {
+        if (row.host.get() == &room) continue;
+        if (row.address == address || row.host->ip == ipNetworkOrder) return row.host.get();
+    }
+    return nullptr;
+}
+
 void CRoomList::DisconnectAll() {
     for (RoomRow& row : rows_) {
         if (row.host) row.host->Disconnect();

@@ -74,6 +74,9 @@ class CRoomList : public Panel {
     void AddRoom(const std::string& gbkName, std::uint32_t ipNetworkOrder, int deviceId,
                  const std::vector<StoredUnit>& units = {});
     bool RoomExists(std::uint32_t ipNetworkOrder) const;
+    // Another room than `room` listed under the address or linked to it
+    // (a room keeps its row's address text when its unit moves), or none.
+    const CHost* OtherRoomAt(const CHost& room, std::uint32_t ipNetworkOrder) const;
 
     // Row -1 shows no room; the selected row again asks its central unit for
     // the presence list once more; another row becomes current everywhere.

@@ -85,37 +85,50 @@ bool LoadEmbedded(QImage& target, std::string_view path) {
     return true;
 }
 
+namespace {
+
+void LoadEntry(const PictureEntry& entry, QImage& picture) {
+    if (entry.source == PictureSource::EmbeddedOnly) {
+        LoadEmbedded(picture, entry.path);
+        return;
+    }
+    switch (entry.kind) {
+        case PictureKind::Image:
+            LoadImage(picture, entry.path);
+            break;
+        case PictureKind::Bitmap:
+            LoadBitmap(picture, entry.path);
+            break;
+        case PictureKind::ImageFromBitmap:
+            LoadImageFromBitmap(picture, entry.path);
+            break;
+        case PictureKind::Invalid:
+            break;
+    }
+}
+
+}  // namespace
+
 void SkinSet::Load() {
     LoadEmbedded(background_, skin::kBackground);
     LoadEmbedded(titleBand_, skin::kTitleBand);
     LoadEmbedded(sideHeader_, skin::kSideHeader);
     LoadEmbedded(unitHeader_, skin::kUnitHeader);
     LoadEmbedded(unitFrame_, skin::kUnitFrame);
-    for (const PictureEntry& entry : SkinPictures()) {
-        QImage& picture = pictures_[std::string(entry.path)];
-        if (entry.source == PictureSource::EmbeddedOnly) {
-            LoadEmbedded(picture, entry.path);
-            continue;
-        }
-        switch (entry.kind) {
-            case PictureKind::Image:
-                LoadImage(picture, entry.path);
-                break;
-            case PictureKind::Bitmap:
-                LoadBitmap(picture, entry.path);
-                break;
-            case PictureKind::ImageFromBitmap:
-                LoadImageFromBitmap(picture, entry.path);
-                break;
-            case PictureKind::Invalid:
-                break;
-        }
-    }
+    // The other pictures are decoded when first asked for: most belong to
+    // pages and windows the first paint does not show.
+    pictures_.clear();
+    for (const PictureEntry& entry : SkinPictures()) catalog_.emplace(entry.path, &entry);
 }
 
 const QImage& SkinSet::Get(std::string_view path) const {
     const auto it = pictures_.find(path);
-    return it == pictures_.end() ? empty_ : it->second;
+    if (it != pictures_.end()) return it->second;
+    const auto known = catalog_.find(path);
+    if (known == catalog_.end()) return empty_;
+    QImage& picture = pictures_[std::string(path)];
+    LoadEntry(*known->second, picture);
+    return picture;
 }
 
 }  // namespace varna

@@ -7,6 +7,8 @@
 
 namespace varna {
 
+struct PictureEntry;
+
 // Loading rules for pictures. Paths are relative to the working directory,
 // written with "/" ("res/PNG/ON.png"); the embedded copy of a picture lives in
 // the Qt resources under the same path (":/res/PNG/ON.png").
@@ -25,9 +27,11 @@ bool LoadEmbedded(QImage& target, std::string_view path);
 // The shared pictures, loaded once by the main window and read by every panel.
 class SkinSet {
   public:
-    // Loads every picture of the set; missing ones stay empty.
+    // Loads the main window's frame pictures; the others of the set load
+    // when first asked for (missing ones stay empty).
     void Load();
     // The picture stored under path, or an empty image for an unknown path.
+    // References stay valid for the life of the set.
     const QImage& Get(std::string_view path) const;
 
     // Main window pictures, from the embedded copies only.
@@ -41,7 +45,9 @@ class SkinSet {
     static constexpr std::string_view kLogo = "res/PNG/logo.png";
 
   private:
-    std::map<std::string, QImage, std::less<>> pictures_;
+    // Decoded on first use; the set is used from the UI thread only.
+    mutable std::map<std::string, QImage, std::less<>> pictures_;
+    std::map<std::string_view, const PictureEntry*> catalog_;
     QImage background_, titleBand_, sideHeader_, unitHeader_, unitFrame_;
     QImage empty_;
 };

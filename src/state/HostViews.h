@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 namespace varna {
@@ -47,6 +48,10 @@ class HostViews {
     virtual void ManualIdModeChanged(CHost& host, bool redraw) = 0;
     // The record is about to be destroyed: forget it (shown unit, selection).
     virtual void UnitDestroyed(CHost& host, CUnitIcon& unit) = 0;
+    // The central unit reports a new address (network order). False keeps
+    // the room's address: another room holds it, and taking it would merge
+    // the two rooms in the database; whoever refuses tells the operator.
+    virtual bool AcceptAddress(CHost& /*host*/, std::uint32_t /*address*/) { return true; }
 };
 
 }  // namespace varna

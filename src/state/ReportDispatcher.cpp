@@ -405,10 +405,14 @@ void ReportDispatcher::OnIp(std::string_view line) {
     if (!protocol::ParseIpv4(TextFrom(line, report::kIp.size()), address)) return;
     flags_ |= kRefreshRoomList | kRefreshSettings;
     if (address == host_.ip) return;
-    host_.ip = address;
     host_.StopTimer(CHost::kOfflineTimer);
     host_.Disconnect();
     stopped_ = true;  // the link is closed: the rest of the datagram belongs to no link
+    // Asked only once the link is closed: the answer may show a message
+    // while other events run.
+    if (host_.Views() == nullptr || host_.Views()->AcceptAddress(host_, address)) {
+        host_.ip = address;
+    }
 }
 
 void ReportDispatcher::OnMask(std::string_view line) {

@@ -364,3 +364,58 @@ TEST_F(RoomDatabaseTest, LoadFailuresGiveNoRooms) {
 
 }  // namespace
 }  // namespace varna
+
+namespace varna {
+namespace {
+
+// Rows the next save would write differently are announced by one standard
+// error line at load; a file the tool can keep as it is gives none.
+struct DamageCase {
+    const char* name;
+    const char* rows;
+    const char* expectedLine;  // "" for no line
+};
+
+TEST_F(RoomDatabaseTest, LoadWarnsOnceAboutRowsTheNextSaveRewrites) {
+    const DamageCase cases[] = {
+        {"clean file",
+         "insert into host values('主席台', 16777343);\n"
+         "insert into Unit values(16777343, 'D''1', 10001, -5, 70, 255);\n",
+         ""},
+        {"bad text and numbers",
+         "insert into host values(CAST(X'FF41' AS TEXT), 16777343);\n"
+         "insert into host values('ok', 4294967296);\n"
+         "insert into Unit values(16777343, '😀', 10001, 1.5, 3000000000, 256);\n"
+         "insert into Unit values(16777343, NULL, 10002, NULL, 0, 0);\n",
+         "3 name(s) that are no valid text (saved as \"?\"), "
+         "5 number(s) out of range (saved as 0 or their low bits)"},
+        {"orphan units and a shared address",
+         "insert into host values('A', 16777343);\n"
+         "insert into host values('B', 16777343);\n"
+         "insert into Unit values(16777343, 'u', 10001, 0, 0, 0);\n"
+         "insert into Unit values(99, 'x', 10002, 0, 0, 0);\n"
+         "insert into Unit values(98, 'y', 10003, 0, 0, 0);\n",
+         "2 unit row(s) of no stored room (dropped), "
+         "1 room row(s) sharing another room's address (merged into it)"},
+    };
+    for (const DamageCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(path_);
+        Cli(std::string(kSchema) + c.rows);
+        testing::internal::CaptureStderr();
+        Load();
+        const std::string err = testing::internal::GetCapturedStderr();
+        if (*c.expectedLine == '\0') {
+            EXPECT_EQ(err, "");
+        } else {
+            EXPECT_EQ(err, path_ +
+                               ": the next save rewrites rows this tool cannot keep as they "
+                               "are: " +
+                               c.expectedLine + "\n");
+        }
+        EXPECT_TRUE(sink_.messages.empty());
+    }
+}
+
+}  // namespace
+}  // namespace varna

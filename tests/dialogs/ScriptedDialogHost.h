@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,15 @@ class ScriptedDialogHost : public DialogHost {
         ++changePasswordCalls;
         return Next(changePasswordAnswers);
     }
+    // Closes without saving when no answer is queued, so a close always ends.
+    SaveFailedChoice AskSaveFailed(std::string_view file, std::string_view reason) override {
+        saveFailures.push_back({std::string(file), std::string(reason)});
+        if (saveFailedAnswers.empty()) return SaveFailedChoice::CloseWithoutSaving;
+        const SaveFailedChoice c = saveFailedAnswers.front();
+        saveFailedAnswers.pop_front();
+        if (onSaveFailed) onSaveFailed();
+        return c;
+    }
     void ShowMessage(std::string_view text, std::string_view caption) override {
         messages.push_back({std::string(text), std::string(caption)});
     }
@@ -70,11 +80,19 @@ class ScriptedDialogHost : public DialogHost {
     std::deque<RenameAnswer> renameAnswers;
     std::deque<AddDeviceReply> addDeviceReplies;
     std::deque<DialogResult> changePasswordAnswers;
+    std::deque<SaveFailedChoice> saveFailedAnswers;
+    // Runs while the save-failed question is open (the operator frees the file).
+    std::function<void()> onSaveFailed;
     // Calls.
     std::vector<Warning> warnings;
     std::vector<std::string> passwordPrompts;
     std::vector<RenameCall> renameCalls;
     std::vector<Message> messages;
+    struct SaveFailure {
+        std::string file;
+        std::string reason;
+    };
+    std::vector<SaveFailure> saveFailures;
     int addDeviceCalls = 0;
     int changePasswordCalls = 0;
 

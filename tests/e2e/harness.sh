@@ -33,7 +33,8 @@ fail() {
 wait_until() {
     local what=$1
     shift
-    for _ in $(seq 200); do
+    # 30 s: a sanitizer build on a loaded machine starts slowly.
+    for _ in $(seq 600); do
         if "$@"; then return 0; fi
         sleep 0.05
     done

@@ -1,0 +1,105 @@
+// Start-up probe: runs the real tool (CVARNAApp::Start, the program's own
+// start-up) or a bare Qt window, and ends the process right after the first
+// paint of a top-level window has been delivered, printing the wall-clock
+// time then (CLOCK_REALTIME in microseconds) and the resident memory.
+// bench/startup.sh compares it with the time it started the process.
+//
+//   bench_startup_probe tool|bare [idle-seconds]
+// With idle-seconds the process stays that long after the first paint
+// (for memory figures) before it reports and ends.
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QPainter>
+#include <QTimer>
+#include <QWidget>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <string>
+
+#include "app/CVARNAApp.h"
+
+namespace {
+
+int idleSeconds = 0;
+
+long long RealtimeUs() {
+    timespec t{};
+    clock_gettime(CLOCK_REALTIME, &t);
+    return static_cast<long long>(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
+}
+
+// VmRSS and RssAnon of this process in KiB.
+void ReadMemory(long& rssKiB, long& anonKiB) {
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    rssKiB = anonKiB = 0;
+    while (status >> key) {
+        if (key == "VmRSS:") status >> rssKiB;
+        if (key == "RssAnon:") status >> anonKiB;
+    }
+}
+
+void Report(long long paintedUs) {
+    long rss = 0, anon = 0;
+    ReadMemory(rss, anon);
+    std::printf("first-paint-us %lld rss-kib %ld anon-kib %ld\n", paintedUs, rss, anon);
+    std::fflush(stdout);
+    // Skips the close sequence: the database stays as the bench wrote it.
+    std::_Exit(0);
+}
+
+class FirstPaint : public QObject {
+  public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !seen_ && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->isWindow()) {
+            seen_ = true;
+            // Runs once this paint has been delivered and flushed.
+            QTimer::singleShot(0, [] {
+                const long long painted = RealtimeUs();
+                QTimer::singleShot(idleSeconds * 1000, [painted] { Report(painted); });
+            });
+        }
+        return false;
+    }
+
+  private:
+    bool seen_ = false;
+};
+
+void InstallProbe() {
+    qApp->installEventFilter(new FirstPaint);
+}
+Q_COREAPP_STARTUP_FUNCTION(InstallProbe)
+
+class BareWindow : public QWidget {
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::darkGray);
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2 || (std::strcmp(argv[1], "tool") != 0 && std::strcmp(argv[1], "bare") != 0)) {
+        std::fprintf(stderr, "usage: bench_startup_probe tool|bare [idle-seconds]\n");
+        return 2;
+    }
+    if (argc > 2) idleSeconds = std::atoi(argv[2]);
+    if (std::strcmp(argv[1], "tool") == 0) {
+        int qtArgc = 1;
+        return varna::CVARNAApp().Start(qtArgc, argv);
+    }
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
+    BareWindow window;
+    window.resize(1335, 705);
+    window.show();
+    return app.exec();
+}

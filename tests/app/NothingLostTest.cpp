@@ -1,0 +1,217 @@
+// Nothing lost without a word, against a real database file: a save that
+// fails at close is reported through the dialog host and the operator
+// decides; a room whose unit reports another room's address is not merged
+// into it. Runs in a private network namespace (the rooms' links).
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/CVARNADlg.h"
+#include "app/WindowPort.h"
+#include "db/RoomDatabase.h"
+#include "dialogs/ScriptedDialogHost.h"
+#include "link/CHost.h"
+#include "link/UdpPeer.h"
+#include "platform/Gbk.h"
+#include "platform/ManualReactor.h"
+#include "protocol/Ipv4.h"
+
+namespace varna {
+namespace {
+
+using protocol::MakeIpv4;
+
+// A second, independent client that holds a read lock on the file while
+// it stays in its read transaction.
+class ReadLock {
+  public:
+    explicit ReadLock(const char* path) {
+        sqlite3_open(path, &db_);
+        sqlite3_exec(db_, "BEGIN; SELECT count(*) FROM host;", nullptr, nullptr, nullptr);
+    }
+    ~ReadLock() {
+        Release();
+        sqlite3_close(db_);
+    }
+    bool Held() const { return sqlite3_get_autocommit(db_) == 0; }
+    void Release() { sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr); }
+
+  private:
+    sqlite3* db_ = nullptr;
+};
+
+std::vector<StoredRoom> LoadRooms(MessageSink& messages) {
+    std::vector<StoredRoom> rooms;
+    RoomDatabase(messages).Load([&](StoredRoom&& room) { rooms.push_back(std::move(room)); });
+    return rooms;
+}
+
+std::vector<std::string> Names(const std::vector<StoredRoom>& rooms) {
+    std::vector<std::string> names;
+    for (const StoredRoom& room : rooms) names.push_back(gbk::ToUtf8(room.name));
+    return names;
+}
+
+class CloseSequenceTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::remove("demodb.db");
+        // The file as the previous session left it: one room with one unit.
+        RoomDatabase(dialogs).Save(
+            {{gbk::FromUtf8("旧房间"), MakeIpv4(127, 0, 0, 2), {{"D1", 10001, 10, 20, 0}}}});
+        dlg.SetDialogHost(&dialogs);
+        dlg.Initialise();
+        // This session's changes: a room added and the old one renamed.
+        dlg.RoomList().AddRoom(gbk::FromUtf8("新房间"), MakeIpv4(127, 0, 0, 5), 0);
+        dlg.RoomList().HostAt(0).name = gbk::FromUtf8("大厅");
+    }
+
+    ManualReactor reactor;
+    OffscreenWindow window{Size{1335, 705}};
+    test::ScriptedDialogHost dialogs;
+    CVARNADlg dlg{reactor, window, dialogs};
+};
+
+TEST_F(CloseSequenceTest, ALockedFileIsReportedAndTryAgainSavesEverything) {
+    ReadLock lock("demodb.db");
+    ASSERT_TRUE(lock.Held());
+    bool windowStayedWhileAsking = false;
+    bool secondCloseRefused = false;
+    dialogs.saveFailedAnswers = {SaveFailedChoice::TryAgain};
+    dialogs.onSaveFailed = [&] {
+        windowStayedWhileAsking = !window.Hidden();
+        // A close request (a signal, the caption) while the question is open.
+        secondCloseRefused = !dlg.Close();
+        lock.Release();
+    };
+
+    EXPECT_TRUE(dlg.Close());
+
+    ASSERT_EQ(dialogs.saveFailures.size(), 1u);
+    EXPECT_EQ(dialogs.saveFailures[0].file, "demodb.db");
+    EXPECT_EQ(dialogs.saveFailures[0].reason, "文件正被另一个程序使用（已锁定）");
+    EXPECT_TRUE(windowStayedWhileAsking);
+    EXPECT_TRUE(secondCloseRefused);
+    EXPECT_TRUE(window.Hidden());
+    EXPECT_TRUE(dlg.IsClosed());
+    const std::vector<StoredRoom> saved = LoadRooms(dialogs);
+    EXPECT_EQ(Names(saved), (std::vector<std::string>{"大厅", "新房间"}));
+    EXPECT_EQ(saved[0].units, (std::vector<StoredUnit>{{"D1", 10001, 10, 20, 0}}));
+}
+
+TEST_F(CloseSequenceTest, CloseWithoutSavingKeepsThePreviousFile) {
+    ReadLock lock("demodb.db");
+    dialogs.saveFailedAnswers = {SaveFailedChoice::TryAgain, SaveFailedChoice::CloseWithoutSaving};
+
+    EXPECT_TRUE(dlg.Close());
+
+    // Asked again after the retry failed too, then closed as told.
+    EXPECT_EQ(dialogs.saveFailures.size(), 2u);
+    EXPECT_TRUE(window.Hidden());
+    lock.Release();
+    const std::vector<StoredRoom> kept = LoadRooms(dialogs);
+    EXPECT_EQ(Names(kept), (std::vector<std::string>{"旧房间"}));
+    EXPECT_EQ(kept[0].units.size(), 1u);
+    // Closing again does nothing more.
+    EXPECT_TRUE(dlg.Close());
+    EXPECT_EQ(dialogs.saveFailures.size(), 2u);
+}
+
+// Room A's central unit reports the address of room B. Taking it would save
+// both rooms under one address, and the next start would merge B into A.
+TEST(AddressClash, BothRoomsAndTheirUnitsStayAcrossACloseAndARestart) {
+    std::remove("demodb.db");
+    test::ScriptedDialogHost messages;
+    const std::vector<StoredRoom> stored = {
+        {"Hall", MakeIpv4(127, 0, 0, 2), {{"D1", 10001, 10, 20, 0}, {"D2", 10002, 30, 20, 1}}},
+        {"Annex", MakeIpv4(127, 0, 0, 3), {{"D9", 10009, 50, 60, 1}}},
+    };
+    ASSERT_TRUE(RoomDatabase(messages).Save(stored));
+    testing::UdpPeer unitA(MakeIpv4(127, 0, 0, 2), CHost::kDevicePort);
+    ASSERT_TRUE(unitA.Bound());
+    {
+        ManualReactor reactor;
+        OffscreenWindow window{Size{1335, 705}};
+        CVARNADlg dlg{reactor, window, messages};
+        dlg.Initialise();
+        ASSERT_EQ(dlg.RoomList().RoomCount(), 2);
+        CHost& hall = dlg.RoomList().HostAt(0);
+        ASSERT_EQ(hall.ip, MakeIpv4(127, 0, 0, 2));
+        unitA.SendTo(testing::Loopback(hall.link.LocalPort()), "net-r-ip-127.0.0.3\r\n");
+        ASSERT_TRUE(reactor.PollUntil([&] { return !messages.messages.empty(); }));
+
+        // Told at once, by name and address; the room keeps its address.
+        ASSERT_EQ(messages.messages.size(), 1u);
+        EXPECT_EQ(messages.messages[0].caption, "地址冲突");
+        const std::string& text = messages.messages[0].text;
+        EXPECT_NE(text.find("“Hall”（127.0.0.2）"), std::string::npos) << text;
+        EXPECT_NE(text.find("127.0.0.3"), std::string::npos) << text;
+        EXPECT_NE(text.find("“Annex”"), std::string::npos) << text;
+        EXPECT_EQ(hall.ip, MakeIpv4(127, 0, 0, 2));
+        // The unit has left the address the link was opened for.
+        EXPECT_FALSE(hall.link.IsOpen());
+        EXPECT_TRUE(dlg.Close());
+    }
+    std::vector<StoredRoom> reloaded = LoadRooms(messages);
+    std::sort(reloaded.begin(), reloaded.end(),
+              [](const StoredRoom& a, const StoredRoom& b) { return a.name > b.name; });
+    EXPECT_EQ(reloaded, stored);
+    EXPECT_EQ(messages.messages.size(), 1u);
+}
+
+// More rooms than the process may open sockets for: the rooms that cannot be
+// linked are named in one message, not one message each.
+TEST(OpenFilesLimit, RoomsThatCannotBeLinkedAreReportedOnce) {
+    std::remove("demodb.db");
+    test::ScriptedDialogHost messages;
+    constexpr int kRooms = 40;
+    std::vector<StoredRoom> stored;
+    for (int i = 0; i < kRooms; ++i) {
+        stored.push_back({"R" + std::to_string(i), MakeIpv4(127, 0, 2, 1 + i), {}});
+    }
+    ASSERT_TRUE(RoomDatabase(messages).Save(stored));
+
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    // New descriptors take the lowest free numbers: fill the gaps below the
+    // highest open one, then leave room for the database file and 15 rooms.
+    int highest = 0;
+    for (int fd = 0; fd < 4096; ++fd) highest = fcntl(fd, F_GETFD) != -1 ? fd : highest;
+    std::vector<int> fillers;
+    for (int fd = 0; fd < highest; ++fd) {
+        if (fcntl(fd, F_GETFD) == -1) fillers.push_back(dup2(highest, fd));
+    }
+    rlimit low = saved;
+    low.rlim_cur = static_cast<rlim_t>(highest + 1 + 2 + 15);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+    {
+        ManualReactor reactor;
+        OffscreenWindow window{Size{1335, 705}};
+        CVARNADlg dlg{reactor, window, messages};
+        dlg.Initialise();
+        setrlimit(RLIMIT_NOFILE, &saved);
+        ASSERT_EQ(dlg.RoomList().RoomCount(), kRooms);
+        int unlinked = 0;
+        for (int row = 0; row < kRooms; ++row) {
+            unlinked += dlg.RoomList().HostAt(row).link.IsOpen() ? 0 : 1;
+        }
+        for (int fd : fillers) close(fd);
+        ASSERT_GT(unlinked, 0);
+        ASSERT_EQ(messages.messages.size(), 1u);
+        EXPECT_EQ(messages.messages[0].caption, "网络错误");
+        EXPECT_EQ(messages.messages[0].text.rfind("有 " + std::to_string(unlinked) + " 个房间", 0),
+                  0u)
+            << messages.messages[0].text;
+    }
+    setrlimit(RLIMIT_NOFILE, &saved);
+}
+
+}  // namespace
+}  // namespace varna
