@@ -16,6 +16,10 @@ namespace {
 constexpr std::string_view kPasswordChanged = "管理员密码已修改";
 constexpr std::string_view kPasswordChangedHint = "请牢记新密码！";
 
+QString FromUtf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
 }  // namespace
 
 QtDialogHost::QtDialogHost(QWidget* parent, const SkinSet& skin, AdminPassword& password)
