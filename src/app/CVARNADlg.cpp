@@ -1,5 +1,7 @@
 #include "app/CVARNADlg.h"
 
+#include <cstdio>
+
 #include "db/RoomDatabase.h"
 #include "dialogs/DialogHost.h"
 #include "link/CHost.h"
@@ -8,6 +10,7 @@
 #include "platform/MessageSink.h"
 #include "platform/Reactor.h"
 #include "protocol/Ipv4.h"
+#include "settings/CIdPage.h"
 #include "widgets/Look.h"
 
 namespace varna {
@@ -100,6 +103,10 @@ constexpr int kToolbarTopFromBottom = 95;
 constexpr int kLogoWidth = 200;
 constexpr int kLogoTop = 3;
 constexpr Point kCaptionPos{20, 10};
+// The backup line sits in the title band right of the caption.
+constexpr Point kBackupStatusPos{130, 14};
+// Long enough for a room that answers; an offline one is saved with its values missing.
+constexpr int kBackupWaitMs = 3000;
 
 // Sizes of the frame pictures as shipped; they stand in for a picture that
 // failed to load so the layout keeps its shape.
@@ -135,6 +142,9 @@ CVARNADlg::CVARNADlg(Reactor& reactor, WindowPort& window, MessageSink& messages
     unitManageWnd_.SetToolbar(&mapToolbar_);
     settingsPanel_.SetSelectedUnitSource([this] { return unitMap_.SelectedUnit(); });
     settingsPanel_.SetRoomOperations(this);
+    if (auto* ids = dynamic_cast<CIdPage*>(settingsPanel_.PageAt(CSettingsPanel::kIdEntry))) {
+        ids->SetRoomOperations(this);
+    }
 }
 
 CVARNADlg::~CVARNADlg() {
@@ -228,6 +238,11 @@ void CVARNADlg::ComposeFrame(QImage& layer) {
     canvas.DrawAlpha(skin_.Logo(), Rect::FromSize(logoX_, kLogoTop, kLogoWidth, t - 5));
     canvas.SetFont(look::kCaptionFont);
     canvas.TextOut(kCaptionPos.x, kCaptionPos.y, captionText_, look::kCaptionText);
+    if (!backupStatus_.empty()) {
+        canvas.SetFont(look::kEditFont);
+        canvas.TextOut(kBackupStatusPos.x, kBackupStatusPos.y, backupStatus_, look::kCaptionText);
+        canvas.SetFont(look::kCaptionFont);
+    }
 
     canvas.Copy(skin_.SideHeader(), kMargin, kHeaderTop);
     canvas.TextOut(sw / 2 - 40, kHeaderTextTop, roomsHeaderText_, look::kTextNormal);
@@ -585,6 +600,40 @@ void CVARNADlg::RoomUnitsCleared(CHost& room) {
     if (&room == currentHost_) RefreshUnitMap();
     if (OpenWindow() == FloatingWindow::Units) ReloadUnitsWindow(room);
     InvalidateAll();
+}
+
+void CVARNADlg::BeforeDestructiveWrite(CHost& room, std::function<void()> proceed) {
+    // A second destructive click while a backup runs waits for nothing: the
+    // first one's lines are still to come, this one is dropped.
+    if (backup_.Running()) return;
+    StoredRoom stored;
+    for (StoredRoom& entry : roomList_.StoredRooms()) {
+        if (entry.ip == room.ip) stored = std::move(entry);
+    }
+    stored.ip = room.ip;
+    const auto report = [this](const std::string& status) {
+        backupStatus_ = status;
+        std::fprintf(stderr, "varna: %s\n", status.c_str());
+        frameLayerQuality_ = StretchQuality::Invalid;
+        window_.Repaint(titleBand_);
+    };
+    CHost* const target = &room;
+    const bool started =
+        backup_.Start(stored, RoomDatabase::kDefaultPath, kBackupWaitMs,
+                      [this, target, report, proceed](bool ok, const std::string& pathOrError) {
+                          report((ok ? "backup: " : "no backup: ") + pathOrError);
+                          // The room may have left the list while the backup ran.
+                          for (int row = 0; row < roomList_.RoomCount(); ++row) {
+                              if (&roomList_.HostAt(row) == target) {
+                                  proceed();
+                                  return;
+                              }
+                          }
+                      });
+    if (!started) {
+        report("no backup: the link could not be opened");
+        proceed();
+    }
 }
 
 }  // namespace varna

@@ -9,6 +9,7 @@
 #include "app/WindowPort.h"
 #include "camera/CCameraLauncher.h"
 #include "camera/CCameraWnd.h"
+#include "ctl/BackupTaker.h"
 #include "link/CLinkSocket.h"
 #include "platform/Geometry.h"
 #include "protocol/ReportReaders.h"
@@ -142,6 +143,12 @@ class CVARNADlg : public PanelHost,
         return roomList_.RekeyRoom(oldAddress, newAddress);
     }
     void RoomUnitsCleared(CHost& room) override;
+    // Saves the room's snapshot under backups/ beside the database (at most
+    // kBackupWaitMs), says where, then proceeds whether or not it was saved.
+    void BeforeDestructiveWrite(CHost& room, std::function<void()> proceed) override;
+    // "backup: <path>" or "no backup: <reason>" of the last one, shown in the
+    // title band; empty before the first.
+    const std::string& BackupStatus() const { return backupStatus_; }
 
     // HostViews
     const CHost* CurrentHost() const override { return currentHost_; }
@@ -278,6 +285,10 @@ class CVARNADlg : public PanelHost,
     // smoothly again and repainted.
     StretchQuality frameQuality_ = StretchQuality::Smooth;
     StretchQuality frameLayerQuality_ = StretchQuality::Invalid;
+
+    // Last: its short-lived link leaves before the rooms do.
+    ctl::BackupTaker backup_{reactor_, messages_};
+    std::string backupStatus_;
 };
 
 }  // namespace varna

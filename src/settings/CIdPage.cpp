@@ -1,6 +1,7 @@
 #include "CIdPage.h"
 
 #include "PageServices.h"
+#include "RoomOperations.h"
 #include "dialogs/DialogHost.h"
 #include "link/CHost.h"
 #include "platform/Canvas.h"
@@ -199,8 +200,15 @@ void CIdPage::ForceWrite() {
     if (room->state.manualIdMode) room->Send(cmd::ManualId(cmd::OnOff::Off, Text(Field::StartId)));
     DialogHost* dialogs = DialogsFreeingPointer();
     if (dialogs == nullptr || dialogs->AskPassword("") != DialogResult::Ok) return;
-    room->Send(cmd::WriteIds(Text(Field::Port1), Text(Field::Port2), Text(Field::Port3),
-                             Text(Field::Port4)));
+    const auto write = [room, ids = cmd::WriteIds(Text(Field::Port1), Text(Field::Port2),
+                                                  Text(Field::Port3), Text(Field::Port4))] {
+        room->Send(ids);
+    };
+    if (rooms_ == nullptr) {
+        write();
+        return;
+    }
+    rooms_->BeforeDestructiveWrite(*room, write);
 }
 
 }  // namespace varna

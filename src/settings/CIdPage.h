@@ -9,6 +9,7 @@
 namespace varna {
 
 class DialogHost;
+class RoomOperations;
 
 // Entry 6 of the settings accordion: manual ID writing on the current room's
 // central unit (a switch that follows the unit's report, not the click) and
@@ -53,6 +54,8 @@ class CIdPage : public SettingsPage {
 
     void ToggleManualId();
     void ForceWrite();
+    // Forced ID writing goes through it (a backup first); none sends at once.
+    void SetRoomOperations(RoomOperations* rooms) { rooms_ = rooms; }
 
     Item ActiveItem() const { return active_; }
     CMyEdit& Edit(Field field) { return edits_[static_cast<std::size_t>(field)]; }
@@ -71,6 +74,7 @@ class CIdPage : public SettingsPage {
     Item active_ = Item::None;
     std::array<std::string, 7> labels_;
     std::string captionOk_;
+    RoomOperations* rooms_ = nullptr;
 };
 
 }  // namespace varna

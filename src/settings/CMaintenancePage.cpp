@@ -75,12 +75,19 @@ void CMaintenancePage::FactoryReset() {
     }
     DialogHost* dialogs = services_->Dialogs();
     if (dialogs == nullptr || dialogs->AskPassword(kResetLine) != DialogResult::Ok) return;
-    room->Send(protocol::cmd::FactoryReset());
-    // Every record goes through HostViews::UnitDestroyed on its way out and
-    // leaves the open channel slots; nothing may keep pointing at it.
-    room->units.Clear();
-    if (rooms_ != nullptr) rooms_->RoomUnitsCleared(*room);
-    services_->Host().InvalidateAll();
+    const auto reset = [this, room] {
+        room->Send(protocol::cmd::FactoryReset());
+        // Every record goes through HostViews::UnitDestroyed on its way out and
+        // leaves the open channel slots; nothing may keep pointing at it.
+        room->units.Clear();
+        if (rooms_ != nullptr) rooms_->RoomUnitsCleared(*room);
+        services_->Host().InvalidateAll();
+    };
+    if (rooms_ == nullptr) {
+        reset();
+        return;
+    }
+    rooms_->BeforeDestructiveWrite(*room, reset);
 }
 
 }  // namespace varna

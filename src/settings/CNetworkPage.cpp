@@ -238,13 +238,17 @@ void CNetworkPage::Modify() {
         active_ = Item::None;
         return;
     }
-    room_->state.mask = mask;
-    room_->state.gate = gate;
-    room_->state.mac = mac;
-    room_->ip = address;
-    // Still to the old address: the link moves only below.
-    room_->Send(cmd::SetNetwork(maskText, gateText, mac, newAddress));
-    MoveRoom(oldAddress, newAddress);
+    CHost& room = *room_;
+    rooms_->BeforeDestructiveWrite(
+        room, [this, &room, address, mask, gate, mac, maskText, gateText, oldAddress, newAddress] {
+            room.state.mask = mask;
+            room.state.gate = gate;
+            room.state.mac = mac;
+            room.ip = address;
+            // Still to the old address: the link moves only below.
+            room.Send(cmd::SetNetwork(maskText, gateText, mac, newAddress));
+            MoveRoom(room, oldAddress, newAddress);
+        });
 }
 
 void CNetworkPage::Restore() {
@@ -264,14 +268,17 @@ void CNetworkPage::Restore() {
     DialogHost* dialogs = DialogsFreeingPointer();
     if (dialogs == nullptr || dialogs->AskPassword(kResetLine) != DialogResult::Ok) return;
     if (rooms_ == nullptr || !rooms_->RoomListed(oldAddress)) return;
-    room_->Send(cmd::NetDefault());
-    Edit(Field::Address).SetText(defaultAddress);
-    room_->ip = defaultIp;
-    MoveRoom(oldAddress, defaultAddress);
+    CHost& room = *room_;
+    rooms_->BeforeDestructiveWrite(room, [this, &room, defaultIp, defaultAddress, oldAddress] {
+        room.Send(cmd::NetDefault());
+        if (room_ == &room) Edit(Field::Address).SetText(defaultAddress);
+        room.ip = defaultIp;
+        MoveRoom(room, oldAddress, defaultAddress);
+    });
 }
 
-void CNetworkPage::MoveRoom(const std::string& oldAddress, const std::string& newAddress) {
-    CHost& room = *room_;
+void CNetworkPage::MoveRoom(CHost& room, const std::string& oldAddress,
+                            const std::string& newAddress) {
     if (oldAddress != newAddress) rooms_->RekeyRoom(oldAddress, newAddress);
     room.Disconnect();
     room.Connect();

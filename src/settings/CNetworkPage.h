@@ -76,7 +76,7 @@ class CNetworkPage : public SettingsPage {
     void Warn(std::string_view first, std::string_view second);
     // Re-keys the room from oldAddress to its (already set) ip and reopens
     // its link there.
-    void MoveRoom(const std::string& oldAddress, const std::string& newAddress);
+    void MoveRoom(CHost& room, const std::string& oldAddress, const std::string& newAddress);
 
     CHost* room_ = nullptr;
     RoomOperations* rooms_ = nullptr;

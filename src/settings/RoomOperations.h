@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string_view>
 
 namespace varna {
@@ -22,6 +23,14 @@ class RoomOperations {
     // The room's unit lists were just emptied (every record went through
     // HostViews::UnitDestroyed): the map and the units window show it anew.
     virtual void RoomUnitsCleared(CHost& room) = 0;
+    // Called once the password was accepted, before a factory reset, a
+    // network restore, an address change or forced ID writing reaches the
+    // room: proceed sends the lines. The window saves a snapshot first and
+    // calls proceed later (at most once); by default it runs at once.
+    virtual void BeforeDestructiveWrite(CHost& room, std::function<void()> proceed) {
+        (void)room;
+        proceed();
+    }
 };
 
 }  // namespace varna
