@@ -3,30 +3,13 @@
 // and nothing opened without a room.
 #include "CameraFixture.h"
 #include "camera/CCameraLauncher.h"
-#include "settings/PageServices.h"
+#include "settings/PageServicesStub.h"
 #include "widgets/CDropList.h"
 
 namespace varna {
 namespace {
 
 using L = CCameraWnd;
-
-class PageServicesStub : public PageServices {
-  public:
-    PageServicesStub(PanelHost& host, CHost*& room) : host_(host), room_(room) {}
-    PanelHost& Host() override { return host_; }
-    CHost* CurrentHost() override { return room_; }
-    DialogHost* Dialogs() override { return nullptr; }
-    CDropList& DropList() override { return dropList_; }
-    void RedrawPanel() override {}
-    Rect ClientRect() const override { return {}; }
-    CUnitIcon* SelectedUnit() override { return nullptr; }
-
-  private:
-    PanelHost& host_;
-    CHost*& room_;
-    CDropList dropList_;
-};
 
 class CameraLauncherTest : public test::CameraFixture {
   protected:
@@ -38,7 +21,7 @@ class CameraLauncherTest : public test::CameraFixture {
     static constexpr Point kPresetEntry{100, 55};
 
     CHost* current = &room;
-    PageServicesStub services{host, current};
+    test::PageServicesStub services{host, current};
     CCameraLauncher launcher{window};
 };
 

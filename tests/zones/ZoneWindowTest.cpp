@@ -15,7 +15,7 @@
 #include "platform/Canvas.h"
 #include "platform/Gbk.h"
 #include "protocol/Ipv4.h"
-#include "settings/PageServices.h"
+#include "settings/PageServicesStub.h"
 #include "skin/SkinSet.h"
 #include "widgets/CDropList.h"
 #include "zones/CAreaWnd.h"
@@ -38,24 +38,6 @@ Point Centre(const Rect& r) {
 std::string Gbk(std::string_view utf8) {
     return gbk::FromUtf8(utf8);
 }
-
-// What a page sees of the panel: the host, the room, no dialogs.
-class PageServicesStub : public PageServices {
-  public:
-    PageServicesStub(PanelHost& host, CHost*& room) : host_(host), room_(room) {}
-    PanelHost& Host() override { return host_; }
-    CHost* CurrentHost() override { return room_; }
-    DialogHost* Dialogs() override { return nullptr; }
-    CDropList& DropList() override { return dropList_; }
-    void RedrawPanel() override {}
-    Rect ClientRect() const override { return {}; }
-    CUnitIcon* SelectedUnit() override { return nullptr; }
-
-  private:
-    PanelHost& host_;
-    CHost*& room_;
-    CDropList dropList_;
-};
 
 class ZoneWindowTest : public ::testing::Test {
   protected:
@@ -343,7 +325,7 @@ TEST_F(ZoneWindowTest, WithoutRoomKnobsMoveButNothingIsSentOrStored) {
 }
 
 TEST_F(ZoneWindowTest, LauncherOpensTheWindowOnlyWithARoom) {
-    PageServicesStub services(host, current);
+    test::PageServicesStub services(host, current);
     CZoneLauncher launcher(wnd);
     launcher.Initialise(services, skin);
     const Point entry{100, 12};
