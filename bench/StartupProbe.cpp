@@ -3,6 +3,8 @@
 // paint of a top-level window has been delivered, printing the wall-clock
 // time then (CLOCK_REALTIME in microseconds) and the resident memory.
 // bench/startup.sh compares it with the time it started the process.
+// bench_bare_window is the same probe built with Qt Widgets alone, so the
+// bare window pays for no library the tool loads.
 //
 //   bench_startup_probe tool|bare [idle-seconds]
 // With idle-seconds the process stays that long after the first paint
@@ -20,7 +22,9 @@
 #include <fstream>
 #include <string>
 
+#ifndef VARNA_PROBE_BARE_ONLY
 #include "app/CVARNAApp.h"
+#endif
 
 namespace {
 
@@ -92,10 +96,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (argc > 2) idleSeconds = std::atoi(argv[2]);
+#ifndef VARNA_PROBE_BARE_ONLY
     if (std::strcmp(argv[1], "tool") == 0) {
         int qtArgc = 1;
         return varna::CVARNAApp().Start(qtArgc, argv);
     }
+#endif
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
     BareWindow window;

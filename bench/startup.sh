@@ -8,11 +8,13 @@
 # changes.
 # Runs in a private network namespace (the rooms' links stay inside it) with
 # a private X display.
-#   bench/startup.sh [build-dir]   (ROUNDS=7 ROOMS_LIST="0 1000 10000" PROBE=path)
+#   bench/startup.sh [build-dir]   (ROUNDS=7 ROOMS_LIST="0 1000 10000" PROBE=path BARE=path)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath "${1:-build}")
 export PROBE=${PROBE:-$build/bin/bench_startup_probe}
+# The bare window is its own binary, linked with Qt Widgets only.
+export BARE=${BARE:-$build/bin/bench_bare_window}
 export ROUNDS=${ROUNDS:-7} ROOMS_LIST=${ROOMS_LIST:-"0 1000 10000"}
 exec scripts/netns scripts/with-xvfb bash -c '
   set -euo pipefail
@@ -35,10 +37,11 @@ db.commit()
 PY
   done
   run() {  # dir mode -> "wall-ms rss anon cpu-ms"
-    local t0 out cpu
+    local t0 out cpu probe=$PROBE
+    [ "$2" = bare ] && probe=$BARE
     cd "$1"
     t0=${EPOCHREALTIME/./}
-    out=$(perf stat -x, -e task-clock -o "$work/perf" "$PROBE" "$2" "${IDLE_S:-0}" 2>/dev/null)
+    out=$(perf stat -x, -e task-clock -o "$work/perf" "$probe" "$2" "${IDLE_S:-0}" 2>/dev/null)
     cpu=$(awk -F, "/task-clock/ { print \$1 }" "$work/perf")
     cd - >/dev/null
     awk -v t0="$t0" -v cpu="$cpu" "{ printf \"%.1f %d %d %.1f\n\", (\$2 - t0) / 1000, \$4, \$6, cpu }" <<<"$out"
