@@ -196,7 +196,7 @@ void CCameraWnd::Initialise(PanelHost& host, int slot, const SkinSet& skin) {
 }
 
 void CCameraWnd::ComputeLayout() {
-    size_ = SizeOr(skin_->Get(kConfigBackground), kShippedBackground);
+    size_ = skin_->SizeOr(kConfigBackground, kShippedBackground);
     const int w = size_.width;
     const int h = size_.height;
     const int a = w / 5 - 50;
@@ -216,10 +216,10 @@ void CCameraWnd::ComputeLayout() {
         Rect{135, 0, 270, 24},
         exitRect,
     };
-    const Size zoomIn = SizeOr(skin_->Get(kZoomIn), kShippedZoomIn);
-    const Size zoomOut = SizeOr(skin_->Get(kZoomOut), kShippedZoomOut);
-    const Size home = SizeOr(skin_->Get(kPadHome.normal), kShippedPad);
-    const Size tag = SizeOr(skin_->Get(kTag), kShippedTag);
+    const Size zoomIn = skin_->SizeOr(kZoomIn, kShippedZoomIn);
+    const Size zoomOut = skin_->SizeOr(kZoomOut, kShippedZoomOut);
+    const Size home = skin_->SizeOr(kPadHome.normal, kShippedPad);
+    const Size tag = skin_->SizeOr(kTag, kShippedTag);
     presetHits_ = {};
     presetHits_[kPtzCamera] = Rect{50, 235, 180, 260};
     presetHits_[kPtzZoomIn] = Rect{w / 2, 125, w / 2 + zoomIn.width, 125 + zoomIn.height};

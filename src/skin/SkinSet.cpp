@@ -2,8 +2,10 @@
 
 #include <QFile>
 #include <QImageReader>
+#include <QResource>
 #include <QString>
 
+#include "PlainBitmap.h"
 #include "SkinCatalog.h"
 
 namespace varna {
@@ -17,8 +19,35 @@ QString EmbeddedPath(std::string_view path) {
     return QStringLiteral(":/") + FilePath(path);
 }
 
+// The bytes of a file or of an embedded copy. Embedded bitmaps are stored
+// uncompressed, so their bytes are read in place.
+QByteArray ReadBytes(const QString& path) {
+    if (path.startsWith(QLatin1Char(':'))) {
+        const QResource resource(path);
+        if (!resource.isValid()) return {};
+        if (resource.compressionAlgorithm() == QResource::NoCompression) {
+            return QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()),
+                                           static_cast<qsizetype>(resource.size()));
+        }
+        return resource.uncompressedData();
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return file.readAll();
+}
+
+bool IsBitmapPath(const QString& path) {
+    return path.endsWith(QLatin1String(".bmp"), Qt::CaseInsensitive);
+}
+
 // Decodes a picture; format nullptr lets the reader guess from the content.
+// Plain 24-bit bitmaps, every bitmap of the skin, take a direct path that
+// gives the same pixels as the reader at a fraction of its cost.
 QImage Decode(const QString& path, const char* format) {
+    if (IsBitmapPath(path)) {
+        QImage plain = DecodePlainBitmap(ReadBytes(path));
+        if (!plain.isNull()) return plain;
+    }
     QImageReader reader(path, format);
     reader.setDecideFormatFromContent(format == nullptr);
     return reader.read();
@@ -87,7 +116,51 @@ bool LoadEmbedded(QImage& target, std::string_view path) {
 
 namespace {
 
-void LoadEntry(const PictureEntry& entry, QImage& picture) {
+// The embedded copy of a picture is there (without decoding it).
+bool HasEmbeddedCopy(std::string_view path) {
+    return QResource(EmbeddedPath(path)).isValid();
+}
+
+bool HasFile(std::string_view path) {
+    return QFile::exists(FilePath(path));
+}
+
+}  // namespace
+
+void SkinSet::Load() {
+    LoadEmbedded(background_, skin::kBackground);
+    LoadEmbedded(titleBand_, skin::kTitleBand);
+    LoadEmbedded(sideHeader_, skin::kSideHeader);
+    LoadEmbedded(unitHeader_, skin::kUnitHeader);
+    LoadEmbedded(unitFrame_, skin::kUnitFrame);
+    // The other pictures are decoded when first asked for: most belong to
+    // pages and windows the first paint does not show.
+    pictures_.clear();
+    for (const PictureEntry& entry : SkinPictures()) catalog_.emplace(entry.path, &entry);
+}
+
+// A frame picture already decoded from the same embedded copy, or nullptr.
+const QImage* SkinSet::FramePicture(std::string_view path) const {
+    const std::pair<std::string_view, const QImage*> frames[] = {
+        {skin::kBackground, &background_}, {skin::kTitleBand, &titleBand_},
+        {skin::kSideHeader, &sideHeader_}, {skin::kUnitHeader, &unitHeader_},
+        {skin::kUnitFrame, &unitFrame_},
+    };
+    for (const auto& [framePath, picture] : frames) {
+        if (framePath == path && !picture->isNull()) return picture;
+    }
+    return nullptr;
+}
+
+void SkinSet::LoadEntry(const PictureEntry& entry, QImage& picture) const {
+    // A picture the frame has decoded already is shared, not decoded twice,
+    // unless a file replaces it for the panels.
+    if (const QImage* frame = FramePicture(entry.path);
+        frame != nullptr && entry.kind == PictureKind::Bitmap &&
+        (entry.source == PictureSource::EmbeddedOnly || !HasFile(entry.path))) {
+        picture = *frame;
+        return;
+    }
     if (entry.source == PictureSource::EmbeddedOnly) {
         LoadEmbedded(picture, entry.path);
         return;
@@ -107,20 +180,6 @@ void LoadEntry(const PictureEntry& entry, QImage& picture) {
     }
 }
 
-}  // namespace
-
-void SkinSet::Load() {
-    LoadEmbedded(background_, skin::kBackground);
-    LoadEmbedded(titleBand_, skin::kTitleBand);
-    LoadEmbedded(sideHeader_, skin::kSideHeader);
-    LoadEmbedded(unitHeader_, skin::kUnitHeader);
-    LoadEmbedded(unitFrame_, skin::kUnitFrame);
-    // The other pictures are decoded when first asked for: most belong to
-    // pages and windows the first paint does not show.
-    pictures_.clear();
-    for (const PictureEntry& entry : SkinPictures()) catalog_.emplace(entry.path, &entry);
-}
-
 const QImage& SkinSet::Get(std::string_view path) const {
     const auto it = pictures_.find(path);
     if (it != pictures_.end()) return it->second;
@@ -129,6 +188,25 @@ const QImage& SkinSet::Get(std::string_view path) const {
     QImage& picture = pictures_[std::string(path)];
     LoadEntry(*known->second, picture);
     return picture;
+}
+
+Size SkinSet::SizeOf(std::string_view path) const {
+    const auto decoded = pictures_.find(path);
+    const auto known = catalog_.find(path);
+    const bool fileMayReplace = known != catalog_.end() &&
+                                known->second->source == PictureSource::FileFirst && HasFile(path);
+    if (decoded == pictures_.end() && known != catalog_.end() && !fileMayReplace) {
+        // The embedded copies are shipped at the catalogue's sizes.
+        const PictureEntry& entry = *known->second;
+        return HasEmbeddedCopy(path) ? Size{entry.width, entry.height} : Size{};
+    }
+    const QImage& picture = Get(path);
+    return {picture.width(), picture.height()};
+}
+
+Size SkinSet::SizeOr(std::string_view path, Size fallback) const {
+    const Size size = SizeOf(path);
+    return size.width > 0 && size.height > 0 ? size : fallback;
 }
 
 }  // namespace varna

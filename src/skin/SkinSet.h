@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Geometry.h"
+
 namespace varna {
 
 struct PictureEntry;
@@ -33,6 +35,12 @@ class SkinSet {
     // The picture stored under path, or an empty image for an unknown path.
     // References stay valid for the life of the set.
     const QImage& Get(std::string_view path) const;
+    // The size Get(path) would give, without decoding the picture when no
+    // file replaces the embedded copy (a window lays itself out long before
+    // it is first drawn); {0, 0} for an unknown path.
+    Size SizeOf(std::string_view path) const;
+    // SizeOf, or fallback for a picture that is missing.
+    Size SizeOr(std::string_view path, Size fallback) const;
 
     // Main window pictures, from the embedded copies only.
     const QImage& Background() const { return background_; }
@@ -45,6 +53,9 @@ class SkinSet {
     static constexpr std::string_view kLogo = "res/PNG/logo.png";
 
   private:
+    void LoadEntry(const PictureEntry& entry, QImage& picture) const;
+    const QImage* FramePicture(std::string_view path) const;
+
     // Decoded on first use; the set is used from the UI thread only.
     mutable std::map<std::string, QImage, std::less<>> pictures_;
     std::map<std::string_view, const PictureEntry*> catalog_;

@@ -58,10 +58,6 @@ constexpr int kThumbToEnd = 50000;
 constexpr int kPlacementInset = 10;
 constexpr int kCellGap = 10;
 
-Size SizeOr(const QImage& image, Size fallback) {
-    return image.isNull() ? fallback : Size{image.width(), image.height()};
-}
-
 void TextCentredAt(Canvas& canvas, int centreX, int centreY, std::string_view text, Rgb colour) {
     const Size extent = canvas.TextExtent(text);
     canvas.TextOut(centreX - extent.width / 2, centreY - extent.height / 2, text, colour);
@@ -73,22 +69,17 @@ CUnitManageWnd::CUnitManageWnd(CUnitMap& map) : map_(map) {}
 
 void CUnitManageWnd::Initialise(PanelHost& host, int slot, const SkinSet& skin) {
     Panel::Initialise(host, slot, skin);
-    background_ = skin.Get(kBackground);
-    pane_ = skin.Get(kPane);
-    inputBar_ = skin.Get(kInputBar);
-    arrowRight_ = skin.Get(kArrowRight);
-    arrowLeft_ = skin.Get(kArrowLeft);
-    badge_ = skin.Get(kBadge);
-    faceNormal_ = skin.Get(look::kButtonFace);
-    facePressed_ = skin.Get(look::kButtonFacePressed);
-    const Size unit = SizeOr(skin.Get(kUnitButton), UnitIconPainter::kDefaultIconSize);
+    // Laid out from the pictures' sizes; the pictures themselves are decoded
+    // when the window first opens.
+    const Size unit = skin.SizeOr(kUnitButton, UnitIconPainter::kDefaultIconSize);
     cell_ = {unit.width + kCellGap, unit.height + kCellGap};
 
-    const Size bg = SizeOr(background_, kBackgroundSize);
-    const Size pane = SizeOr(pane_, kPaneSize);
-    const Size input = SizeOr(inputBar_, kInputBarSize);
-    const Size arrow = SizeOr(arrowRight_, kArrowSize);
-    const int bth = facePressed_.isNull() ? kButtonHeight : facePressed_.height();
+    const Size bg = skin.SizeOr(kBackground, kBackgroundSize);
+    backgroundSize_ = bg;
+    const Size pane = skin.SizeOr(kPane, kPaneSize);
+    const Size input = skin.SizeOr(kInputBar, kInputBarSize);
+    const Size arrow = skin.SizeOr(kArrowRight, kArrowSize);
+    const int bth = skin.SizeOr(look::kButtonFacePressed, {kButtonHeight, kButtonHeight}).height;
     pad_ = (bg.width - input.width) / 2;
     gap_ = (bg.height - pane.height - input.height - bth) / 4;
     const Rect left{pad_, gap_, pad_ + pane.width, gap_ + pane.height};
@@ -137,9 +128,23 @@ CUnitIcon* CUnitManageWnd::RightUnit(int row) const {
     return room_->units.MapUnits()[static_cast<std::size_t>(row)].get();
 }
 
+void CUnitManageWnd::LoadPictures() {
+    if (picturesLoaded_ || skin_ == nullptr) return;
+    picturesLoaded_ = true;
+    background_ = skin_->Get(kBackground);
+    pane_ = skin_->Get(kPane);
+    inputBar_ = skin_->Get(kInputBar);
+    arrowRight_ = skin_->Get(kArrowRight);
+    arrowLeft_ = skin_->Get(kArrowLeft);
+    badge_ = skin_->Get(kBadge);
+    faceNormal_ = skin_->Get(look::kButtonFace);
+    facePressed_ = skin_->Get(look::kButtonFacePressed);
+}
+
 void CUnitManageWnd::Open(Point viewOffset, CHost& room) {
     placementOrigin_ = {viewOffset.x + kPlacementInset, viewOffset.y + kPlacementInset};
-    const Size bg = SizeOr(background_, kBackgroundSize);
+    LoadPictures();
+    const Size bg = backgroundSize_;
     const Size client = host_ != nullptr ? host_->ClientSize() : Size{};
     rect_ = Rect::FromSize((client.width - bg.width) / 2, (client.height - bg.height) / 2, bg.width,
                            bg.height);

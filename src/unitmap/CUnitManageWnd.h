@@ -124,6 +124,7 @@ class CUnitManageWnd : public Panel {
     void Redraw();
     void Warn(const char* firstUtf8, const std::string& secondUtf8);
     void DrawList(Canvas& canvas, Point origin, ListSide side);
+    void LoadPictures();
     void PressRegion(int region, unsigned flags, Point p);
 
     CUnitMap& map_;
@@ -140,6 +141,8 @@ class CUnitManageWnd : public Panel {
     QImage badge_;
     QImage faceNormal_;
     QImage facePressed_;
+    bool picturesLoaded_ = false;
+    Size backgroundSize_;
     Size cell_;
     int pad_ = 0;
     int gap_ = 0;

@@ -105,10 +105,8 @@ void CAreaWnd::Initialise(PanelHost& host, int slot, const SkinSet& skin) {
 }
 
 void CAreaWnd::ComputeGeometry() {
-    const QImage& background = skin_->Get(kBackground);
-    size_ = background.isNull() ? kBackgroundSize : Size{background.width(), background.height()};
-    const QImage& on = skin_->Get(kSwitchOn);
-    const Size switchSize = on.isNull() ? kSwitchSize : Size{on.width(), on.height()};
+    size_ = skin_->SizeOr(kBackground, kBackgroundSize);
+    const Size switchSize = skin_->SizeOr(kSwitchOn, kSwitchSize);
     const int w = size_.width;
     const int h = size_.height;
     const int rightTrackX = w / 2 + kRightTrackFromMiddle;

@@ -112,5 +112,29 @@ TEST_F(SkinLoading, MainWindowPicturesComeOnlyFromTheEmbeddedCopies) {
     EXPECT_NE(set.Get(skin::kTitleBand).pixel(600, 20), qRgb(255, 0, 0));
 }
 
+TEST_F(SkinLoading, SizesWithoutDecodingAndFramePicturesDecodedOnce) {
+    SkinSet set;
+    set.Load();
+    // No file: the embedded copy's size; the frame's picture is shared.
+    EXPECT_EQ(set.SizeOf("res/PNG/AreaWndbackground.png"), (Size{701, 416}));
+    EXPECT_EQ(set.SizeOf("res/PNG/nothing.png"), (Size{}));
+    EXPECT_EQ(set.SizeOr("res/PNG/nothing.png", {7, 8}), (Size{7, 8}));
+    EXPECT_EQ(set.Get(skin::kUnitFrame).constBits(), set.UnitFrame().constBits());
+    EXPECT_EQ(set.Get(skin::kTitleBand).constBits(), set.TitleBand().constBits());
+
+    // A replacement file of another size wins for the panels.
+    QImage small(40, 20, QImage::Format_ARGB32);
+    small.fill(qRgba(0, 0, 255, 255));
+    Write(small, "res/PNG/AreaWndbackground.png", "PNG");
+    QImage blue(775, 625, QImage::Format_RGB888);
+    blue.fill(qRgb(0, 0, 255));
+    Write(blue, skin::kUnitFrame, "BMP");
+    SkinSet replaced;
+    replaced.Load();
+    EXPECT_EQ(replaced.SizeOf("res/PNG/AreaWndbackground.png"), (Size{40, 20}));
+    EXPECT_EQ(replaced.Get(skin::kUnitFrame).pixel(10, 10), qRgb(0, 0, 255));
+    EXPECT_NE(replaced.UnitFrame().pixel(10, 10), qRgb(0, 0, 255));
+}
+
 }  // namespace
 }  // namespace varna

@@ -1,0 +1,79 @@
+#include "PlainBitmap.h"
+
+#include <QtEndian>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+namespace varna {
+namespace {
+
+constexpr qsizetype kFileHeaderBytes = 14;
+constexpr std::uint32_t kInfoHeaderBytes = 40;
+constexpr int kBitsPerPixel = 24;
+constexpr std::uint32_t kNoCompression = 0;
+// Larger pictures are left to Qt's reader, which has its own limits.
+constexpr std::int64_t kMaxSidePx = 32767;
+
+std::uint32_t U32(const unsigned char* p) {
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+std::uint16_t U16(const unsigned char* p) {
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
+
+std::uint32_t Load32(const unsigned char* p) {
+    std::uint32_t v;
+    std::memcpy(&v, p, sizeof v);
+    return qFromLittleEndian(v);
+}
+
+// Blue, green, red triplets to opaque RGB32; four pixels (three words) at a
+// time, which is what makes the frame's pictures cheap to decode.
+void ConvertRow(const unsigned char* in, QRgb* out, std::int64_t width) {
+    constexpr std::uint32_t kOpaque = 0xff000000u;
+    std::int64_t x = 0;
+    for (; x + 4 <= width; x += 4, in += 12) {
+        const std::uint32_t a = Load32(in);
+        const std::uint32_t b = Load32(in + 4);
+        const std::uint32_t c = Load32(in + 8);
+        out[x] = kOpaque | (a & 0xffffffu);
+        out[x + 1] = kOpaque | (a >> 24) | ((b & 0xffffu) << 8);
+        out[x + 2] = kOpaque | (b >> 16) | ((c & 0xffu) << 16);
+        out[x + 3] = kOpaque | (c >> 8);
+    }
+    for (; x < width; ++x, in += 3) out[x] = qRgb(in[2], in[1], in[0]);
+}
+
+}  // namespace
+
+QImage DecodePlainBitmap(QByteArrayView bytes) {
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const qsizetype size = bytes.size();
+    if (size < kFileHeaderBytes + kInfoHeaderBytes || data[0] != 'B' || data[1] != 'M') return {};
+    const unsigned char* info = data + kFileHeaderBytes;
+    const std::int64_t width = static_cast<std::int32_t>(U32(info + 4));
+    const std::int64_t height = static_cast<std::int32_t>(U32(info + 8));
+    if (U32(info) != kInfoHeaderBytes || U16(info + 12) != 1 || U16(info + 14) != kBitsPerPixel ||
+        U32(info + 16) != kNoCompression) {
+        return {};
+    }
+    const std::int64_t rows = std::llabs(height);
+    if (width <= 0 || width > kMaxSidePx || rows == 0 || rows > kMaxSidePx) return {};
+    const std::int64_t offset = U32(data + 10);
+    const std::int64_t stride = (width * 3 + 3) & ~std::int64_t{3};
+    if (offset < kFileHeaderBytes + kInfoHeaderBytes || offset + stride * rows > size) return {};
+
+    QImage image(static_cast<int>(width), static_cast<int>(rows), QImage::Format_RGB32);
+    if (image.isNull()) return {};
+    const bool bottomUp = height > 0;
+    for (std::int64_t y = 0; y < rows; ++y) {
+        const unsigned char* in = data + offset + stride * (bottomUp ? rows - 1 - y : y);
+        auto* out = reinterpret_cast<QRgb*>(image.scanLine(static_cast<int>(y)));
+        ConvertRow(in, out, width);
+    }
+    return image;
+}
+
+}  // namespace varna

@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <cstdint>
+
+#include "skin/PlainBitmap.h"
+#include "skin/SkinCatalog.h"
+
+namespace varna {
+namespace {
+
+void Put32(QByteArray& bytes, int at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((v >> (8 * i)) & 0xff);
+}
+
+void Put16(QByteArray& bytes, int at, std::uint16_t v) {
+    bytes[at] = static_cast<char>(v & 0xff);
+    bytes[at + 1] = static_cast<char>(v >> 8);
+}
+
+// A 24-bit bitmap with a colour ramp; negative height stores rows top-down.
+QByteArray Bitmap(int width, int height) {
+    const int rows = height < 0 ? -height : height;
+    const int stride = (width * 3 + 3) & ~3;
+    QByteArray bytes(54 + stride * rows, '\0');
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    Put32(bytes, 2, static_cast<std::uint32_t>(bytes.size()));
+    Put32(bytes, 10, 54);
+    Put32(bytes, 14, 40);
+    Put32(bytes, 18, static_cast<std::uint32_t>(width));
+    Put32(bytes, 22, static_cast<std::uint32_t>(height));
+    Put16(bytes, 26, 1);
+    Put16(bytes, 28, 24);
+    for (int i = 54; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 37) & 0xff);
+    return bytes;
+}
+
+QImage ReadWithQt(const QByteArray& bytes) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    QImageReader reader(&buffer, "BMP");
+    return reader.read().convertToFormat(QImage::Format_RGB32);
+}
+
+TEST(PlainBitmap, SamePixelsAsQtsReader) {
+    // Widths around the four-pixel step and the row padding, both row orders.
+    for (int width = 1; width <= 9; ++width) {
+        for (int height : {3, -3}) {
+            SCOPED_TRACE(testing::Message() << width << "x" << height);
+            const QByteArray bytes = Bitmap(width, height);
+            const QImage fast = DecodePlainBitmap(bytes);
+            ASSERT_FALSE(fast.isNull());
+            EXPECT_EQ(fast.format(), QImage::Format_RGB32);
+            EXPECT_EQ(fast, ReadWithQt(bytes));
+        }
+    }
+    // Every embedded bitmap of the skin.
+    for (const PictureEntry& entry : SkinPictures()) {
+        if (entry.kind == PictureKind::Image) continue;
+        SCOPED_TRACE(std::string(entry.path));
+        QFile file(QStringLiteral(":/") + QString::fromUtf8(entry.path.data(), entry.path.size()));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        const QImage fast = DecodePlainBitmap(bytes);
+        ASSERT_FALSE(fast.isNull());
+        EXPECT_EQ(fast, ReadWithQt(bytes));
+    }
+}
+
+TEST(PlainBitmap, LeavesEverythingElseToQt) {
+    const QByteArray good = Bitmap(4, 2);
+    struct Case {
+        const char* what;
+        int at;  // byte to change, -1 to cut the pixels short
+        std::uint32_t value;
+        int width;  // 16 or 32 bits at `at`
+    };
+    const Case cases[] = {
+        {"not a bitmap", 0, 'X', 16},
+        {"core header", 14, 12, 32},
+        {"32 bits per pixel", 28, 32, 16},
+        {"run-length coded", 30, 1, 32},
+        {"two planes", 26, 2, 16},
+        {"zero width", 18, 0, 32},
+        {"negative width", 18, 0xfffffffcu, 32},
+        {"zero height", 22, 0, 32},
+        {"pixels past the end", 10, 60, 32},
+        {"offset inside the header", 10, 20, 32},
+        {"truncated", -1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray bytes = good;
+        if (c.at < 0) {
+            bytes.chop(1);
+        } else if (c.width == 16) {
+            Put16(bytes, c.at, static_cast<std::uint16_t>(c.value));
+        } else {
+            Put32(bytes, c.at, c.value);
+        }
+        EXPECT_TRUE(DecodePlainBitmap(bytes).isNull());
+    }
+    EXPECT_TRUE(DecodePlainBitmap(QByteArray("BM")).isNull());
+    EXPECT_TRUE(DecodePlainBitmap({}).isNull());
+}
+
+}  // namespace
+}  // namespace varna
