@@ -12,6 +12,10 @@ foreach(program IN ITEMS varna varna-sim varna-ctl)
   endif()
 endforeach()
 install(TARGETS ${VARNA_INSTALLED_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The preview's player, where the tool looks for it relative to its own folder.
+if(TARGET varna_video)
+  install(TARGETS varna_video LIBRARY DESTINATION ${VARNA_VIDEO_MODULE_DIR})
+endif()
 
 # The desktop starts the tool through the launcher, in the per-user data folder.
 install(PROGRAMS ${CMAKE_SOURCE_DIR}/packaging/varna-launcher
@@ -25,7 +29,7 @@ endforeach()
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # The Debian package. Library dependencies are computed from the installed
-# programs; the preview also needs libVLC's plugins (decoders, X11 video
+# programs and the preview's module (libVLC, libavformat); the preview also needs libVLC's plugins (decoders, X11 video
 # output), which no program links, and the two free Chinese faces.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME varna)
@@ -49,8 +53,13 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS
 include(CPack)
 
 # Installs into a scratch DESTDIR, checks the files and the desktop entry, and
-# starts the installed launcher under Xvfb with a scratch HOME.
+# starts the installed launcher under Xvfb with a scratch HOME. A probe copied
+# beside the installed tool loads the preview's module the way the tool does.
 if(TARGET varna)
+  if(TARGET varna_video_loader)
+    add_executable(video_module_probe ${CMAKE_SOURCE_DIR}/tests/install/VideoModuleProbe.cpp)
+    target_link_libraries(video_module_probe PRIVATE varna_video_loader)
+  endif()
   set(workdir ${CMAKE_BINARY_DIR}/testrun/install_test)
   file(MAKE_DIRECTORY ${workdir})
   add_test(NAME install_test

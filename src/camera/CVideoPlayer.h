@@ -3,19 +3,16 @@
 #include <memory>
 #include <string>
 
-#include "camera/RtspRemuxer.h"
-
-struct libvlc_instance_t;
-struct libvlc_media_player_t;
+#include "camera/VideoEngine.h"
 
 namespace varna {
 
 class VideoSurface;
 
-// Plays one camera's RTSP stream into the video surface with libVLC. The
-// libVLC build here has no RTSP client: the stream is read and remuxed to
-// MPEG-TS in-process (RtspRemuxer) and libVLC plays that from a local
-// socket, with a short cache for a small delay behind the camera.
+// Plays one camera's RTSP stream into the video surface. The player itself
+// (libVLC, libavformat) is in the video module, loaded on the first Play, so
+// that a start-up without a preview does not load its libraries; without the
+// module Play fails and says why on stderr once.
 //
 //   no instance -> instance (first Play) -> released (Release / destruction)
 //   player: none -> playing (Play) -> none (Stop, or the next Play)
@@ -24,11 +21,6 @@ class VideoSurface;
 // waiting for the network.
 class CVideoPlayer {
   public:
-    // libVLC's own buffering of the remuxed stream: 100 ms froze the picture
-    // on a busy machine (frames dropped as late); 200 ms kept it moving at
-    // about 250 ms behind the source (bench/preview_latency.sh).
-    static constexpr int kCachingMs = 200;
-
     CVideoPlayer();
     ~CVideoPlayer();
     CVideoPlayer(const CVideoPlayer&) = delete;
@@ -41,25 +33,17 @@ class CVideoPlayer {
     void Stop();
     void Release();
 
-    bool HasInstance() const { return instance_ != nullptr; }
-    bool IsPlaying() const { return player_ != nullptr; }
+    bool HasInstance() const { return engine_ && engine_->HasInstance(); }
+    bool IsPlaying() const { return engine_ && engine_->IsPlaying(); }
     const std::string& Address() const { return address_; }
     // Size of the decoded picture; false until a frame was decoded.
     bool VideoSize(unsigned& width, unsigned& height) const;
-    RtspRemuxer& Remuxer() { return remuxer_; }
+    // Stream workers not yet joined (ended or still ending), for tests.
+    int PendingWorkers() { return engine_ ? engine_->PendingWorkers() : 0; }
 
   private:
-    struct InstanceRelease {
-        void operator()(libvlc_instance_t* p) const;
-    };
-    struct PlayerRelease {
-        void operator()(libvlc_media_player_t* p) const;
-    };
-
-    std::unique_ptr<libvlc_instance_t, InstanceRelease> instance_;
-    std::unique_ptr<libvlc_media_player_t, PlayerRelease> player_;
+    std::unique_ptr<VideoEngine> engine_;
     VideoSurface* surface_ = nullptr;
-    RtspRemuxer remuxer_;
     std::string address_;
 };
 

@@ -230,7 +230,7 @@ TEST_F(CameraStreamTest, CameraChangeShowsTheStreamAndClosingStopsIt) {
     EXPECT_FALSE(Camera().Player().IsPlaying());
     EXPECT_EQ(widget.Dlg().CaptureOwner(), PanelHost::kNoOwner);
     EXPECT_TRUE(PumpUntil([&] { return !test::ShowsPattern(Surface()); }));
-    EXPECT_TRUE(PumpUntil([&] { return Camera().Player().Remuxer().PendingWorkers() == 0; }));
+    EXPECT_TRUE(PumpUntil([&] { return Camera().Player().PendingWorkers() == 0; }));
 }
 
 TEST_F(CameraStreamTest, AddressesWithoutAServerLeaveTheWindowUsable) {
@@ -262,7 +262,7 @@ TEST_F(CameraStreamTest, AddressesWithoutAServerLeaveTheWindowUsable) {
         Click(Centre(Camera().PresetHit(L::kPtzExit)));
         EXPECT_FALSE(Camera().Player().IsPlaying());
         // Workers end on their own within the open timeout; nothing is left.
-        EXPECT_TRUE(PumpUntil([&] { return Camera().Player().Remuxer().PendingWorkers() == 0; }));
+        EXPECT_TRUE(PumpUntil([&] { return Camera().Player().PendingWorkers() == 0; }));
         if (descriptors < 0) {
             descriptors = OpenDescriptors();
         } else {

@@ -17,7 +17,7 @@ constexpr char kSecond[] = "rtsp://127.0.0.9:554/live/av1";
 bool WorkersEnd(CVideoPlayer& player) {
     // A generous bound, not a timing check.
     for (int i = 0; i < 200; ++i) {
-        if (player.Remuxer().PendingWorkers() == 0) return true;
+        if (player.PendingWorkers() == 0) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return false;
@@ -38,7 +38,7 @@ TEST(VideoPlayerTest, EmptyAddressKeepsTheStreamAndEachPlayReplacesTheLast) {
 
     EXPECT_TRUE(player.Play(kSecond));
     EXPECT_EQ(player.Address(), kSecond);
-    EXPECT_LE(player.Remuxer().PendingWorkers(), 2);
+    EXPECT_LE(player.PendingWorkers(), 2);
 
     player.Stop();
     EXPECT_FALSE(player.IsPlaying());

@@ -36,7 +36,10 @@ wait_until() {
 # 1. The file list.
 stage=$work/stage
 DESTDIR=$stage cmake --install "$build" --prefix /usr >install.log
+libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:[A-Z]*=//p' "$build/CMakeCache.txt")
+module=usr/${libdir:-lib}/varna/libvarna-video.so
 expected=(
+    "$module"
     usr/bin/varna
     usr/bin/varna-launcher
     usr/bin/varna-sim
@@ -58,7 +61,19 @@ for side in 48 128 256; do
     size=$(identify -format '%wx%h' "$stage/usr/share/icons/hicolor/${side}x${side}/apps/varna.png")
     [ "$size" = "${side}x${side}" ] || fail "the ${side} pixel icon is $size"
 done
+# The preview's libraries are the module's, loaded on the first preview.
+needed=$(readelf -d "$stage/usr/bin/varna" | grep NEEDED)
+! grep -Eq 'lib(vlc|av[a-z]+)\.so' <<<"$needed" || fail "varna itself links the preview's libraries:
+$needed"
 echo "ok: installed files"
+
+# 1b. The installed tool finds its module: a probe beside it loads the module
+#     as the tool does and starts the player's instance.
+cp "$build/bin/video_module_probe" "$stage/usr/bin/"
+found=$("$stage/usr/bin/video_module_probe" 2>probe.err) || fail "the installed module does not load"
+rm "$stage/usr/bin/video_module_probe"
+[ "$found" = "$stage/$module" ] || fail "the probe loaded $found, not $stage/$module"
+echo "ok: installed module loads from $module"
 
 # 2. The desktop entry: valid, and what it names is installed.
 entry=$stage/usr/share/applications/varna.desktop

@@ -1,0 +1,111 @@
+#include "camera/VlcVideoEngine.h"
+
+#include <vlc/vlc.h>
+
+#include <string>
+#include <string_view>
+
+namespace varna {
+
+namespace {
+
+// No title over the picture, no console chatter. On X11 the plain shared
+// memory output: a small preview needs no OpenGL, and that output starts at
+// once on any X server.
+#ifdef _WIN32
+constexpr const char* kInstanceArgs[] = {"--no-video-title-show", "--quiet"};
+#else
+constexpr const char* kInstanceArgs[] = {"--no-video-title-show", "--quiet", "--vout=xcb_x11"};
+#endif
+constexpr std::string_view kRtspScheme = "rtsp://";
+#ifdef _WIN32
+constexpr const char* kMediaOptions[] = {};
+#else
+constexpr const char* kMediaOptions[] = {":vout=xcb_x11"};
+#endif
+
+}  // namespace
+
+void VlcVideoEngine::InstanceRelease::operator()(libvlc_instance_t* p) const {
+    libvlc_release(p);
+}
+
+void VlcVideoEngine::PlayerRelease::operator()(libvlc_media_player_t* p) const {
+    libvlc_media_player_stop(p);
+    libvlc_media_player_release(p);
+}
+
+VlcVideoEngine::~VlcVideoEngine() {
+    Release();
+}
+
+bool VlcVideoEngine::Play(const char* utf8Address, std::uintptr_t nativeWindow) {
+    if (!instance_) {
+        instance_.reset(libvlc_new(static_cast<int>(std::size(kInstanceArgs)), kInstanceArgs));
+    }
+    const std::string_view address = utf8Address != nullptr ? utf8Address : "";
+    if (address.empty() || !instance_) return false;
+    Stop();
+
+    libvlc_media_t* media = nullptr;
+    if (address.starts_with(kRtspScheme)) {
+        // Remuxed in-process; libVLC reads MPEG-TS from the socket.
+        const int fd = remuxer_.Start(std::string(address));
+        if (fd < 0) return false;
+        media = libvlc_media_new_fd(instance_.get(), fd);
+        if (media != nullptr) {
+            const std::string caching = ":file-caching=" + std::to_string(kCachingMs);
+            libvlc_media_add_option(media, caching.c_str());
+            libvlc_media_add_option(media, ":demux=ts");
+            for (const char* option : kMediaOptions) libvlc_media_add_option(media, option);
+        }
+    } else {
+        media = libvlc_media_new_location(instance_.get(), utf8Address);
+    }
+    if (media == nullptr) {
+        remuxer_.Stop();
+        return false;
+    }
+    player_.reset(libvlc_media_player_new_from_media(media));
+    bool started = false;
+    if (player_) {
+#ifdef _WIN32
+        libvlc_media_player_set_hwnd(player_.get(), reinterpret_cast<void*>(nativeWindow));
+#else
+        libvlc_media_player_set_xwindow(player_.get(), static_cast<std::uint32_t>(nativeWindow));
+#endif
+        started = libvlc_media_player_play(player_.get()) == 0;
+    } else {
+        remuxer_.Stop();
+    }
+    libvlc_media_release(media);
+    return started;
+}
+
+void VlcVideoEngine::Stop() {
+    // The stream ends first, so that libVLC's reader sees the end instead of
+    // waiting for data while it stops; the socket closes only after libVLC
+    // has let go of it.
+    remuxer_.Interrupt();
+    player_.reset();
+    remuxer_.Stop();
+}
+
+void VlcVideoEngine::Release() {
+    Stop();
+    instance_.reset();
+}
+
+bool VlcVideoEngine::VideoSize(unsigned& width, unsigned& height) const {
+    width = height = 0;
+    if (!player_) return false;
+    return libvlc_video_get_size(player_.get(), 0, &width, &height) == 0 && width > 0;
+}
+
+}  // namespace varna
+
+extern "C" __attribute__((visibility("default"))) varna::VideoEngine* varna_create_video_engine(
+    int abi) {
+    if (abi != varna::kVideoEngineAbi) return nullptr;
+    return new varna::VlcVideoEngine();
+}

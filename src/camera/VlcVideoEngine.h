@@ -1,0 +1,52 @@
+#pragma once
+
+#include <memory>
+
+#include "camera/RtspRemuxer.h"
+#include "camera/VideoEngine.h"
+
+struct libvlc_instance_t;
+struct libvlc_media_player_t;
+
+namespace varna {
+
+// The video module's engine: plays with libVLC. The libVLC build here has no
+// RTSP client: the stream is read and remuxed to MPEG-TS in-process
+// (RtspRemuxer) and libVLC plays that from a local socket, with a short cache
+// for a small delay behind the camera.
+class VlcVideoEngine final : public VideoEngine {
+  public:
+    // libVLC's own buffering of the remuxed stream: 100 ms froze the picture
+    // on a busy machine (frames dropped as late); 200 ms kept it moving at
+    // about 250 ms behind the source (bench/preview_latency.sh).
+    static constexpr int kCachingMs = 200;
+
+    VlcVideoEngine() = default;
+    ~VlcVideoEngine() override;
+    VlcVideoEngine(const VlcVideoEngine&) = delete;
+    VlcVideoEngine& operator=(const VlcVideoEngine&) = delete;
+
+    bool Play(const char* utf8Address, std::uintptr_t nativeWindow) override;
+    void Stop() override;
+    void Release() override;
+
+    bool HasInstance() const override { return instance_ != nullptr; }
+    bool IsPlaying() const override { return player_ != nullptr; }
+    bool VideoSize(unsigned& width, unsigned& height) const override;
+    int PendingWorkers() override { return remuxer_.PendingWorkers(); }
+
+  private:
+    struct InstanceRelease {
+        void operator()(libvlc_instance_t* p) const;
+    };
+    struct PlayerRelease {
+        void operator()(libvlc_media_player_t* p) const;
+    };
+
+    // Declared before the player so that the player goes first.
+    RtspRemuxer remuxer_;
+    std::unique_ptr<libvlc_instance_t, InstanceRelease> instance_;
+    std::unique_ptr<libvlc_media_player_t, PlayerRelease> player_;
+};
+
+}  // namespace varna
