@@ -7,6 +7,7 @@
 #include "link/CHost.h"
 #include "platform/Canvas.h"
 #include "platform/Gbk.h"
+#include "platform/ImageMemory.h"
 #include "platform/MessageSink.h"
 #include "platform/Reactor.h"
 #include "protocol/Ipv4.h"
@@ -264,7 +265,7 @@ void CVARNADlg::ComposeFrame(QImage& layer) {
 void CVARNADlg::Compose(QImage& image) {
     if (frameLayer_.size() != image.size() || frameLayerQuality_ != frameQuality_) {
         if (frameLayer_.size() != image.size()) {
-            frameLayer_ = QImage(image.size(), QImage::Format_ARGB32_Premultiplied);
+            frameLayer_ = AllocateImage(image.size(), QImage::Format_ARGB32_Premultiplied);
         }
         frameLayerQuality_ = frameQuality_;
         ComposeFrame(frameLayer_);

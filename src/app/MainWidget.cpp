@@ -14,6 +14,7 @@
 #include "dialogs/SkinnedMenu.h"
 #include "platform/Canvas.h"
 #include "platform/Gbk.h"
+#include "platform/ImageMemory.h"
 
 namespace varna {
 
@@ -149,7 +150,7 @@ bool MainWidget::event(QEvent* event) {
 
 void MainWidget::paintEvent(QPaintEvent* event) {
     if (backBuffer_.size() != size()) {
-        backBuffer_ = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+        backBuffer_ = AllocateImage(size(), QImage::Format_ARGB32_Premultiplied);
         composeNeeded_ = true;
     }
     if (composeNeeded_) {

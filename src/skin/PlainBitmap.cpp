@@ -1,5 +1,7 @@
 #include "PlainBitmap.h"
 
+#include "platform/ImageMemory.h"
+
 #include <QtEndian>
 #include <cstdint>
 #include <cstdlib>
@@ -65,7 +67,8 @@ QImage DecodePlainBitmap(QByteArrayView bytes) {
     const std::int64_t stride = (width * 3 + 3) & ~std::int64_t{3};
     if (offset < kFileHeaderBytes + kInfoHeaderBytes || offset + stride * rows > size) return {};
 
-    QImage image(static_cast<int>(width), static_cast<int>(rows), QImage::Format_RGB32);
+    QImage image =
+        AllocateImage(QSize(static_cast<int>(width), static_cast<int>(rows)), QImage::Format_RGB32);
     if (image.isNull()) return {};
     const bool bottomUp = height > 0;
     for (std::int64_t y = 0; y < rows; ++y) {

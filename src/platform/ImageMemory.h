@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+
+namespace varna {
+
+// A new, uninitialised image like QImage(size, format), whose pixels of a
+// large image live in memory the kernel may back with huge pages. Touching
+// fresh memory costs one page fault per 4 KiB, and on a virtual machine the
+// few full-window pictures of a first paint spent most of their time there.
+// Small images, and systems without huge pages, get ordinary memory.
+QImage AllocateImage(QSize size, QImage::Format format);
+
+}  // namespace varna
