@@ -19,6 +19,8 @@ cleanup() {
     wait 2>/dev/null || true
 }
 trap cleanup EXIT
+# A script stopped by a signal still ends what it started.
+trap 'exit 1' HUP INT TERM
 
 fail() {
     echo "FAIL: $*" >&2
@@ -39,6 +41,16 @@ wait_until() {
         sleep 0.05
     done
     fail "timed out waiting for: $what"
+}
+
+# Whether a crop (WxH+X+Y) of a window's screenshot holds light pixels such as
+# text: a visible sign that a part the tool paints itself is up.
+has_text() {
+    import -window "$1" text_shot.png 2>/dev/null || return 1
+    local lit
+    lit=$(convert text_shot.png -crop "$2" +repage -colorspace Gray -threshold 50% \
+        -format '%[fx:int(1000*mean)]' info:) || return 1
+    [ "$lit" -gt 5 ]
 }
 
 sim_heard() { grep -q "^$1 < $2" sim.log; }

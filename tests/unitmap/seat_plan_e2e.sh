@@ -41,11 +41,6 @@ crop_diff() {
     compare -metric AE a.png b.png null: 2>&1 || true
 }
 
-# Per mille of light (text) pixels in a crop of a fresh screenshot.
-lit() { shot now.png && convert now.png -crop "$1" +repage -colorspace Gray -threshold 50% \
-    -format '%[fx:int(1000*mean)]' info:; }
-has_text() { [ "$(lit "$1")" -gt 5 ]; }
-
 # The room's row makes it the map's room.
 click 100 150
 
@@ -59,10 +54,10 @@ click $((map_right - 190)) $((toolbar_top + 35))
 left=$(((W - 708) / 2))
 top=$(((H - 408) / 2))
 first_rows() { echo "200x18+$((left + $1))+$((top + 65))"; }
-wait_until "the units window listing the registered units" has_text "$(first_rows 75)"
+wait_until "the units window listing the registered units" has_text "$window" "$(first_rows 75)"
 # Its right arrow spans (343..365, 199..213).
 double_click $((left + 354)) $((top + 206))
-wait_until "the units listed as placed" has_text "$(first_rows 420)"
+wait_until "the units listed as placed" has_text "$window" "$(first_rows 420)"
 shot units_window.png
 asked=$(heard_count sys-g-micvalid)
 click $((left + 602)) $((top + 380))  # "退 出"
