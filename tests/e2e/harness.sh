@@ -28,6 +28,8 @@ fail() {
     tail -n 20 sim.log >&2 || true
     echo "--- tool stderr" >&2
     cat varna.err >&2 || true
+    echo "--- window manager" >&2
+    cat openbox.log >&2 || true
     exit 1
 }
 
@@ -73,9 +75,14 @@ start_simulator() {
 }
 
 start_window_manager() {
-    openbox >/dev/null 2>&1 &
-    pids+=($!)
-    wait_until "window manager" wmctrl -m
+    openbox >openbox.log 2>&1 &
+    window_manager=$!
+    pids+=($window_manager)
+    wait_until "window manager" window_manager_up
+}
+window_manager_up() {
+    kill -0 "$window_manager" 2>/dev/null || fail "the window manager ended: $(cat openbox.log)"
+    wmctrl -m >/dev/null 2>&1
 }
 
 start_tool() {
