@@ -19,6 +19,8 @@ cleanup() {
     wait 2>/dev/null || true
 }
 trap cleanup EXIT
+# A script stopped by a signal still ends what it started.
+trap 'exit 1' HUP INT TERM
 
 fail() {
     echo "FAIL: $*" >&2
@@ -26,6 +28,8 @@ fail() {
     tail -n 20 sim.log >&2 || true
     echo "--- tool stderr" >&2
     cat varna.err >&2 || true
+    echo "--- window manager" >&2
+    cat openbox.log >&2 || true
     exit 1
 }
 
@@ -39,6 +43,16 @@ wait_until() {
         sleep 0.05
     done
     fail "timed out waiting for: $what"
+}
+
+# Whether a crop (WxH+X+Y) of a window's screenshot holds light pixels such as
+# text: a visible sign that a part the tool paints itself is up.
+has_text() {
+    import -window "$1" text_shot.png 2>/dev/null || return 1
+    local lit
+    lit=$(convert text_shot.png -crop "$2" +repage -colorspace Gray -threshold 50% \
+        -format '%[fx:int(1000*mean)]' info:) || return 1
+    [ "$lit" -gt 5 ]
 }
 
 sim_heard() { grep -q "^$1 < $2" sim.log; }
@@ -61,9 +75,14 @@ start_simulator() {
 }
 
 start_window_manager() {
-    openbox >/dev/null 2>&1 &
-    pids+=($!)
-    wait_until "window manager" wmctrl -m
+    openbox >openbox.log 2>&1 &
+    window_manager=$!
+    pids+=($window_manager)
+    wait_until "window manager" window_manager_up
+}
+window_manager_up() {
+    kill -0 "$window_manager" 2>/dev/null || fail "the window manager ended: $(cat openbox.log)"
+    wmctrl -m >/dev/null 2>&1
 }
 
 start_tool() {

@@ -83,10 +83,15 @@ echo "ok: the factory reset went through the password window"
 # window listing the units the central unit reported again.
 import -window "$window" ../after_reset.png 2>/dev/null || true
 xdotool mousemove --window "$window" $((width - 466)) $((height - 60)) click 1
-sleep 1
+# The 708 x 408 window is centred; its registered list's first row lies at
+# (75..275, 65..83) once the units reported again are in.
+units_left=$(((width - 708) / 2))
+units_top=$(((height - 408) / 2))
+wait_until "the units window listing the units" \
+    has_text "$window" "200x18+$((units_left + 75))+$((units_top + 65))"
 import -window "$window" ../units_window.png 2>/dev/null || true
-# Its exit button at the bottom right of the 708 x 408 window, centred.
-xdotool mousemove --window "$window" $(((width - 708) / 2 + 638)) $(((height - 408) / 2 + 373)) click 1
+# Its exit button at the bottom right.
+xdotool mousemove --window "$window" $((units_left + 638)) $((units_top + 373)) click 1
 sleep 0.5
 
 close_tool "$window"

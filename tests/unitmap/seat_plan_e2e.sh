@@ -18,9 +18,12 @@ make_database "insert into host values('Hall',$room);"
 start_simulator --rooms 1 --mics 40 --delay "$delay_ms"
 start_window_manager
 start_tool
-has_window() { xdotool search --classname "^$name\$" >/dev/null 2>&1; }
+# Mapped, not merely created: clicks and geometry before that go astray.
+visible_window() { xdotool search --onlyvisible --classname "^$name\$" 2>/dev/null | head -n 1; }
+has_window() { [ -n "$(visible_window)" ]; }
 wait_until "the main window" has_window
-window=$(xdotool search --classname "^$name\$" | head -n 1)
+window=$(visible_window)
+xdotool windowactivate --sync "$window" 2>/dev/null || true
 wait_until "handshake" sim_heard 127.0.0.2 "sys-s-reqsync-1"
 read -r W H < <(xdotool getwindowgeometry "$window" |
     sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2/p')
@@ -38,18 +41,23 @@ crop_diff() {
     compare -metric AE a.png b.png null: 2>&1 || true
 }
 
-# The room's row, then wait for the registration list (it comes delayed).
+# The room's row makes it the map's room.
 click 100 150
-sleep $((3 * delay_ms / 1000 + 1))
 
 # "添加/移除" sits at (map right - 240 .. - 140, toolbar top + 20 .. + 50).
 map_right=$((W - 276))
 toolbar_top=$((H - 95))
 click $((map_right - 190)) $((toolbar_top + 35))
-# The units window is centred; its right arrow spans (343..365, 199..213).
+# The units window is centred; the first rows of its registered (left) and
+# placed (right) lists lie at (75..275, 65..83) and (420..620, 65..83). The
+# delayed registration list fills the left one, on opening or when it comes.
 left=$(((W - 708) / 2))
 top=$(((H - 408) / 2))
+first_rows() { echo "200x18+$((left + $1))+$((top + 65))"; }
+wait_until "the units window listing the registered units" has_text "$window" "$(first_rows 75)"
+# Its right arrow spans (343..365, 199..213).
 double_click $((left + 354)) $((top + 206))
+wait_until "the units listed as placed" has_text "$window" "$(first_rows 420)"
 shot units_window.png
 asked=$(heard_count sys-g-micvalid)
 click $((left + 602)) $((top + 380))  # "退 出"
@@ -92,7 +100,8 @@ echo "ok: positions in demodb.db"
 synced=$(heard_count sys-s-reqsync-1)
 start_tool
 wait_until "the main window again" has_window
-window=$(xdotool search --classname "^$name\$" | head -n 1)
+window=$(visible_window)
+xdotool windowactivate --sync "$window" 2>/dev/null || true
 wait_until "second handshake" heard_more sys-s-reqsync-1 "$synced"
 click 100 150
 sleep 1
