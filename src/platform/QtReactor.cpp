@@ -105,14 +105,14 @@ void QtReactor::WatchReadable(int fd, Callback onReadable) {
         (errno != EEXIST || ::epoll_ctl(epollFd_, EPOLL_CTL_MOD, fd, &event) != 0)) {
         return;
     }
+    if (static_cast<std::size_t>(fd) >= watches_.size()) watches_.resize(fd + 1);
     watches_[fd] = std::move(onReadable);
 }
 
 void QtReactor::UnwatchReadable(int fd) {
-    const auto it = watches_.find(fd);
-    if (it == watches_.end()) return;
+    if (fd < 0 || static_cast<std::size_t>(fd) >= watches_.size() || !watches_[fd]) return;
     ::epoll_ctl(epollFd_, EPOLL_CTL_DEL, fd, nullptr);
-    watches_.erase(it);
+    watches_[fd] = nullptr;
 }
 
 void QtReactor::DeliverReadable() {
@@ -124,9 +124,9 @@ void QtReactor::DeliverReadable() {
             continue;
         }
         // An earlier callback of this round may have removed the watch.
-        const auto it = watches_.find(events[i].data.fd);
-        if (it == watches_.end()) continue;
-        Callback cb = it->second;  // the callback may unwatch (destroy) itself
+        const auto fd = static_cast<std::size_t>(events[i].data.fd);
+        if (fd >= watches_.size() || !watches_[fd]) continue;
+        Callback cb = watches_[fd];  // the callback may unwatch (destroy) itself
         cb();
     }
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QElapsedTimer>
-#include <map>
 #include <memory>
+#include <vector>
 
 #include "Reactor.h"
 #include "TimerQueue.h"
@@ -46,7 +46,8 @@ class QtReactor : public Reactor {
     std::int64_t armedDueMs_ = -1;
     int epollFd_ = -1;
     std::unique_ptr<QSocketNotifier> epollNotifier_;
-    std::map<int, Callback> watches_;
+    // By descriptor number (small and dense); empty where nothing is watched.
+    std::vector<Callback> watches_;
 };
 
 }  // namespace varna

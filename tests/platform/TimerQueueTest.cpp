@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <random>
+#include <tuple>
+#include <vector>
+
+#include "platform/TimerQueue.h"
+
+namespace varna {
+namespace {
+
+// A plain model of the queue: every timer with its due time and start order.
+struct Model {
+    struct Timer {
+        int intervalMs;
+        std::int64_t dueMs;
+        std::uint64_t sequence;
+    };
+    std::map<std::pair<int, int>, Timer> timers;
+    std::uint64_t next = 0;
+
+    void Start(int owner, int id, int intervalMs, std::int64_t now) {
+        const int interval = std::max(intervalMs, 1);
+        timers[{owner, id}] = {interval, now + interval, next++};
+    }
+    // The earliest timer due at limit or before, rescheduled like the queue does.
+    bool TakeDue(std::int64_t limit, std::int64_t notBefore, std::pair<int, int>& key,
+                 std::int64_t& due) {
+        auto best = timers.end();
+        for (auto it = timers.begin(); it != timers.end(); ++it) {
+            if (best == timers.end() || std::tie(it->second.dueMs, it->second.sequence) <
+                                            std::tie(best->second.dueMs, best->second.sequence)) {
+                best = it;
+            }
+        }
+        if (best == timers.end() || best->second.dueMs > limit) return false;
+        key = best->first;
+        due = best->second.dueMs;
+        best->second.dueMs = std::max(due + best->second.intervalMs, notBefore);
+        best->second.sequence = next++;
+        return true;
+    }
+};
+
+// Random starts, restarts, stops and owner stops against the model: the queue
+// must fire the same timers in the same order at the same times, also while
+// its stale entries pile up and are swept.
+TEST(TimerQueue, FiresLikeAPlainTableUnderRandomRestartsAndStops) {
+    std::mt19937 random(20261216);
+    TimerQueue queue;
+    Model model;
+    std::vector<int> owners(40);
+    std::int64_t now = 0;
+    int fired = 0;
+    std::pair<int, int> firedKey;
+    for (int step = 0; step < 20000; ++step) {
+        const int owner = static_cast<int>(random() % owners.size());
+        const int id = static_cast<int>(random() % 3);
+        switch (random() % 10) {
+            case 0:
+                queue.Stop(&owners[owner], id);
+                model.timers.erase({owner, id});
+                break;
+            case 1:
+                queue.StopOwner(&owners[owner]);
+                std::erase_if(model.timers,
+                              [owner](const auto& t) { return t.first.first == owner; });
+                break;
+            default: {
+                const int interval = static_cast<int>(random() % 50);
+                queue.Start(
+                    &owners[owner], id, interval,
+                    [&firedKey, owner, id] {
+                        firedKey = {owner, id};
+                    },
+                    now);
+                model.Start(owner, id, interval, now);
+            }
+        }
+        ASSERT_EQ(queue.IsRunning(&owners[owner], id), model.timers.count({owner, id}) == 1);
+        now += static_cast<std::int64_t>(random() % 7);
+        std::int64_t queueEarliest = -1;
+        const bool any = queue.EarliestDue(queueEarliest);
+        ASSERT_EQ(any, !model.timers.empty());
+        TimerQueue::Due due;
+        std::pair<int, int> key;
+        std::int64_t modelDue = 0;
+        while (model.TakeDue(now, now + 1, key, modelDue)) {
+            ASSERT_TRUE(queue.TakeDue(now, now + 1, due));
+            ASSERT_EQ(due.dueMs, modelDue);
+            due.onExpiry();
+            ASSERT_EQ(firedKey, key);
+            ++fired;
+        }
+        ASSERT_FALSE(queue.TakeDue(now, now + 1, due));
+    }
+    EXPECT_GT(fired, 10000);
+}
+
+}  // namespace
+}  // namespace varna
