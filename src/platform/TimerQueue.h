@@ -1,11 +1,10 @@
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <unordered_map>
+#include <map>
+#include <set>
+#include <tuple>
 #include <utility>
-#include <vector>
 
 #include "Reactor.h"
 
@@ -13,11 +12,12 @@ namespace varna {
 
 // The periodic timers of a reactor keyed by (owner, id), ordered by due time
 // and, on ties, by start order. The reactor owns the clock and decides when to
-// fire; this only keeps the table. Thousands of rooms restart two timers on
-// every answer, so a restart is a hash lookup and a push onto a binary heap
-// (no allocation once the heap has grown); the entry it replaces stays in the
-// heap, marked stale by its sequence number, until it reaches the top or the
-// heap is rebuilt.
+// fire; this only keeps the table. Every operation is logarithmic in the
+// number of timers (StopOwner: in the owner's timers), so thousands of rooms
+// with three timers each cost little per wake-up. A room restarts two timers
+// on every answer, almost always to a later deadline: such a restart only
+// updates the timer, and its entry in the due index moves when it reaches the
+// front.
 class TimerQueue {
   public:
     struct Due {
@@ -40,42 +40,34 @@ class TimerQueue {
     bool TakeDue(std::int64_t limitMs, std::int64_t notBeforeMs, Due& due);
 
   private:
-    using Key = std::pair<const void*, int>;
-    struct KeyHash {
-        std::size_t operator()(const Key& key) const {
-            return std::hash<const void*>()(key.first) * 31 + static_cast<std::size_t>(key.second);
-        }
-    };
     struct Timer {
         int intervalMs = 0;
         std::int64_t dueMs = 0;
         std::uint64_t sequence = 0;
         Reactor::Callback onExpiry;
+        // Where the due index has it: never later than (dueMs, sequence).
+        mutable std::int64_t indexedDueMs = 0;
+        mutable std::uint64_t indexedSequence = 0;
     };
-    struct Entry {
-        std::int64_t dueMs;
-        std::uint64_t sequence;  // unique; an entry is live while its timer has it
-        Key key;
-    };
-    // std::push_heap keeps the greatest first: "greater" puts the earliest due,
-    // then the earliest started, on top.
-    struct Later {
-        bool operator()(const Entry& a, const Entry& b) const {
-            return a.dueMs != b.dueMs ? a.dueMs > b.dueMs : a.sequence > b.sequence;
-        }
-    };
+    using Key = std::pair<const void*, int>;
+    // Due order: due time, then start sequence (unique), then the key.
+    using DueEntry = std::tuple<std::int64_t, std::uint64_t, Key>;
 
-    void Schedule(const Key& key, Timer& t, std::int64_t dueMs);
-    bool IsLive(const Entry& entry) const;
-    // Drops stale entries from the top; true when a live one is left there.
-    bool SettleTop() const;
-    void Forget(const void* owner, int id);
+    void Unindex(const Key& key, const Timer& t) const {
+        byDue_.erase({t.indexedDueMs, t.indexedSequence, key});
+    }
+    void Index(const Key& key, const Timer& t) const {
+        t.indexedDueMs = t.dueMs;
+        t.indexedSequence = t.sequence;
+        byDue_.insert({t.dueMs, t.sequence, key});
+    }
+    // Moves entries of restarted timers from the front to where they belong;
+    // false when no timer runs.
+    bool SettleFront() const;
 
-    std::unordered_map<Key, Timer, KeyHash> timers_;
-    // The running ids of each owner, for StopOwner.
-    std::unordered_map<const void*, std::vector<int>> idsByOwner_;
-    // Cleaned lazily by the const EarliestDue.
-    mutable std::vector<Entry> heap_;
+    std::map<Key, Timer> timers_;
+    // Settled lazily, also by the const EarliestDue.
+    mutable std::set<DueEntry> byDue_;
     std::uint64_t nextSequence_ = 0;
 };
 
