@@ -80,11 +80,17 @@ void QtReactor::ArmForEarliest() {
 }
 
 void QtReactor::OnTimerFd() {
-    std::uint64_t expirations = 0;
-    if (::read(timerFd_, &expirations, sizeof expirations) < 0 && errno == EAGAIN) return;
     armedDueMs_ = -1;
     FireDueTimers();
-    ArmForEarliest();
+    // Arming or disarming clears the descriptor's expiry count, which saves
+    // reading it: one system call per timer wake-up instead of two.
+    std::int64_t dueMs = 0;
+    if (timers_.EarliestDue(dueMs)) {
+        ArmForEarliest();
+    } else {
+        const itimerspec disarm{};
+        ::timerfd_settime(timerFd_, 0, &disarm, nullptr);
+    }
 }
 
 void QtReactor::FireDueTimers() {
