@@ -1,14 +1,13 @@
 #include "QtReactor.h"
 
 #include <sys/epoll.h>
-#include <sys/timerfd.h>
 #include <unistd.h>
 
 #include <QObject>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <algorithm>
 #include <cerrno>
-#include <cstdint>
 #include <cstdio>
 
 namespace varna {
@@ -19,21 +18,21 @@ namespace {
 constexpr int kEventsPerWakeUp = 256;
 }  // namespace
 
-QtReactor::QtReactor() {
+QtReactor::QtReactor() : wakeUp_(std::make_unique<QTimer>()) {
     clock_.start();
+    // The protocol's timings are exact: Qt's default coarse timers fire up
+    // to 5 % early or late.
+    wakeUp_->setTimerType(Qt::PreciseTimer);
+    wakeUp_->setSingleShot(true);
+    QObject::connect(wakeUp_.get(), &QTimer::timeout, [this] {
+        armedDueMs_ = -1;
+        FireDueTimers();
+        ArmForEarliest();
+    });
     epollFd_ = ::epoll_create1(EPOLL_CLOEXEC);
     if (epollFd_ < 0) {
         std::perror("epoll_create1");
         return;
-    }
-    // The protocol's timings are exact: a timer descriptor fires on the
-    // millisecond, where Qt's default coarse timers may be 5 % early or late.
-    timerFd_ = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
-    epoll_event event{};
-    event.events = EPOLLIN;
-    event.data.fd = timerFd_;
-    if (timerFd_ < 0 || ::epoll_ctl(epollFd_, EPOLL_CTL_ADD, timerFd_, &event) != 0) {
-        std::perror("timerfd");
     }
     epollNotifier_ = std::make_unique<QSocketNotifier>(epollFd_, QSocketNotifier::Read);
     QObject::connect(epollNotifier_.get(), &QSocketNotifier::activated,
@@ -42,7 +41,6 @@ QtReactor::QtReactor() {
 
 QtReactor::~QtReactor() {
     epollNotifier_.reset();
-    if (timerFd_ >= 0) ::close(timerFd_);
     if (epollFd_ >= 0) ::close(epollFd_);
 }
 
@@ -67,30 +65,11 @@ void QtReactor::StopTimers(const void* owner) {
 
 void QtReactor::ArmForEarliest() {
     std::int64_t dueMs = 0;
-    if (timerFd_ < 0 || !timers_.EarliestDue(dueMs)) return;
+    if (!timers_.EarliestDue(dueMs)) return;
     // Armed for this deadline or an earlier one already: nothing to do.
     if (armedDueMs_ >= 0 && armedDueMs_ <= dueMs) return;
     armedDueMs_ = dueMs;
-    // Zero would disarm: a deadline already passed fires after 1 ns.
-    const std::int64_t delayNs = std::max<std::int64_t>((dueMs - NowMs()) * 1000000, 1);
-    itimerspec spec{};
-    spec.it_value.tv_sec = static_cast<time_t>(delayNs / 1000000000);
-    spec.it_value.tv_nsec = static_cast<long>(delayNs % 1000000000);
-    ::timerfd_settime(timerFd_, 0, &spec, nullptr);
-}
-
-void QtReactor::OnTimerFd() {
-    armedDueMs_ = -1;
-    FireDueTimers();
-    // Arming or disarming clears the descriptor's expiry count, which saves
-    // reading it: one system call per timer wake-up instead of two.
-    std::int64_t dueMs = 0;
-    if (timers_.EarliestDue(dueMs)) {
-        ArmForEarliest();
-    } else {
-        const itimerspec disarm{};
-        ::timerfd_settime(timerFd_, 0, &disarm, nullptr);
-    }
+    wakeUp_->start(static_cast<int>(std::max<std::int64_t>(dueMs - NowMs(), 0)));
 }
 
 void QtReactor::FireDueTimers() {
@@ -125,10 +104,6 @@ void QtReactor::DeliverReadable() {
     epoll_event events[kEventsPerWakeUp];
     const int n = ::epoll_wait(epollFd_, events, kEventsPerWakeUp, 0);
     for (int i = 0; i < n; ++i) {
-        if (events[i].data.fd == timerFd_) {
-            OnTimerFd();
-            continue;
-        }
         // An earlier callback of this round may have removed the watch.
         const auto fd = static_cast<std::size_t>(events[i].data.fd);
         if (fd >= watches_.size() || !watches_[fd]) continue;

@@ -7,15 +7,15 @@
 #include "Reactor.h"
 #include "TimerQueue.h"
 
+class QTimer;
 class QSocketNotifier;
 
 namespace varna {
 
 // The program's reactor on the Qt event loop. Whatever the number of rooms,
-// Qt sees one socket notifier, on an epoll descriptor that watches every
-// socket and one timer descriptor armed for the nearest deadline of the timer
-// queue: a wake-up costs the same for 10 rooms as for 10,000, and a timer and
-// the answers it brings are handled in the same round.
+// Qt sees one precise timer, armed for the nearest deadline of the timer
+// queue, and one socket notifier, on an epoll descriptor that watches every
+// socket: a wake-up costs the same for 10 rooms as for 10,000.
 class QtReactor : public Reactor {
   public:
     QtReactor();
@@ -34,15 +34,12 @@ class QtReactor : public Reactor {
   private:
     void ArmForEarliest();
     void FireDueTimers();
-    void OnTimerFd();
     void DeliverReadable();
 
     QElapsedTimer clock_;
     TimerQueue timers_;
-    // Monotonic, like clock_; armed relative to NowMs(), so it never fires
-    // before the deadline as NowMs() sees it.
-    int timerFd_ = -1;
-    // The deadline timerFd_ is armed for; -1 when it is idle.
+    std::unique_ptr<QTimer> wakeUp_;
+    // The deadline wakeUp_ is armed for; -1 when it is idle.
     std::int64_t armedDueMs_ = -1;
     int epollFd_ = -1;
     std::unique_ptr<QSocketNotifier> epollNotifier_;
