@@ -46,10 +46,10 @@ void* MapAligned(std::size_t bytes) {
 
 QImage AllocateImage(QSize size, QImage::Format format) {
     if (size.isEmpty()) return QImage(size, format);
-    const QImage probe(1, 1, format);
-    const std::int64_t bytesPerLine = (std::int64_t{size.width()} * probe.depth() + 31) / 32 * 4;
+    const int depth = QImage::toPixelFormat(format).bitsPerPixel();
+    const std::int64_t bytesPerLine = (std::int64_t{size.width()} * depth + 31) / 32 * 4;
     const std::int64_t total = bytesPerLine * size.height();
-    if (probe.isNull() || total < static_cast<std::int64_t>(kMinBytes) ||
+    if (depth == 0 || total < static_cast<std::int64_t>(kMinBytes) ||
         bytesPerLine > std::numeric_limits<qsizetype>::max() / size.height()) {
         return QImage(size, format);
     }

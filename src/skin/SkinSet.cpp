@@ -1,5 +1,6 @@
 #include "SkinSet.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QImageReader>
 #include <QResource>
@@ -40,17 +41,28 @@ bool IsBitmapPath(const QString& path) {
     return path.endsWith(QLatin1String(".bmp"), Qt::CaseInsensitive);
 }
 
-// Decodes a picture; format nullptr lets the reader guess from the content.
-// Plain 24-bit bitmaps, every bitmap of the skin, take a direct path that
-// gives the same pixels as the reader at a fraction of its cost.
-QImage Decode(const QString& path, const char* format) {
-    if (IsBitmapPath(path)) {
-        QImage plain = DecodePlainBitmap(ReadBytes(path));
-        if (!plain.isNull()) return plain;
-    }
-    QImageReader reader(path, format);
+QImage Read(QImageReader& reader, const char* format) {
     reader.setDecideFormatFromContent(format == nullptr);
     return reader.read();
+}
+
+// Decodes a picture; format nullptr lets the reader guess from the content.
+// Plain 24-bit bitmaps, every bitmap of the skin, take a direct path that
+// gives the same pixels as the reader at a fraction of its cost; other
+// bitmaps go to the reader from the same bytes, so nothing is read twice.
+QImage Decode(const QString& path, const char* format) {
+    if (!IsBitmapPath(path)) {
+        QImageReader reader(path, format);
+        return Read(reader, format);
+    }
+    QByteArray bytes = ReadBytes(path);
+    if (bytes.isEmpty()) return {};
+    QImage plain = DecodePlainBitmap(bytes);
+    if (!plain.isNull()) return plain;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
+    return Read(reader, format);
 }
 
 // Premultiplies with truncating division, channel * alpha / 255, as the
