@@ -15,22 +15,27 @@ void TimerQueue::Start(const void* owner, int id, int intervalMs, Reactor::Callb
     t.sequence = nextSequence_++;
     t.onExpiry = std::move(onExpiry);
     if (inserted) {
-        Index(key, t);
+        Index(t);
     } else if (t.dueMs < t.indexedDueMs) {
         // Earlier than its entry: the entry must move now.
-        Unindex(key, t);
-        Index(key, t);
+        Unindex(t);
+        Index(t);
     }
+}
+
+void TimerQueue::Reindex(Timer& t) const {
+    auto node = byDue_.extract(byDue_.begin());
+    t.indexedDueMs = t.dueMs;
+    t.indexedSequence = t.sequence;
+    node.value() = {t.dueMs, t.sequence, &t};
+    byDue_.insert(std::move(node));
 }
 
 bool TimerQueue::SettleFront() const {
     while (!byDue_.empty()) {
-        const auto& [dueMs, sequence, key] = *byDue_.begin();
-        const Timer& t = timers_.at(key);
-        if (t.dueMs == dueMs && t.sequence == sequence) return true;
-        const Key moved = key;
-        byDue_.erase(byDue_.begin());
-        Index(moved, t);
+        const auto& [dueMs, sequence, timer] = *byDue_.begin();
+        if (timer->dueMs == dueMs && timer->sequence == sequence) return true;
+        Reindex(*timer);
     }
     return false;
 }
@@ -38,14 +43,14 @@ bool TimerQueue::SettleFront() const {
 void TimerQueue::Stop(const void* owner, int id) {
     const auto it = timers_.find({owner, id});
     if (it == timers_.end()) return;
-    Unindex(it->first, it->second);
+    Unindex(it->second);
     timers_.erase(it);
 }
 
 void TimerQueue::StopOwner(const void* owner) {
     auto it = timers_.lower_bound({owner, INT_MIN});
     while (it != timers_.end() && it->first.first == owner) {
-        Unindex(it->first, it->second);
+        Unindex(it->second);
         it = timers_.erase(it);
     }
 }
@@ -58,14 +63,12 @@ bool TimerQueue::EarliestDue(std::int64_t& dueMs) const {
 
 bool TimerQueue::TakeDue(std::int64_t limitMs, std::int64_t notBeforeMs, Due& due) {
     if (!SettleFront() || std::get<0>(*byDue_.begin()) > limitMs) return false;
-    const Key key = std::get<2>(*byDue_.begin());
-    byDue_.erase(byDue_.begin());
-    Timer& t = timers_.at(key);
+    Timer& t = *std::get<2>(*byDue_.begin());
     due.dueMs = t.dueMs;
     due.onExpiry = t.onExpiry;
     t.dueMs = std::max(t.dueMs + t.intervalMs, notBeforeMs);
     t.sequence = nextSequence_++;
-    Index(key, t);
+    Reindex(t);
     return true;
 }
 

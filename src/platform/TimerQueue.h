@@ -46,21 +46,23 @@ class TimerQueue {
         std::uint64_t sequence = 0;
         Reactor::Callback onExpiry;
         // Where the due index has it: never later than (dueMs, sequence).
-        mutable std::int64_t indexedDueMs = 0;
-        mutable std::uint64_t indexedSequence = 0;
+        std::int64_t indexedDueMs = 0;
+        std::uint64_t indexedSequence = 0;
     };
     using Key = std::pair<const void*, int>;
-    // Due order: due time, then start sequence (unique), then the key.
-    using DueEntry = std::tuple<std::int64_t, std::uint64_t, Key>;
+    // Due order: due time, then start sequence (unique). The entry points at
+    // its timer (map nodes do not move), so settling the front needs no
+    // lookup by key.
+    using DueEntry = std::tuple<std::int64_t, std::uint64_t, Timer*>;
 
-    void Unindex(const Key& key, const Timer& t) const {
-        byDue_.erase({t.indexedDueMs, t.indexedSequence, key});
-    }
-    void Index(const Key& key, const Timer& t) const {
+    void Unindex(Timer& t) const { byDue_.erase({t.indexedDueMs, t.indexedSequence, &t}); }
+    void Index(Timer& t) const {
         t.indexedDueMs = t.dueMs;
         t.indexedSequence = t.sequence;
-        byDue_.insert({t.dueMs, t.sequence, key});
+        byDue_.insert({t.dueMs, t.sequence, &t});
     }
+    // Moves the front entry to where its timer now belongs, reusing its node.
+    void Reindex(Timer& t) const;
     // Moves entries of restarted timers from the front to where they belong;
     // false when no timer runs.
     bool SettleFront() const;
