@@ -6,7 +6,10 @@
 # ROOMS_LIST and SIMS_LIST is measured. Each binary in TOOLS is measured in
 # turn, ROUNDS times (paired runs); the tool's own CPU time over MEASURE_S
 # seconds comes from /proc/<pid>/schedstat (nanoseconds on a CPU), so other
-# load on the machine does not count. Medians are printed. Private network
+# load on the machine does not count (the main thread's, where all of this
+# work runs), with its wake-ups per second. Medians are printed. By default
+# bench_idle_floor runs next to the tool: the same polls with the same
+# timings and nothing else, the least any tool could cost. Private network
 # namespace and display.
 #   bench/idle_cpu.sh [build-dir]
 #   (ROOMS_LIST="1000 10000" SIMS_LIST="10 100 200" ROUNDS=3 WARM_S=20 MEASURE_S=60
@@ -15,7 +18,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath "${1:-build}")
 export SIM=$build/bin/varna-sim
-export TOOLS=${TOOLS:-$build/bin/varna}
+export TOOLS=${TOOLS:-"$build/bin/varna $build/bin/bench_idle_floor"}
 export ROOMS_LIST=${ROOMS_LIST:-${ROOMS:-1000}} SIMS_LIST=${SIMS_LIST:-${SIMS:-10}}
 export ROUNDS=${ROUNDS:-3} WARM_S=${WARM_S:-20} MEASURE_S=${MEASURE_S:-60}
 exec scripts/netns scripts/with-xvfb bash -c '
@@ -25,9 +28,11 @@ exec scripts/netns scripts/with-xvfb bash -c '
   trap "kill \${pids[*]} 2>/dev/null || true; wait 2>/dev/null; rm -rf $work" EXIT
   cd "$work"
   ulimit -n "$(ulimit -Hn)"
+  # Voluntary context switches of the main thread (the one measured): how often it slept and woke.
+  wakeups() { awk "/^voluntary_ctxt_switches:/ { print \$2 }" /proc/$1/status; }
   median() { sort -n | awk "{ v[NR] = \$1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }"; }
   measure() {  # rooms sims
-    local rooms=$1 sims=$2 per s first count ip n=0 r tool pid t0 t1 rss
+    local rooms=$1 sims=$2 per s first count ip n=0 r tool pid t0 t1 w0 w1 rss
     rm -f demodb.db results
     python3 - demodb.db "$rooms" <<PY
 import sqlite3, sys
@@ -61,13 +66,15 @@ PY
         pid=$!
         sleep "$WARM_S"
         t0=$(cut -d" " -f1 /proc/$pid/schedstat)
+        w0=$(wakeups $pid)
         sleep "$MEASURE_S"
         t1=$(cut -d" " -f1 /proc/$pid/schedstat)
+        w1=$(wakeups $pid)
         rss=$(awk "/^VmRSS:/ { print \$2 }" /proc/$pid/status)
         kill -TERM $pid; wait $pid 2>/dev/null || true
         rm -f "./varna-idle-$n"
-        awk -v t="$tool" -v d=$((t1 - t0)) -v s="$MEASURE_S" -v rss="$rss" \
-          "BEGIN { printf \"%s %.3f %.1f\n\", t, 100 * d / 1e9 / s, rss / 1024 }" >>results
+        awk -v t="$tool" -v d=$((t1 - t0)) -v s="$MEASURE_S" -v rss="$rss" -v w=$((w1 - w0)) \
+          "BEGIN { printf \"%s %.3f %.1f %.1f\n\", t, 100 * d / 1e9 / s, rss / 1024, w / s }" >>results
       done
     done
     kill "${pids[@]}" 2>/dev/null || true
@@ -77,7 +84,9 @@ PY
     for tool in $TOOLS; do
       cpu=$(awk -v t="$tool" "\$1 == t { print \$2 }" results | median)
       rss=$(awk -v t="$tool" "\$1 == t { print \$3 }" results | median)
-      printf "  %-40s CPU %6.2f %% of a core   RSS %7.1f MiB\n" "$tool" "$cpu" "$rss"
+      wake=$(awk -v t="$tool" "\$1 == t { print \$4 }" results | median)
+      printf "  %-40s CPU %6.2f %% of a core   RSS %7.1f MiB   %6.1f wake-ups/s\n" \
+        "$tool" "$cpu" "$rss" "$wake"
     done
   }
   for rooms in $ROOMS_LIST; do
