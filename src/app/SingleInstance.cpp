@@ -1,23 +1,36 @@
 #include "app/SingleInstance.h"
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QLocalSocket>
+#include <cstring>
 
 namespace varna {
 
 namespace {
 
-constexpr int kConnectTimeoutMs = 2000;
-constexpr int kWriteTimeoutMs = 2000;
 constexpr char kRaiseRequest[] = "raise\n";
 
 // The temporary directory, shared by every session of the machine; the user
 // id in the file names keeps users apart.
 QString InstanceDirectory() {
     return QDir::tempPath();
+}
+
+// False when the path does not fit a socket address.
+bool SocketAddress(const QString& path, sockaddr_un& address) {
+    const QByteArray bytes = QFile::encodeName(path);
+    address = {};
+    address.sun_family = AF_UNIX;
+    if (bytes.size() >= static_cast<qsizetype>(sizeof address.sun_path)) return false;
+    std::memcpy(address.sun_path, bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    return true;
 }
 
 }  // namespace
@@ -29,7 +42,11 @@ SingleInstance::SingleInstance(const QString& name) {
 }
 
 SingleInstance::~SingleInstance() {
-    if (server_) server_->close();
+    if (serverFd_ < 0) return;
+    notifier_.reset();
+    ::close(serverFd_);
+    // Only the lock holder listens, so the socket file is ours to remove.
+    ::unlink(QFile::encodeName(serverPath_).constData());
 }
 
 QString SingleInstance::ExecutableName() {
@@ -47,31 +64,49 @@ bool SingleInstance::Acquire() {
 
 bool SingleInstance::Listen(std::function<void()> onRaise) {
     onRaise_ = std::move(onRaise);
-    // Holding the lock, any socket file left behind is ours to replace.
-    QLocalServer::removeServer(serverPath_);
-    server_ = std::make_unique<QLocalServer>();
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
-    QObject::connect(server_.get(), &QLocalServer::newConnection, [this] {
-        while (QLocalSocket* client = server_->nextPendingConnection()) {
-            QObject::connect(client, &QLocalSocket::readyRead, client, [this, client] {
-                if (client->readAll().startsWith("raise") && onRaise_) onRaise_();
-                client->disconnectFromServer();
-            });
-            QObject::connect(client, &QLocalSocket::disconnected, client,
-                             &QLocalSocket::deleteLater);
-        }
-    });
-    return server_->listen(serverPath_);
+    sockaddr_un address{};
+    if (serverFd_ >= 0 || !SocketAddress(serverPath_, address)) return false;
+    serverFd_ = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (serverFd_ < 0) return false;
+    // Holding the lock, any socket file left behind is ours to replace. The
+    // file is created with the socket's mode: only this user may send to it.
+    ::unlink(address.sun_path);
+    if (::fchmod(serverFd_, S_IRUSR | S_IWUSR) != 0 ||
+        ::bind(serverFd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(serverFd_);
+        serverFd_ = -1;
+        return false;
+    }
+    notifier_ = std::make_unique<QSocketNotifier>(serverFd_, QSocketNotifier::Read);
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { ReadRequests(); });
+    return true;
+}
+
+void SingleInstance::ReadRequests() {
+    char request[64];
+    bool raise = false;
+    for (;;) {
+        const ssize_t n = ::recv(serverFd_, request, sizeof request, 0);
+        if (n < 0) break;
+        const std::size_t prefix = std::strlen(kRaiseRequest) - 1;  // without the line end
+        if (static_cast<std::size_t>(n) >= prefix &&
+            std::memcmp(request, kRaiseRequest, prefix) == 0)
+            raise = true;
+    }
+    if (raise && onRaise_) onRaise_();
 }
 
 bool SingleInstance::AskRunningCopyToRaise() const {
-    QLocalSocket socket;
-    socket.connectToServer(serverPath_);
-    if (!socket.waitForConnected(kConnectTimeoutMs)) return false;
-    socket.write(kRaiseRequest);
-    const bool sent = socket.waitForBytesWritten(kWriteTimeoutMs);
-    socket.disconnectFromServer();
-    return sent;
+    sockaddr_un address{};
+    if (!SocketAddress(serverPath_, address)) return false;
+    const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    // A missing file, a socket nobody reads any more and a full queue all
+    // fail at once: a later start never waits here.
+    const ssize_t sent = ::sendto(fd, kRaiseRequest, std::strlen(kRaiseRequest), MSG_DONTWAIT,
+                                  reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::close(fd);
+    return sent == static_cast<ssize_t>(std::strlen(kRaiseRequest));
 }
 
 }  // namespace varna

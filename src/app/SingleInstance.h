@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QLocalServer>
 #include <QLockFile>
+#include <QSocketNotifier>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -9,8 +9,10 @@
 namespace varna {
 
 // One running copy per executable file name: a lock file held for the life of
-// the process marks the running copy, and a local socket next to it lets a
-// later start ask that copy to bring its window to the front.
+// the process marks the running copy, and a local datagram socket next to it
+// lets a later start ask that copy to bring its window to the front. Plain
+// POSIX sockets: Qt's local sockets would load its network module and the
+// Kerberos and proxy libraries behind it at every start.
 class SingleInstance {
   public:
     // name: the executable's file name without its extension.
@@ -24,17 +26,20 @@ class SingleInstance {
     // First copy: calls onRaise whenever a later start asks for the window.
     bool Listen(std::function<void()> onRaise);
     // Later copy: asks the running one to raise its window. False when no
-    // running copy answers (it is still starting or already closing).
+    // running copy listens (it is still starting or already closing).
     bool AskRunningCopyToRaise() const;
 
     // The name of the running executable, as used for the instance.
     static QString ExecutableName();
 
   private:
+    void ReadRequests();
+
     QString lockPath_;
     QString serverPath_;
     std::unique_ptr<QLockFile> lock_;
-    std::unique_ptr<QLocalServer> server_;
+    int serverFd_ = -1;
+    std::unique_ptr<QSocketNotifier> notifier_;
     std::function<void()> onRaise_;
 };
 

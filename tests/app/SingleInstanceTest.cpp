@@ -1,8 +1,13 @@
 // One running copy per executable name, and the request to raise its window.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 
 #include "app/SingleInstance.h"
 
@@ -33,6 +38,12 @@ TEST_F(SingleInstanceTest, SecondCopyAsksTheFirstToRaiseItsWindow) {
     ASSERT_TRUE(first.Acquire());
     int raises = 0;
     ASSERT_TRUE(first.Listen([&raises] { ++raises; }));
+    // Only this user may send to the running copy.
+    struct stat socketFile {};
+    const QString path =
+        QStringLiteral("%1/varna-instance-test-%2.sock").arg(QDir::tempPath()).arg(getuid());
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &socketFile), 0);
+    EXPECT_EQ(socketFile.st_mode & 0777, 0600u);
 
     SingleInstance second(QStringLiteral("varna-instance-test"));
     EXPECT_FALSE(second.Acquire());
