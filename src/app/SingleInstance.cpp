@@ -10,12 +10,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cstring>
+#include <string_view>
 
 namespace varna {
 
 namespace {
 
-constexpr char kRaiseRequest[] = "raise\n";
+constexpr std::string_view kRaiseRequest = "raise\n";
 
 // The temporary directory, shared by every session of the machine; the user
 // id in the file names keeps users apart.
@@ -88,9 +89,8 @@ void SingleInstance::ReadRequests() {
     for (;;) {
         const ssize_t n = ::recv(serverFd_, request, sizeof request, 0);
         if (n < 0) break;
-        const std::size_t prefix = std::strlen(kRaiseRequest) - 1;  // without the line end
-        if (static_cast<std::size_t>(n) >= prefix &&
-            std::memcmp(request, kRaiseRequest, prefix) == 0)
+        // The line end is not required.
+        if (std::string_view(request, static_cast<std::size_t>(n)).starts_with("raise"))
             raise = true;
     }
     if (raise && onRaise_) onRaise_();
@@ -103,10 +103,10 @@ bool SingleInstance::AskRunningCopyToRaise() const {
     if (fd < 0) return false;
     // A missing file, a socket nobody reads any more and a full queue all
     // fail at once: a later start never waits here.
-    const ssize_t sent = ::sendto(fd, kRaiseRequest, std::strlen(kRaiseRequest), MSG_DONTWAIT,
+    const ssize_t sent = ::sendto(fd, kRaiseRequest.data(), kRaiseRequest.size(), MSG_DONTWAIT,
                                   reinterpret_cast<sockaddr*>(&address), sizeof address);
     ::close(fd);
-    return sent == static_cast<ssize_t>(std::strlen(kRaiseRequest));
+    return sent == static_cast<ssize_t>(kRaiseRequest.size());
 }
 
 }  // namespace varna
