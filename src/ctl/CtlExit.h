@@ -12,6 +12,9 @@ enum ExitCode : int {
     kExitOffline = 5,  // the room did not answer within the wait
     kExitBadFile = 6,  // the snapshot file is unreadable or of another version
     kExitRefused = 7,  // the administrator password was wrong or not given
+    kExitSkipped = 8,  // restore: values differ that were not written (not read, or not included)
+    kExitInterrupted = 9,    // a stop signal came; what was and was not written is listed
+    kExitDatabaseHeld = 10,  // a window holds the database, which it saves over at close
 };
 
 }  // namespace varna::ctl

@@ -1,6 +1,7 @@
 #include "RestorePlan.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 
 #include "protocol/Commands.h"
@@ -15,9 +16,13 @@ constexpr int kDelegateType = 5;
 constexpr int kChairType = 7;
 constexpr int kManagementMode = 1;  // device mode whose ID is the host ID
 
+// Values were checked against the catalogue; this still refuses what an int cannot hold.
 bool Int(const Json& v, int& out) {
     if (!v.is_number_integer()) return false;
-    out = v.get<int>();
+    const auto wide = v.get<std::int64_t>();
+    if (v.is_number_unsigned() && v.get<std::uint64_t>() > INT32_MAX) return false;
+    if (wide < INT32_MIN || wide > INT32_MAX) return false;
+    out = static_cast<int>(wide);
     return true;
 }
 
@@ -32,7 +37,7 @@ cmd::OnOff Switch(bool on) {
 }
 
 std::string Show(bool present, const Json& value) {
-    return present ? value.dump() : "missing";
+    return present ? value.dump(-1, ' ', false, Json::error_handler_t::replace) : "missing";
 }
 
 // Builds one write; the id says which keys share it.
@@ -40,6 +45,7 @@ struct Planner {
     const TargetLookup& target;
     std::map<std::string, Write> writes;
     std::vector<std::string> order;
+    Write* current = nullptr;  // the write being planned, told of unknown keys
 
     Write& Slot(const std::string& id, ValueGroup group) {
         auto [it, inserted] = writes.try_emplace(id);
@@ -50,19 +56,18 @@ struct Planner {
         return it->second;
     }
 
+    bool Lookup(const std::string& key, Json& out) const {
+        if (target(key, out)) return true;
+        if (current != nullptr) current->unknown.push_back(key);
+        return false;
+    }
     bool TargetInt(const std::string& key, int& out) const {
         Json v;
-        return target(key, v) && Int(v, out);
+        return Lookup(key, v) && Int(v, out);
     }
     bool TargetText(const std::string& key, std::string& out) const {
         Json v;
-        return target(key, v) && Text(v, out);
-    }
-    bool TargetBool(const std::string& key, bool& out) const {
-        Json v;
-        if (!target(key, v) || !v.is_boolean()) return false;
-        out = v.get<bool>();
-        return true;
+        return Lookup(key, v) && Text(v, out);
     }
 
     void Fail(Write& w, std::string why) {
@@ -146,6 +151,7 @@ void Planner::Plan(const Difference& d) {
     if (p.kind == Kind::Zone) id = "zones.zone" + std::to_string(p.a);
     if (p.kind == Kind::Camera) id = "camera." + std::to_string(p.a) + ".config";
     Write& w = Slot(id, group);
+    current = &w;
     w.keys.push_back(d.key);
     if (!w.lines.empty() || !w.whyNot.empty()) return;  // a shared write already planned
     if (group == ValueGroup::ReadOnly) return Fail(w, "reported by the room, never written");
@@ -265,7 +271,21 @@ std::vector<Write> PlanWrites(const std::vector<Difference>& differences,
 bool Inclusions::Allows(ValueGroup group) const {
     if (group == ValueGroup::Network) return network;
     if (group == ValueGroup::Ids) return ids;
+    if (group == ValueGroup::Database) return seatplan;
     return group == ValueGroup::Settings;
+}
+
+const char* InclusionFor(ValueGroup group) {
+    switch (group) {
+        case ValueGroup::Network:
+            return "network";
+        case ValueGroup::Ids:
+            return "ids";
+        case ValueGroup::Database:
+            return "seatplan";
+        default:
+            return "";
+    }
 }
 
 bool ParseInclusions(const std::string& text, Inclusions& out, std::string& unknown) {
@@ -278,6 +298,8 @@ bool ParseInclusions(const std::string& text, Inclusions& out, std::string& unkn
             out.network = true;
         } else if (name == "ids") {
             out.ids = true;
+        } else if (name == "seatplan") {
+            out.seatplan = true;
         } else if (!name.empty()) {
             unknown = name;
             return false;

@@ -34,9 +34,13 @@ struct Write {
     ValueGroup group = ValueGroup::Invalid;
     int unitId = 0;      // a unit's value: written once the unit is registered
     std::string whyNot;  // non-empty: this difference cannot be written
+    // Keys the write also needs whose values are not known (the room did not
+    // report them): the write waits for a run that reads them.
+    std::vector<std::string> unknown;
 };
 
-// The value a key should have: the file's, else the room's present one.
+// The value a key should have: the file's, else the room's present one;
+// false when neither is known.
 using TargetLookup = std::function<bool(const std::string& key, Json& out)>;
 
 // Plans the writes for the differences that the file has a value for. The
@@ -48,8 +52,11 @@ std::vector<Write> PlanWrites(const std::vector<Difference>& differences,
 struct Inclusions {
     bool network = false;
     bool ids = false;
+    bool seatplan = false;  // the placed units, written to the tool's database
     bool Allows(ValueGroup group) const;
 };
+// The --include name that allows a group ("network", "ids", "seatplan").
+const char* InclusionFor(ValueGroup group);
 // "network,ids" -> both; false with the unknown name.
 bool ParseInclusions(const std::string& text, Inclusions& out, std::string& unknown);
 

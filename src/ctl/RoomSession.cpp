@@ -5,6 +5,7 @@
 #include <memory>
 #include <set>
 
+#include "RoomText.h"
 #include "ValueCatalog.h"
 #include "platform/Gbk.h"
 #include "protocol/Commands.h"
@@ -129,6 +130,7 @@ bool RoomSession::ValueOf(const std::string& key, Json& out) const {
             if (parts.field == "name") out = gbk::ToUtf8(unit.name);
             if (parts.field == "x") out = unit.x;
             if (parts.field == "y") out = unit.y;
+            if (parts.field == "type") out = unit.type;
             return true;
         }
         return false;
@@ -187,7 +189,7 @@ bool RoomSession::DeviceValueOf(const std::string& key, Json& out) const {
     }
     const std::string_view k = key;
     if (k == keys::kVersion)
-        out = s.version;
+        out = EncodeRoomText(s.version);
     else if (k == keys::kIp)
         out = protocol::FormatIpv4(host_.ip);
     else if (k == keys::kMask)
@@ -195,9 +197,9 @@ bool RoomSession::DeviceValueOf(const std::string& key, Json& out) const {
     else if (k == keys::kGate)
         out = protocol::FormatIpv4(s.gate);
     else if (k == keys::kMac)
-        out = s.mac;
+        out = EncodeRoomText(s.mac);
     else if (k == keys::kDefaultIp)
-        out = s.defaultIp;
+        out = EncodeRoomText(s.defaultIp);
     else if (k == keys::kDevMode)
         out = s.devMode;
     else if (k == keys::kLineOutput)
@@ -236,7 +238,7 @@ Snapshot RoomSession::TakeSnapshot(const std::string& takenAt) const {
     snapshot.takenAt = takenAt;
     std::vector<std::string> all = DeviceKeysNow();
     for (const StoredUnit& unit : room_.units) {
-        for (std::string_view f : {"name", "x", "y"}) all.push_back(keys::Placed(unit.id, f));
+        for (std::string_view f : kPlacedFields) all.push_back(keys::Placed(unit.id, f));
     }
     for (const std::string& key : all) {
         Json value;

@@ -1,8 +1,11 @@
 #include "Snapshot.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
-#include <sstream>
+
+#include "RoomText.h"
+#include "ValueCatalog.h"
 
 namespace varna::ctl {
 
@@ -24,7 +27,55 @@ std::string SnapshotToJson(const Snapshot& snapshot) {
     return doc.dump(kIndent, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
-bool SnapshotFromJson(std::string_view text, Snapshot& out, std::string& error) {
+namespace {
+
+// Deepest nesting of objects and lists, strings skipped; stops counting
+// once past the limit so that no parser recursion ever sees such a text.
+int Nesting(std::string_view text, int limit) {
+    int depth = 0, deepest = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == '"') {
+                inString = false;
+            }
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            deepest = std::max(deepest, ++depth);
+            if (deepest > limit) return deepest;
+        } else if (c == '}' || c == ']') {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
+bool Field(const Json& object, const char* name, std::string& out, std::string& error) {
+    const auto it = object.find(name);
+    if (it == object.end()) return true;
+    if (!it->is_string()) {
+        error = std::string("\"") + name + "\" is not text";
+        return false;
+    }
+    out = it->get<std::string>();
+    return true;
+}
+
+bool ParseSnapshot(std::string_view text, Snapshot& out, std::string& error) {
+    if (text.size() > Snapshot::kMaxFileBytes) {
+        error = "larger than " + std::to_string(Snapshot::kMaxFileBytes / (1024 * 1024)) + " MB";
+        return false;
+    }
+    if (Nesting(text, Snapshot::kMaxNesting) > Snapshot::kMaxNesting) {
+        error = "nested deeper than " + std::to_string(Snapshot::kMaxNesting) + " levels";
+        return false;
+    }
     const Json doc = Json::parse(text, nullptr, false);
     if (doc.is_discarded() || !doc.is_object()) {
         error = "not a JSON object";
@@ -41,28 +92,42 @@ bool SnapshotFromJson(std::string_view text, Snapshot& out, std::string& error) 
         error = "no format version";
         return false;
     }
-    if (*version != Snapshot::kFormatVersion) {
-        error = "format version " + version->dump() + ", this tool reads version " +
+    if (*version < Snapshot::kOldestReadableVersion || *version > Snapshot::kFormatVersion) {
+        error = "format version " + version->dump() + ", this tool reads versions " +
+                std::to_string(Snapshot::kOldestReadableVersion) + " to " +
                 std::to_string(Snapshot::kFormatVersion);
         return false;
     }
+    const bool rawText = *version == 1;  // version 1 kept the room's text as it stood
     const auto values = doc.find("values");
     if (values == doc.end() || !values->is_object()) {
         error = "no \"values\" object";
         return false;
     }
     Snapshot s;
-    if (const auto room = doc.find("room"); room != doc.end() && room->is_object()) {
-        s.roomName = room->value("name", "");
-        s.address = room->value("address", "");
+    if (const auto room = doc.find("room"); room != doc.end()) {
+        if (!room->is_object()) {
+            error = "\"room\" is not an object";
+            return false;
+        }
+        if (!Field(*room, "name", s.roomName, error) ||
+            !Field(*room, "address", s.address, error)) {
+            error = "room: " + error;
+            return false;
+        }
     }
-    s.takenAt = doc.value("takenAt", "");
+    if (!Field(doc, "takenAt", s.takenAt, error)) return false;
     for (const auto& [key, value] : values->items()) {
         if (value.is_object() || value.is_null()) {
             error = "value of \"" + key + "\" is not a plain value";
             return false;
         }
-        s.values[key] = value;
+        ValueSpec spec;
+        if (rawText && value.is_string() && SpecOf(key, spec) && spec.kind == ValueKind::RoomText) {
+            s.values[key] = EncodeRoomText(value.get<std::string>());
+        } else {
+            s.values[key] = value;
+        }
     }
     if (const auto missing = doc.find("missing"); missing != doc.end()) {
         if (!missing->is_array()) {
@@ -79,6 +144,19 @@ bool SnapshotFromJson(std::string_view text, Snapshot& out, std::string& error) 
     }
     out = std::move(s);
     return true;
+}
+
+}  // namespace
+
+bool SnapshotFromJson(std::string_view text, Snapshot& out, std::string& error) {
+    // The checks above leave nothing to throw; this guard keeps a JSON
+    // library surprise from ending the program.
+    try {
+        return ParseSnapshot(text, out, error);
+    } catch (const Json::exception& e) {
+        error = std::string("unreadable: ") + e.what();
+        return false;
+    }
 }
 
 bool WriteSnapshotFile(const std::string& path, const Snapshot& snapshot, std::string& error) {
@@ -111,9 +189,15 @@ bool ReadSnapshotFile(const std::string& path, Snapshot& out, std::string& error
         error = "cannot read " + path;
         return false;
     }
-    std::ostringstream text;
-    text << file.rdbuf();
-    if (!SnapshotFromJson(text.str(), out, error)) {
+    // One byte past the limit is enough to refuse the file, however large.
+    std::string text(Snapshot::kMaxFileBytes + 1, '\0');
+    file.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(file.gcount()));
+    if (file.bad()) {
+        error = "cannot read " + path;
+        return false;
+    }
+    if (!SnapshotFromJson(text, out, error)) {
         error = path + ": " + error;
         return false;
     }

@@ -17,8 +17,15 @@ using Json = nlohmann::json;
 // values or in missing.
 struct Snapshot {
     static constexpr std::string_view kFormatName = "varna-snapshot";
-    // Raised whenever a key changes meaning; readers refuse other versions.
-    static constexpr int kFormatVersion = 1;
+    // Raised whenever a key changes meaning; readers refuse newer versions.
+    // 2: the room's text byte for byte (RoomText.h), placed units' types.
+    static constexpr int kFormatVersion = 2;
+    static constexpr int kOldestReadableVersion = 1;
+    // Larger files are refused before they are parsed: a snapshot of a full
+    // room is some 100 KB.
+    static constexpr std::size_t kMaxFileBytes = 4 * 1024 * 1024;
+    // Objects and lists nest three deep in a snapshot.
+    static constexpr int kMaxNesting = 8;
 
     std::string roomName;  // UTF-8
     std::string address;   // dotted IPv4
@@ -30,8 +37,9 @@ struct Snapshot {
 };
 
 std::string SnapshotToJson(const Snapshot& snapshot);
-// False with a reason for text that is not JSON, not a snapshot or of another
-// format version.
+// False with a reason for text that is not JSON, not a snapshot, of a newer
+// format version, too large or nested too deep, or with a field of the wrong
+// type. Values are not checked against the catalogue here (CheckValue).
 bool SnapshotFromJson(std::string_view text, Snapshot& out, std::string& error);
 
 // The file is written aside and renamed over, so a reader never sees half.

@@ -1,9 +1,15 @@
 #include "ValueCatalog.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstdio>
+#include <set>
 
+#include "RoomText.h"
+#include "platform/Gbk.h"
 #include "protocol/Commands.h"
+#include "state/CUnitIcon.h"
 
 namespace varna::ctl {
 
@@ -14,6 +20,26 @@ namespace {
 constexpr int kPortCount = 4;
 constexpr int kCameraCount = 4;
 constexpr int kPresetCount = 64;
+
+// Ranges of what the set lines carry.
+constexpr int kVolumeMax = 99;   // audio inputs and outputs
+constexpr int kZoneGainMax = 7;  // attenuation steps 0 to 7
+constexpr int kDigitMax = 9;     // one-digit settings
+constexpr int kLevelMin = 1;     // unit gains and volumes 1 to 10
+constexpr int kLevelMax = 10;
+constexpr int kUnitZoneMax = 4;      // 0 none, 1 to 4
+constexpr int kTypeCodeMax = 8;      // unit type codes 1 to 8
+constexpr int kStoredTypeMax = 255;  // the database keeps the code - 1
+constexpr int kCameraAddressMax = 255;
+constexpr int kDataBitsMin = 5;
+constexpr int kDataBitsMax = 8;
+constexpr int kSerialChoiceMax = 3;  // parity, stop bits, protocol: list position + 1
+constexpr std::int64_t kBaudRates[] = {2400, 4800, 9600, 14400, 19200, 38400, 56000, 57600, 115200};
+constexpr std::size_t kMaxNameBytes = 20;  // a unit's name in GBK, as the rename dialog allows
+constexpr std::size_t kMaxRoomTextBytes = 1300;  // what one datagram can carry
+constexpr int kIdBlock = 1000;
+constexpr int kIdSerialMin = 1;
+constexpr int kIdSerialMax = 254;
 
 bool Number(std::string_view text, int& value) {
     if (text.empty()) return false;
@@ -115,9 +141,11 @@ bool SplitKey(std::string_view key, KeyParts& out) {
             }
             return false;
         }
-        if (p[2] == "name" || p[2] == "x" || p[2] == "y") {
-            out = {Kind::Placed, a, 0, std::string(p[2])};
-            return true;
+        for (std::string_view f : kPlacedFields) {
+            if (p[2] == f) {
+                out = {Kind::Placed, a, 0, std::string(f)};
+                return true;
+            }
         }
         return false;
     }
@@ -223,6 +251,255 @@ std::string QueryFor(std::string_view key) {
             return cmd::GetCameraBinding(p.a, p.b);
         default:
             return {};
+    }
+}
+
+}  // namespace varna::ctl
+
+namespace varna::ctl {
+
+namespace {
+
+using Json = nlohmann::json;
+
+bool Integer(const Json& value, std::int64_t& out) {
+    if (value.is_number_unsigned()) {
+        const auto u = value.get<std::uint64_t>();
+        if (u > static_cast<std::uint64_t>(INT64_MAX)) return false;
+        out = static_cast<std::int64_t>(u);
+        return true;
+    }
+    if (!value.is_number_integer()) return false;
+    out = value.get<std::int64_t>();
+    return true;
+}
+
+std::string Range(std::int64_t min, std::int64_t max) {
+    return "outside " + std::to_string(min) + " to " + std::to_string(max);
+}
+
+bool IsMacText(std::string_view text) {
+    if (text.size() != 17) return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool dotPlace = i % 3 == 2;
+        const char c = text[i];
+        if (dotPlace != (c == '.')) return false;
+        if (!dotPlace && !std::isxdigit(static_cast<unsigned char>(c))) return false;
+    }
+    return true;
+}
+
+bool HasLineBreak(std::string_view bytes) {
+    return bytes.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
+
+bool CheckText(const ValueSpec& spec, const Json& value, std::string& reason) {
+    if (!value.is_string()) {
+        reason = "not text";
+        return false;
+    }
+    const std::string& text = value.get_ref<const std::string&>();
+    switch (spec.kind) {
+        case ValueKind::Address:
+            if (IsAddressText(text)) return true;
+            reason = "not an address of four numbers 0 to 255";
+            return false;
+        case ValueKind::Mac:
+            if (IsMacText(text)) return true;
+            reason = "not a MAC of the form xx.xx.xx.xx.xx.xx";
+            return false;
+        case ValueKind::RoomText: {
+            std::string bytes;
+            if (!DecodeRoomText(text, bytes)) {
+                reason = "a backslash that is not \\\\ or \\xHH";
+                return false;
+            }
+            if (HasLineBreak(bytes) || bytes.size() > kMaxRoomTextBytes) {
+                reason = "holds a line break or NUL, or is too long";
+                return false;
+            }
+            return true;
+        }
+        case ValueKind::Name: {
+            if (!IsValidUtf8(text) || HasLineBreak(text)) {
+                reason = "not UTF-8 text on one line";
+                return false;
+            }
+            const std::string gbkName = gbk::FromUtf8(text);
+            if (gbk::ToUtf8(gbkName) != text) {
+                reason = "holds characters the tool cannot keep";
+                return false;
+            }
+            if (gbkName.size() > kMaxNameBytes) {
+                reason = "longer than " + std::to_string(kMaxNameBytes) + " bytes";
+                return false;
+            }
+            for (unsigned char c : text) {
+                if (c < 0x20 || c == 0x7F) {
+                    reason = "holds a control character";
+                    return false;
+                }
+            }
+            return true;
+        }
+        default:
+            reason = "no such value";
+            return false;
+    }
+}
+
+}  // namespace
+
+bool IsUnitId(std::int64_t id) {
+    const std::int64_t block = id / kIdBlock;
+    const std::int64_t serial = id % kIdBlock;
+    return block >= 10 && block <= 14 && serial >= kIdSerialMin && serial <= kIdSerialMax;
+}
+
+bool IsHostId(std::int64_t id) {
+    const std::int64_t block = id / kIdBlock;
+    const std::int64_t serial = id % kIdBlock;
+    return block >= 50 && block <= 59 && serial >= kIdSerialMin && serial <= kIdSerialMax;
+}
+
+bool IsAddressText(std::string_view text) {
+    int parts = 0;
+    std::size_t i = 0;
+    while (true) {
+        std::size_t digits = 0;
+        int value = 0;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9' && digits < 3) {
+            value = value * 10 + (text[i] - '0');
+            ++i;
+            ++digits;
+        }
+        if (digits == 0 || value > 255) return false;
+        if (++parts == 4) return i == text.size();
+        if (i >= text.size() || text[i] != '.') return false;
+        ++i;
+    }
+}
+
+bool SpecOf(std::string_view key, ValueSpec& out) {
+    using Kind = KeyParts::Kind;
+    const auto number = [&](std::int64_t min, std::int64_t max) {
+        out = {ValueKind::Number, min, max};
+        return true;
+    };
+    const auto kind = [&](ValueKind k) {
+        out = {k, 0, 0};
+        return true;
+    };
+    KeyParts p;
+    if (!SplitKey(key, p)) return false;
+    switch (p.kind) {
+        case Kind::Room:
+            if (key == keys::kVersion || key == keys::kDefaultIp) return kind(ValueKind::RoomText);
+            if (key == keys::kIp || key == keys::kMask || key == keys::kGate ||
+                key == keys::kAudioGroup || key == keys::kUnitAudioGroup) {
+                return kind(ValueKind::Address);
+            }
+            if (key == keys::kMac) return kind(ValueKind::Mac);
+            if (key == keys::kHostId) return kind(ValueKind::HostId);
+            if (key == keys::kUnitId) return kind(ValueKind::UnitId);
+            if (key == keys::kZoneMode) return kind(ValueKind::Switch);
+            if (key == keys::kRegistered) return kind(ValueKind::UnitIdList);
+            return number(0, kDigitMax);  // device mode, outputs, microphones, speak mode
+        case Kind::Input:
+            return p.field == "switch" ? kind(ValueKind::Switch) : number(0, kVolumeMax);
+        case Kind::Output:
+            return number(0, kVolumeMax);
+        case Kind::Zone:
+            return number(0, kZoneGainMax);
+        case Kind::Unit:
+            if (!IsUnitId(p.a)) return false;
+            if (p.field == "type") return number(1, kTypeCodeMax);
+            if (p.field == "zone") return number(0, kUnitZoneMax);
+            return number(kLevelMin, kLevelMax);
+        case Kind::Camera:
+            if (p.field == "address") return number(0, kCameraAddressMax);
+            if (p.field == "baud") return kind(ValueKind::Choice);
+            if (p.field == "dataBits") return number(kDataBitsMin, kDataBitsMax);
+            return number(1, kSerialChoiceMax);
+        case Kind::Binding:
+            return kind(ValueKind::BindingId);
+        case Kind::Placed:
+            if (p.a > protocol::cmd::kAllUnits) return false;
+            if (p.field == "name") return kind(ValueKind::Name);
+            if (p.field == "x") return number(0, CUnitIcon::kCanvasWidth);
+            if (p.field == "y") return number(0, CUnitIcon::kCanvasHeight);
+            return number(0, kStoredTypeMax);
+        default:
+            return false;
+    }
+}
+
+bool CheckValue(std::string_view key, const Json& value, std::string& reason) {
+    ValueSpec spec;
+    if (!SpecOf(key, spec)) {
+        reason = "not a value this tool knows";
+        return false;
+    }
+    std::int64_t n = 0;
+    switch (spec.kind) {
+        case ValueKind::Number:
+            if (!Integer(value, n)) {
+                reason = "not a whole number";
+                return false;
+            }
+            if (n < spec.min || n > spec.max) {
+                reason = Range(spec.min, spec.max);
+                return false;
+            }
+            return true;
+        case ValueKind::Choice:
+            if (!Integer(value, n)) {
+                reason = "not a whole number";
+                return false;
+            }
+            if (std::find(std::begin(kBaudRates), std::end(kBaudRates), n) ==
+                std::end(kBaudRates)) {
+                reason = "not one of 2400, 4800, 9600, 14400, 19200, 38400, 56000, 57600, 115200";
+                return false;
+            }
+            return true;
+        case ValueKind::Switch:
+            if (value.is_boolean()) return true;
+            reason = "not true or false";
+            return false;
+        case ValueKind::HostId:
+            if (Integer(value, n) && IsHostId(n)) return true;
+            reason = "not a host ID 5X001 to 5X254 (X 0 to 9)";
+            return false;
+        case ValueKind::UnitId:
+            if (Integer(value, n) && IsUnitId(n)) return true;
+            reason = "not a unit ID 1X001 to 1X254 (X 0 to 4)";
+            return false;
+        case ValueKind::BindingId:
+            if (Integer(value, n) && (n == 0 || IsUnitId(n))) return true;
+            reason = "not 0 or a unit ID 1X001 to 1X254 (X 0 to 4)";
+            return false;
+        case ValueKind::UnitIdList: {
+            if (!value.is_array()) {
+                reason = "not a list of unit IDs";
+                return false;
+            }
+            std::set<std::int64_t> seen;
+            for (const Json& id : value) {
+                if (!Integer(id, n) || !IsUnitId(n)) {
+                    reason = "holds " + id.dump(-1, ' ', false, Json::error_handler_t::replace) +
+                             ", not a unit ID 1X001 to 1X254 (X 0 to 4)";
+                    return false;
+                }
+                if (!seen.insert(n).second) {
+                    reason = "names unit " + std::to_string(n) + " twice";
+                    return false;
+                }
+            }
+            return true;
+        }
+        default:
+            return CheckText(spec, value, reason);
     }
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 namespace varna::ctl {
 
@@ -14,6 +17,27 @@ enum class ValueGroup {
     Ids,       // host ID and unit ID: only with --include ids
     ReadOnly,  // reported, never written (version, default address)
     Database,  // placed units: kept in the tool's database, not in the room
+};
+
+// What a value must be before anything built from it may be sent.
+enum class ValueKind {
+    Invalid = 0,
+    Number,      // a JSON integer within [min, max]
+    Choice,      // a JSON integer, one of a short list (baud rates)
+    Switch,      // true or false
+    Address,     // dotted IPv4 text, four numbers 0 to 255
+    Mac,         // 17 characters: hexadecimal pairs separated by "."
+    HostId,      // 5Xnnn: X 0 to 9, nnn 001 to 254
+    UnitId,      // 1Xnnn: X 0 to 4, nnn 001 to 254
+    UnitIdList,  // a list of distinct unit IDs
+    BindingId,   // 0 (no unit) or a unit ID
+    RoomText,    // text as the room reported it (see RoomText.h), no line break
+    Name,        // a unit's name: UTF-8 that fits the tool's name length in GBK
+};
+struct ValueSpec {
+    ValueKind kind = ValueKind::Invalid;
+    std::int64_t min = 0;
+    std::int64_t max = 0;
 };
 
 // The names of everything a snapshot holds. Keys are dotted paths; unit and
@@ -44,10 +68,11 @@ std::string ZoneGain(int zone, int output);
 std::string Unit(int id, std::string_view field);        // micGain, hpVol, btnGain, zone, type
 std::string Camera(int camera, std::string_view field);  // address, baud, dataBits, ...
 std::string Binding(int camera, int preset);
-std::string Placed(int id, std::string_view field);  // name, x, y
+std::string Placed(int id, std::string_view field);  // name, x, y, type
 }  // namespace keys
 
 inline constexpr std::string_view kUnitFields[] = {"type", "micGain", "hpVol", "btnGain", "zone"};
+inline constexpr std::string_view kPlacedFields[] = {"name", "x", "y", "type"};
 inline constexpr std::string_view kCameraFields[] = {"address", "baud",     "dataBits",
                                                      "parity",  "stopBits", "protocol"};
 
@@ -62,7 +87,7 @@ struct KeyParts {
         Unit,     // unit.ID.field
         Camera,   // camera.C.field
         Binding,  // camera.C.preset.PP.unit
-        Placed,   // map.ID.field
+        Placed,   // map.ID.field (name, x, y, type)
     };
     Kind kind = Kind::Invalid;
     int a = 0;  // input, output, zone, unit ID or camera
@@ -72,6 +97,16 @@ struct KeyParts {
 bool SplitKey(std::string_view key, KeyParts& out);
 
 ValueGroup GroupOf(std::string_view key);
+
+// The kind and range of a key's value; false for a key not in the catalogue.
+bool SpecOf(std::string_view key, ValueSpec& out);
+// False with the reason ("not a number", "outside 0 to 99") when the value
+// does not fit its key; unknown keys are refused too.
+bool CheckValue(std::string_view key, const nlohmann::json& value, std::string& reason);
+bool IsUnitId(std::int64_t id);
+bool IsHostId(std::int64_t id);
+// Dotted IPv4 text with exactly four numbers 0 to 255 and nothing else.
+bool IsAddressText(std::string_view text);
 
 // Every key a room reports, given its registered unit IDs (unit keys exist
 // only for those). Placed-unit keys come from the database and are not here.

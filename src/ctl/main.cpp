@@ -9,9 +9,12 @@ int main(int argc, char** argv) {
     CtlOptions o;
     CLI::App app{
         "varna-ctl: status, snapshots, restore and traffic of the rooms in demodb.db.\n"
-        "Exit codes: 0 done, 1 differences or values that did not take, 2 usage,\n"
-        "3 database missing, 4 unknown room, 5 room offline, 6 bad snapshot file,\n"
-        "7 password refused."};
+        "Exit codes: 0 done (restore: the room holds every value of the file),\n"
+        "1 differences, or values that did not take, 2 usage, 3 database missing,\n"
+        "4 unknown room, 5 room offline, 6 bad snapshot file or a value out of range\n"
+        "(nothing sent), 7 password refused, 8 restore left values unwritten (not read\n"
+        "in time, or needing --include), 9 interrupted by a signal, 10 a window holds\n"
+        "the database."};
     app.require_subcommand(1);
     app.add_option("--db", o.databasePath, "the rooms database (default: demodb.db here)");
 
@@ -44,7 +47,7 @@ int main(int argc, char** argv) {
     restore->add_flag("--dry-run", o.dryRun, "show what would be sent, send no set line");
     restore->add_option("--include", o.include,
                         "also write guarded values: network, ids (asks the administrator "
-                        "password)");
+                        "password), seatplan (the placed units, into the database)");
     waitOption(restore);
 
     CLI::App* send = app.add_subcommand("send", "send raw lines and print the replies");

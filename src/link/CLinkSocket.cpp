@@ -125,7 +125,8 @@ bool CLinkSocket::Close() {
 }
 
 bool CLinkSocket::Send(std::string_view text) {
-    if (fd_ < 0) return false;
+    // Empty is what a command builder gives for a field it refused.
+    if (fd_ < 0 || text.empty()) return false;
     const sockaddr_in to = ToSockaddr(destination_);
     const ssize_t sent = ::sendto(fd_, text.data(), text.size(), 0,
                                   reinterpret_cast<const sockaddr*>(&to), sizeof to);

@@ -48,7 +48,8 @@ class CLinkSocket {
     // Always true; closing a closed link is harmless.
     bool Close();
     // Sends all bytes as one datagram to the destination; false on any error,
-    // including a closed link. Nothing is queued or retried.
+    // including a closed link. Empty text (a refused command) is not sent.
+    // Nothing is queued or retried.
     bool Send(std::string_view text);
     // Reads one datagram; 0 when closed, on error or for an empty datagram.
     int ReceiveFrom(char* buffer, int capacity, Endpoint& source);

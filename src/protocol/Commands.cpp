@@ -19,17 +19,26 @@ std::string Line(std::string_view name) {
     return s;
 }
 
-// name + arguments joined by "," + kEnd
+// A field holding one of these would end the line early or split it, so
+// that the rest goes to the room as a line of its own.
+bool SplitsLine(std::string_view field) {
+    return field.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
+
+// name + arguments joined by "," + kEnd; empty when a field would split the line.
 template <typename... Args>
 std::string LineWith(std::string_view name, const Args&... args) {
     std::string s(name);
     bool first = true;
+    bool refused = false;
     auto add = [&](std::string_view a) {
+        refused = refused || SplitsLine(a);
         if (!first) s += ',';
         s += a;
         first = false;
     };
     (add(args), ...);
+    if (refused) return {};
     s += kEnd;
     return s;
 }
@@ -143,6 +152,7 @@ std::string GetDefIp() {
 }
 std::string SetNetwork(std::string_view mask, std::string_view gate, std::string_view mac,
                        std::string_view newIp) {
+    if (SplitsLine(mask) || SplitsLine(gate) || SplitsLine(mac) || SplitsLine(newIp)) return {};
     std::string s =
         LineWith("net-s-mask-", mask) + LineWith("net-s-gate-", gate) + LineWith("net-s-mac-", mac);
     if (!newIp.empty()) s += LineWith("net-s-ip-", newIp);

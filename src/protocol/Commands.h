@@ -5,6 +5,9 @@
 
 // Builders of every line the tool sends. Each literal lives in one place here;
 // callers concatenate builders when several lines go in one datagram.
+// A builder refuses a text field holding CR, LF or NUL by returning an empty
+// string, which the link does not send: no caller can slip a line of its own
+// into a field.
 namespace varna::protocol::cmd {
 
 // Unit ID that stands for every unit in unit and zone lines.

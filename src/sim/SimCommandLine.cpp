@@ -23,6 +23,7 @@ std::string UsageText() {
            "  --malformed truncate|garble  spoil outgoing datagrams\n"
            "  --malformed-share PERCENT    share of datagrams spoiled (default 100)\n"
            "  --seed N              seed of the drop and spoil decisions (default 1)\n"
+           "  --version-text TEXT   firmware version the units report (any bytes, GBK too)\n"
            "  --verbose             print every line received\n"
            "  --help                this text\n"
            "\n"
@@ -59,7 +60,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, SimOptions& options,
         const bool takesValue = option == "--rooms" || option == "--first-ip" ||
                                 option == "--mics" || option == "--drop" || option == "--delay" ||
                                 option == "--wrong-source" || option == "--malformed" ||
-                                option == "--malformed-share" || option == "--seed";
+                                option == "--malformed-share" || option == "--seed" ||
+                                option == "--version-text";
         if (!takesValue) {
             error = "unknown option " + option;
             return false;
@@ -72,7 +74,11 @@ bool ParseCommandLine(const std::vector<std::string>& args, SimOptions& options,
         int number = 0;
         std::uint32_t address = 0;
         bool ok = true;
-        if (option == "--rooms") {
+        if (option == "--version-text") {
+            // Any bytes but a line end, as a central unit's firmware may report.
+            ok = !value.empty() && value.find_first_of("\r\n") == std::string::npos;
+            options.versionText = value;
+        } else if (option == "--rooms") {
             ok = ParseNumber(value, number) && number >= 1;
             options.rooms = number;
         } else if (option == "--mics") {

@@ -22,8 +22,10 @@ constexpr int kProtocolPelcoD = 2;
 constexpr int kFactoryTone = 7;
 }  // namespace
 
-SimModel::SimModel(std::uint32_t factoryIp, std::string factoryMac)
-    : factoryIp_(factoryIp), factoryMac_(std::move(factoryMac)) {
+SimModel::SimModel(std::uint32_t factoryIp, std::string factoryMac, std::string firmwareVersion)
+    : factoryIp_(factoryIp),
+      factoryMac_(std::move(factoryMac)),
+      firmwareVersion_(firmwareVersion.empty() ? kVersion : std::move(firmwareVersion)) {
     FactoryReset();
 }
 
@@ -38,7 +40,7 @@ void SimModel::NetworkDefaults() {
 }
 
 void SimModel::FactoryReset() {
-    version = kVersion;
+    version = firmwareVersion_;  // a reset leaves the firmware as it is
     NetworkDefaults();
     mainAud = 0;
     chanAud = 0;

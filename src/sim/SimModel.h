@@ -58,7 +58,8 @@ enum class MicChange { Invalid = 0, Opened, AlreadyOpen, Closed, AlreadyClosed, 
 // factory values, the address included.
 class SimModel {
   public:
-    SimModel(std::uint32_t factoryIp, std::string factoryMac);
+    // An empty firmware version stands for the simulator's own.
+    SimModel(std::uint32_t factoryIp, std::string factoryMac, std::string firmwareVersion = {});
 
     void FactoryReset();
     void NetworkDefaults();
@@ -115,6 +116,7 @@ class SimModel {
 
     std::uint32_t factoryIp_;
     std::string factoryMac_;
+    std::string firmwareVersion_;
     std::array<int, kChannelCount> channels_{};
     std::vector<int> openOrder_;  // open units, oldest first
 };

@@ -14,7 +14,7 @@ constexpr std::size_t kReceiveBytes = 65536;
 SimUnit::SimUnit(Reactor& reactor, SimUnitConfig config)
     : reactor_(reactor),
       config_(std::move(config)),
-      model_(config_.address, config_.mac),
+      model_(config_.address, config_.mac, config_.version),
       handler_(model_),
       random_(config_.seed) {}
 

@@ -26,6 +26,7 @@ using SimLog = std::function<void(const std::string&)>;
 struct SimUnitConfig {
     std::uint32_t address = 0;  // loopback address to bind (port 6000)
     std::string mac;
+    std::string version;       // firmware version text; empty: the simulator's own
     bool multicast = false;    // may send to multicast groups (private namespace only)
     int receivedLimit = 1000;  // lines kept for Received(); the oldest go first
     unsigned seed = 1;         // drop and mangle decisions

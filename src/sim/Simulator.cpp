@@ -42,6 +42,7 @@ bool Simulator::Start(std::string& error) {
         SimUnitConfig config;
         config.address = options_.firstIp + static_cast<std::uint32_t>(i);
         config.mac = MacFor(config.address);
+        config.version = options_.versionText;
         config.multicast = options_.multicast;
         config.receivedLimit = options_.receivedLimit;
         config.seed = options_.seed + static_cast<unsigned>(i);

@@ -21,7 +21,8 @@ struct SimOptions {
     int receivedLimit = 1000;
     int levelIntervalMs = 250;
     unsigned seed = 1;
-    bool verbose = false;  // log every received line
+    bool verbose = false;     // log every received line
+    std::string versionText;  // firmware version every unit reports; empty: the default
 };
 
 // Plays one or many central units in one process on consecutive loopback

@@ -9,6 +9,7 @@ namespace varna::ctl {
 namespace {
 
 using Keys = std::vector<std::string>;
+using Json = nlohmann::json;
 
 TEST(Catalog, ReportLinesCarryTheirKeys) {
     struct Case {
@@ -112,6 +113,89 @@ TEST(Catalog, GuardedAndReadOnlyGroups) {
           Case{"mode.audioGroup", ValueGroup::Settings},
           Case{"unit.10001.type", ValueGroup::Settings}}) {
         EXPECT_EQ(GroupOf(c.key), c.group) << c.key;
+    }
+}
+
+TEST(Catalog, EveryKindOfBadValueIsRefusedWithItsReason) {
+    struct Case {
+        const char* key;
+        Json value;
+        const char* reasonHas;  // nullptr: the value is good
+    };
+    const Case cases[] = {
+        {"audio.input1.volume", 99, nullptr},
+        {"audio.input1.volume", -5, "outside 0 to 99"},
+        {"audio.input1.volume", 100, "outside 0 to 99"},
+        {"audio.input1.volume", 9223372036854775808ull, "not a whole number"},  // 2^63
+        {"audio.input1.volume", 40.5, "not a whole number"},
+        {"audio.input1.volume", "40", "not a whole number"},
+        {"audio.input1.switch", 1, "not true or false"},
+        {"zones.zone2.output3.gain", -93, "outside 0 to 7"},
+        {"zones.zone2.output3.gain", 7, nullptr},
+        {"meeting.speakMode", -1, "outside 0 to 9"},
+        {"meeting.micMax", 10, "outside 0 to 9"},
+        {"unit.10001.micGain", 0, "outside 1 to 10"},
+        {"unit.10001.zone", 5, "outside 0 to 4"},
+        {"unit.10001.type", 9, "outside 1 to 8"},
+        {"unit.15001.micGain", 5, "not a value this tool knows"},  // not a unit ID
+        {"camera.1.baud", 9600, nullptr},
+        {"camera.1.baud", 9601, "not one of"},
+        {"camera.1.dataBits", 9, "outside 5 to 8"},
+        {"camera.1.address", 4294967295ll, "outside 0 to 255"},
+        {"camera.1.preset.05.unit", 0, nullptr},
+        {"camera.1.preset.05.unit", 10255, "not 0 or a unit ID"},
+        {"mode.hostId", 50001, nullptr},
+        {"mode.hostId", 50255, "not a host ID"},
+        {"mode.hostId", 60001, "not a host ID"},
+        {"mode.unitId", 14254, nullptr},
+        {"mode.unitId", 15001, "not a unit ID"},
+        {"units.registered", Json::array({10001, 10002}), nullptr},
+        {"units.registered", Json::array({10001, 10001}), "twice"},
+        {"units.registered", Json::array({10001, "x"}), "not a unit ID"},
+        {"units.registered", 10001, "not a list"},
+        {"network.ip", "127.0.0.2", nullptr},
+        {"network.ip", "127.0.0.2\r\nsys-s-default", "not an address"},
+        {"network.ip", "256.0.0.1", "not an address"},
+        {"network.ip", "1.2.3", "not an address"},
+        {"network.ip", "1.2.3.4 ", "not an address"},
+        {"mode.audioGroup", "224.1.1.1\n", "not an address"},
+        {"network.mac", "00.11.22.33.44.55", nullptr},
+        {"network.mac", "00:11:22:33:44:55", "not a MAC"},
+        {"network.mac", "00.11.22.33.44.5\n", "not a MAC"},
+        {"version", "V1.2 \\xb0\\xe6", nullptr},
+        {"version", "V1.2\r\nsys-s-default", "line break"},
+        {"version", "V1.2 \\x0d", "line break"},  // an escaped CR is still a CR
+        {"version", "V1.2 \\q", "backslash"},
+        {"map.10001.name", "席位1", nullptr},
+        {"map.10001.name", "a\nb", "not UTF-8 text on one line"},
+        {"map.10001.name", "一二三四五六七八九十一", "longer than 20"},
+        {"map.10001.x", 3840, nullptr},
+        {"map.10001.x", 2147483647, "outside 0 to 3840"},
+        {"map.10001.type", 256, "outside 0 to 255"},
+        {"nonsense.key", 1, "not a value this tool knows"},
+        {"audio.input5.volume", 1, "not a value this tool knows"},
+    };
+    for (const Case& c : cases) {
+        std::string reason;
+        const bool ok = CheckValue(c.key, c.value, reason);
+        if (c.reasonHas == nullptr) {
+            EXPECT_TRUE(ok) << c.key << " " << c.value.dump() << ": " << reason;
+        } else {
+            EXPECT_FALSE(ok) << c.key << " " << c.value.dump();
+            EXPECT_NE(reason.find(c.reasonHas), std::string::npos)
+                << c.key << " " << c.value.dump() << ": " << reason;
+        }
+    }
+}
+
+TEST(Catalog, EveryKeyASnapshotHoldsHasACheck) {
+    for (const std::string& key : DeviceKeys({10001})) {
+        ValueSpec spec;
+        EXPECT_TRUE(SpecOf(key, spec)) << key;
+    }
+    for (const char* key : {"map.10001.name", "map.10001.x", "map.10001.y", "map.10001.type"}) {
+        ValueSpec spec;
+        EXPECT_TRUE(SpecOf(key, spec)) << key;
     }
 }
 

@@ -162,6 +162,10 @@ TEST(RestorePlan, InclusionsNameOnlyTheGuardedGroups) {
     EXPECT_FALSE(none.Allows(ValueGroup::Network) || none.Allows(ValueGroup::Ids));
     EXPECT_TRUE(none.Allows(ValueGroup::Settings));
     EXPECT_FALSE(none.Allows(ValueGroup::ReadOnly));
+    EXPECT_FALSE(none.Allows(ValueGroup::Database));
+    Inclusions seats;
+    EXPECT_TRUE(ParseInclusions("seatplan", seats, unknown));
+    EXPECT_TRUE(seats.Allows(ValueGroup::Database) && !seats.Allows(ValueGroup::Network));
     Inclusions bad;
     EXPECT_FALSE(ParseInclusions("ids,reset", bad, unknown));
     EXPECT_EQ(unknown, "reset");

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "ctl/BackupTaker.h"
+#include "ctl/RoomText.h"
 #include "ctl/Snapshot.h"
 
 namespace varna::ctl {
@@ -43,14 +44,31 @@ TEST(SnapshotFile, RefusesWhatIsNotACurrentSnapshot) {
         const char* reasonHas;
     };
     std::string otherVersion = good;
-    otherVersion.replace(otherVersion.find("\"version\": 1"), 12, "\"version\": 2");
+    otherVersion.replace(otherVersion.find("\"version\": 2"), 12, "\"version\": 3");
+    const std::string deep = R"({"format": "varna-snapshot", "version": 2, "values": {"a": )" +
+                             std::string(100000, '[') + std::string(100000, ']') + "}}";
+    std::string huge = R"({"format": "varna-snapshot", "version": 2, "values": {"version": ")";
+    huge += std::string(Snapshot::kMaxFileBytes, 'x') + "\"}}";
     const Case cases[] = {
         {"not JSON", "{\"format\": ", "not a JSON object"},
         {"a list", "[1, 2]", "not a JSON object"},
         {"another format", R"({"format": "other", "version": 1, "values": {}})",
          "not a room snapshot"},
         {"no version", R"({"format": "varna-snapshot", "values": {}})", "no format version"},
-        {"a newer version", otherVersion, "format version 2"},
+        {"a newer version", otherVersion, "format version 3"},
+        {"an older version", R"({"format": "varna-snapshot", "version": 0, "values": {}})",
+         "format version 0"},
+        {"deep nesting", deep, "nested deeper"},
+        {"too large", huge, "larger than"},
+        {"a room name that is a number",
+         R"({"format": "varna-snapshot", "version": 2, "values": {}, "room": {"name": 5}})",
+         "\"name\" is not text"},
+        {"a room that is a list",
+         R"({"format": "varna-snapshot", "version": 2, "values": {}, "room": []})",
+         "\"room\" is not an object"},
+        {"a time that is an object",
+         R"({"format": "varna-snapshot", "version": 2, "values": {}, "takenAt": {}})",
+         "\"takenAt\" is not text"},
         {"no values", R"({"format": "varna-snapshot", "version": 1})", "no \"values\""},
         {"a nested value",
          R"({"format": "varna-snapshot", "version": 1, "values": {"a": {"b": 1}}})",
@@ -64,6 +82,39 @@ TEST(SnapshotFile, RefusesWhatIsNotACurrentSnapshot) {
         EXPECT_FALSE(SnapshotFromJson(c.text, out, error)) << c.what;
         EXPECT_NE(error.find(c.reasonHas), std::string::npos) << c.what << ": " << error;
     }
+}
+
+TEST(SnapshotFile, RoomTextKeepsEveryByte) {
+    // GBK, a backslash, a lone continuation byte and a truncated sequence.
+    const std::string gbkVersion = "V1.0 \xB0\xE6\xB1\xBE\\x\x80 \xE4\xB8";
+    Snapshot s = Sample();
+    s.values["version"] = EncodeRoomText(gbkVersion);
+    s.values["network.defaultIp"] = EncodeRoomText("192.168.1.100");
+    const std::string text = SnapshotToJson(s);
+    Snapshot back;
+    std::string error;
+    ASSERT_TRUE(SnapshotFromJson(text, back, error)) << error;
+    std::string bytes;
+    ASSERT_TRUE(DecodeRoomText(back.values.at("version").get<std::string>(), bytes));
+    EXPECT_EQ(bytes, gbkVersion);
+    EXPECT_EQ(back.values.at("network.defaultIp"), "192.168.1.100");  // plain text stays plain
+    EXPECT_EQ(EncodeRoomText("\\"), "\\\\");
+    EXPECT_EQ(EncodeRoomText("\xB0"), "\\xb0");
+    EXPECT_EQ(EncodeRoomText("会议"), "会议");
+    for (const char* bad : {"\\", "\\x4", "\\xZZ", "\\n"}) {
+        EXPECT_FALSE(DecodeRoomText(bad, bytes)) << bad;
+    }
+}
+
+TEST(SnapshotFile, FirstFormatFilesStillRead) {
+    // Version 1 kept the room's text as it stood: a backslash meant itself.
+    const std::string v1 =
+        R"({"format": "varna-snapshot", "version": 1, "values": {"version": "A\\B", "meeting.micMax": 4}})";
+    Snapshot s;
+    std::string error;
+    ASSERT_TRUE(SnapshotFromJson(v1, s, error)) << error;
+    EXPECT_EQ(s.values.at("version"), EncodeRoomText("A\\B"));
+    EXPECT_EQ(s.values.at("meeting.micMax"), 4);
 }
 
 TEST(SnapshotFile, UnreadableFileNamesThePath) {

@@ -33,6 +33,7 @@ create table Unit(IP integer NOT NULL,name text,ID integer NOT NULL,x integer,y 
     echo "insert into host values('Silent',$(stored 127 0 0 19));"
     echo "insert into host values('Moved',$(stored 127 0 0 50));"
     echo "insert into host values('Spare',$(stored 127 0 0 41));"
+    echo "insert into host values('Slow',$(stored 127 0 0 42));"
     echo "insert into Unit values($(stored 127 0 0 2),'席位1',10001,40,40,0);"
     echo "insert into Unit values($(stored 127 0 0 2),'Guest',10002,150,40,1);"
 } | sqlite3 demodb.db
@@ -41,7 +42,10 @@ create table Unit(IP integer NOT NULL,name text,ID integer NOT NULL,x integer,y 
 "$sim" --rooms 3 --first-ip 127.0.0.19 --silent >sim_b.log 2>&1 & pids+=($!)
 "$sim" --rooms 1 --first-ip 127.0.0.40 --mics 6 --drop 50 --seed 7 >sim_c.log 2>&1 & pids+=($!)
 "$sim" --rooms 1 --first-ip 127.0.0.41 --mics 4 >sim_d.log 2>&1 & pids+=($!)
-for log in sim_a.log sim_b.log sim_c.log sim_d.log; do
+# Slow to answer, so that its read phase can be cut short; its version text is GBK.
+"$sim" --rooms 1 --first-ip 127.0.0.42 --mics 4 --delay 400 --verbose \
+    --version-text $'V2.1 \xbb\xe1\xd2\xe9\\' >sim_e.log 2>&1 & pids+=($!)
+for log in sim_a.log sim_b.log sim_c.log sim_d.log sim_e.log; do
     for _ in $(seq 50); do grep -q running "$log" && break; sleep 0.1; done
 done
 
@@ -91,7 +95,10 @@ check "restored values" 4 "$(grep -c '^restored:' restore.txt)"
 
 echo "--- a replacement unit with fewer registered units"
 "$ctl" restore Spare first.json >spare.txt
-check "restore onto the spare unit" 0 $?
+# The address, the MAC and the placed units of another room are not written without --include.
+check "restore onto the spare unit" 8 $?
+grep -q "not written: map.10001.name (needs --include seatplan)" spare.txt ||
+    fail "seat plan not held back: $(grep map.10001.name spare.txt)"
 grep -q "restored: units.registered = \[10001,10002,10003,10004,10005,10006\]" spare.txt ||
     fail "units not registered: $(grep units.registered spare.txt)"
 "$ctl" diff Spare first.json >spare_diff.txt
@@ -109,10 +116,10 @@ rc=$?
 if [ $rc -eq 0 ]; then
     check "lossy room after a successful restore" "" "$(cat lossy_diff.txt)"
 else
-    check "lossy restore exit" 1 $rc
-    # What restore says did not take is exactly what still differs.
+    case $rc in 1 | 8) ;; *) fail "lossy restore exit $rc" ;; esac
+    # What restore says did not take or could not read is exactly what still differs.
     check "reported failures" "$(cut -d: -f1 lossy_diff.txt)" \
-        "$(sed -n 's/^did not take: \([^ ]*\) .*/\1/p' lossy_restore.txt | sort)"
+        "$(sed -n 's/^\(did not take\|not read\): \([^ ]*\) .*/\2/p' lossy_restore.txt | sort)"
 fi
 
 # A value the unit refuses (no room allows 0 open microphones) is reported,
@@ -127,7 +134,7 @@ grep -q "restored: audio.output1.volume = 60" lossy_bad.txt || fail "output 1 no
 echo "--- guarded values and the password"
 "$ctl" send 127.0.0.2 sys-s-devid-50009
 "$ctl" restore 127.0.0.2 first.json >guard.txt
-check "restore without --include" 0 $?
+check "restore without --include" 8 $?
 grep -q "not written: mode.hostId (needs --include ids)" guard.txt || fail "host ID not held back"
 echo wrong | "$ctl" restore 127.0.0.2 first.json --include ids >/dev/null 2>&1
 check "wrong password" 7 $?
@@ -150,11 +157,13 @@ check "room after restoring the backup" "" "$(cat reset_diff.txt)"
 
 echo "--- moving a room to the file's address and back"
 sed 's/"network.ip": "127.0.0.2"/"network.ip": "127.0.0.50"/' first.json >moved.json
-echo "$password" | "$ctl" restore 127.0.0.2 moved.json --include network >move.txt 2>&1
+echo "$password" | "$ctl" restore 127.0.0.2 moved.json --include network,ids >move.txt 2>&1
 check "restore to another address" 0 $?
 grep -q 'restored: network.ip = "127.0.0.50"' move.txt || fail "not moved: $(cat move.txt)"
 echo "$password" | "$ctl" restore Moved first.json --include network >back.txt 2>&1
-check "restore back to the first address" 0 $?
+# Moved has no placed units: the file's seat plan is left for --include seatplan.
+check "restore back to the first address" 8 $?
+grep -q 'restored: network.ip = "127.0.0.2"' back.txt || fail "not moved back: $(cat back.txt)"
 "$ctl" snapshot 127.0.0.2 -o back.json
 grep -q '"network.ip": "127.0.0.2"' back.json || fail "room not back at 127.0.0.2"
 
@@ -164,6 +173,86 @@ check "backup of a silent room" 5 $?
 silent=$(cat silent_backup.txt)
 grep -q '"units.registered"' "$silent" && grep -q '"values": {}' "$silent" ||
     fail "silent room's backup: $(head -c 300 "$silent")"
+
+echo "--- files that must not reach a room: refused before anything is sent"
+received() { sleep 0.3; grep -c ' < ' sim_a.log; }
+bad_value() { # bad_value NAME SED-EXPRESSION
+    sed "$2" first.json >"bad_$1.json"
+    before=$(received)
+    "$ctl" restore 127.0.0.2 "bad_$1.json" >/dev/null 2>"bad_$1.err"
+    check "bad file $1: exit" 6 $?
+    check "bad file $1: datagrams at the room" "$before" "$(received)"
+}
+bad_value smuggled_line 's/"network.mac": "\([^"]*\)"/"network.mac": "\1\\r\\nsys-s-default"/'
+bad_value negative_volume 's/"audio.input1.volume": [0-9]*/"audio.input1.volume": -5/'
+bad_value huge_number 's/"meeting.speakMode": [0-9]*/"meeting.speakMode": 9223372036854775808/'
+bad_value zone_gain 's/"zones.zone1.output1.gain": [0-9]*/"zones.zone1.output1.gain": -93/'
+bad_value unknown_key 's/"values": {/"values": {"audio.input9.volume": 3,/'
+bad_value name_type 's/"name": "一号会议室"/"name": 7/'
+bad_value taken_at 's/"takenAt": "[^"]*"/"takenAt": [1]/'
+grep -q "audio.input1.volume: outside 0 to 99" bad_negative_volume.err ||
+    fail "the reason for a negative volume: $(cat bad_negative_volume.err)"
+python3 -c 'print("{\"format\": \"varna-snapshot\", \"version\": 2, \"values\": " + "[" * 200000 + "]" * 200000 + "}")' >bad_deep.json
+"$ctl" restore 127.0.0.2 bad_deep.json >/dev/null 2>&1
+check "deeply nested file" 6 $?
+head -c 200000000 /dev/zero | tr '\0' ' ' >bad_large.json
+"$ctl" diff 127.0.0.2 bad_large.json >/dev/null 2>&1
+check "a 200 MB file" 6 $?
+
+echo "--- a signal while the room is read sends nothing"
+"$ctl" snapshot Slow -o slow.json --wait 20
+check "snapshot of the slow room" 0 $?
+sed 's/"meeting.micMax": [0-9]*/"meeting.micMax": 7/' slow.json >slow_changed.json
+"$ctl" restore Slow slow_changed.json --wait 20 >slow_int.txt 2>&1 &
+restore_pid=$!
+sleep 1.2
+kill -INT $restore_pid
+wait $restore_pid
+check "restore interrupted while reading" 9 $?
+sleep 0.5
+check "set lines at the slow room" 0 "$(grep -E '< [a-z]+-s-' sim_e.log | grep -vc -- '-s-reqsync-')"
+"$ctl" restore Slow slow_changed.json --wait 1.5 >slow_short.txt 2>&1
+rc=$?
+[ $rc -ne 0 ] || fail "a restore with a short wait reported success: $(cat slow_short.txt)"
+grep -q "^restored: meeting.micMax" slow_short.txt && ! grep -q "^not read" slow_short.txt &&
+    fail "short wait: values restored while others were never read"
+"$ctl" diff Slow slow.json --wait 20 >slow_diff.txt
+rc=$?
+grep -q 'version' slow_diff.txt && fail "the GBK version text does not diff cleanly: $(cat slow_diff.txt)"
+grep -q '"version": "V2.1 \\\\xbb\\\\xe1\\\\xd2\\\\xe9\\\\\\\\"' slow.json ||
+    fail "the GBK version is not kept byte for byte: $(grep '"version"' slow.json)"
+
+echo "--- a move onto an address where another device answers"
+sed 's/"network.ip": "127.0.0.2"/"network.ip": "127.0.0.3"/' first.json >onto_other.json
+echo "$password" | "$ctl" restore 127.0.0.2 onto_other.json --include network >onto.txt 2>&1
+check "move onto another room's address" 1 $?
+grep -q "a different device answers at 127.0.0.3" onto.txt || fail "no word of the other device: $(cat onto.txt)"
+sed 's/"network.ip": "127.0.0.2"/"network.ip": "224.1.1.9"/' first.json >onto_group.json
+echo "$password" | "$ctl" restore 127.0.0.2 onto_group.json --include network >group.txt 2>&1
+check "move onto a multicast address" 1 $?
+grep -q "multicast address is not a device's" group.txt || fail "multicast move: $(cat group.txt)"
+
+echo "--- backup, factory reset, restore with the seat plan"
+"$ctl" backup 一号会议室 >seat_backup.txt
+check "backup before the reset" 0 $?
+seat_file=$(cat seat_backup.txt)
+grep -q '"map.10002.type": 1' "$seat_file" || fail "the placed unit's type is not in the backup"
+units_before=$(sqlite3 demodb.db "select ID,name,x,y,type from Unit order by ID")
+"$ctl" send 127.0.0.2 sys-s-default >/dev/null
+# What the window does on a reset: the room's placed units leave the database.
+sqlite3 demodb.db "delete from Unit where IP=$(stored 127 0 0 2)"
+flock demodb.db sleep 3 &
+holder=$!
+sleep 0.2
+echo "$password" | "$ctl" restore 一号会议室 "$seat_file" --include network,ids,seatplan >held.txt 2>&1
+check "seat plan restore while a window holds the database" 10 $?
+wait $holder
+echo "$password" | "$ctl" restore 一号会议室 "$seat_file" --include network,ids,seatplan >seat.txt 2>&1
+check "restore with the seat plan" 0 $?
+"$ctl" diff 一号会议室 "$seat_file" >seat_diff.txt
+check "room after restoring values and seat plan" "" "$(cat seat_diff.txt)"
+check "placed units in the database" "$units_before" \
+    "$(sqlite3 demodb.db "select ID,name,x,y,type from Unit order by ID")"
 
 echo "--- trace"
 "$ctl" trace 127.0.0.2 >trace.txt &
@@ -183,7 +272,7 @@ check "missing database" 3 $?
 check "unknown room" 4 $?
 "$ctl" snapshot Silent --wait 1 >/dev/null 2>&1
 check "offline room" 5 $?
-sed 's/"version": 1/"version": 99/' first.json >future.json
+sed 's/"version": 2/"version": 99/' first.json >future.json
 "$ctl" diff 127.0.0.2 future.json >/dev/null 2>&1
 check "wrong format version" 6 $?
 echo "not json" >bad.json

@@ -71,6 +71,23 @@ TEST(Commands, BuildTheirLinesExactly) {
     for (const Case& c : cases) EXPECT_EQ(c.built, c.expected);
 }
 
+TEST(Commands, FieldsThatWouldSplitTheLineAreRefused) {
+    using namespace std::string_literals;
+    for (const std::string& bad :
+         {"224.1.1.1\r\nsys-s-default"s, "224.1.1.1\n"s, "224\r"s, "224.1.1.1\0sys-s-default"s}) {
+        const std::string_view field = bad;
+        EXPECT_EQ(SetAmip(field), "") << bad;
+        EXPECT_EQ(SetUnitAmip(field), "");
+        EXPECT_EQ(ManualId(OnOff::On, field), "");
+        EXPECT_EQ(SetNetwork("255.0.0.0", "127.0.0.1", field), "");
+        EXPECT_EQ(SetNetwork("255.0.0.0", "127.0.0.1", "00.11.22.33.44.55", field), "");
+        EXPECT_EQ(SetNetwork(field, "127.0.0.1", "00.11.22.33.44.55"), "");
+        EXPECT_EQ(WriteIds("10001", "10002", field, "10004"), "");
+        EXPECT_EQ(SetCameraConfig(1, 1, 96, field, 1, 1, 1), "");
+        EXPECT_EQ(BindUnitText(1, 2, field), "");
+    }
+}
+
 TEST(Commands, QueryBatchesByteForByte) {
     EXPECT_EQ(FirstQueryBatch(),
               "sys-g-ver\r\ndsp-g-eq-0\r\nnet-g-ip\r\nnet-g-mask\r\nnet-g-gate\r\nnet-g-mac\r\n"

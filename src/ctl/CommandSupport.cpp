@@ -1,0 +1,212 @@
+#include "CommandSupport.h"
+
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <iostream>
+
+#include "CtlExit.h"
+#include "db/RoomDatabase.h"
+#include "dialogs/AdminPassword.h"
+#include "platform/Gbk.h"
+#include "protocol/Ipv4.h"
+
+namespace varna::ctl {
+
+namespace {
+
+volatile std::sig_atomic_t stopRequested = 0;
+
+void OnStopSignal(int) {
+    stopRequested = 1;
+}
+
+}  // namespace
+
+void InstallStopHandler() {
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+bool StopRequested() {
+    return stopRequested != 0;
+}
+
+const volatile std::sig_atomic_t* StopFlag() {
+    return &stopRequested;
+}
+
+void StderrSink::ShowMessage(std::string_view text, std::string_view caption) {
+    std::cerr << "varna-ctl: " << caption << ": " << text << "\n";
+}
+
+int Fail(int code, const std::string& message) {
+    std::cerr << "varna-ctl: " << message << "\n";
+    return code;
+}
+
+std::int64_t WaitMs(const CtlOptions& o) {
+    return static_cast<std::int64_t>(o.waitSeconds * 1000);
+}
+
+bool LoadRooms(const CtlOptions& o, std::vector<StoredRoom>& rooms, int& code) {
+    struct stat info {};
+    if (::stat(o.databasePath.c_str(), &info) != 0) {
+        code = Fail(kExitNoDatabase, "database " + o.databasePath + " not found (use --db PATH)");
+        return false;
+    }
+    StderrSink sink;
+    RoomDatabase db(sink, o.databasePath);
+    if (!db.Load([&](StoredRoom&& room) { rooms.push_back(std::move(room)); })) {
+        code = Fail(kExitNoDatabase, "cannot read the database " + o.databasePath);
+        return false;
+    }
+    return true;
+}
+
+bool FindRoom(const CtlOptions& o, StoredRoom& out, int& code) {
+    std::vector<StoredRoom> rooms;
+    if (!LoadRooms(o, rooms, code)) return false;
+    for (StoredRoom& room : rooms) {
+        if (gbk::ToUtf8(room.name) == o.room || protocol::FormatIpv4(room.ip) == o.room) {
+            out = std::move(room);
+            return true;
+        }
+    }
+    code = Fail(kExitUnknownRoom, "no room named or at \"" + o.room + "\" in " + o.databasePath);
+    return false;
+}
+
+bool RunUntil(sim::PollReactor& reactor, const std::function<bool()>& done,
+              std::int64_t deadlineMs) {
+    if (StopRequested()) return false;
+    if (done()) return true;
+    bool finished = false;
+    const int token = 0;
+    reactor.StartTimer(&token, 1, kCheckMs, [&] {
+        if (StopRequested()) {
+            reactor.Quit();
+        } else if (done()) {
+            finished = true;
+            reactor.Quit();
+        } else if (reactor.NowMs() >= deadlineMs) {
+            reactor.Quit();
+        }
+    });
+    reactor.Run(StopFlag());
+    reactor.StopTimer(&token, 1);
+    return finished;
+}
+
+bool RunRounds(sim::PollReactor& reactor, const std::function<bool()>& round,
+               std::int64_t deadlineMs) {
+    if (StopRequested()) return false;
+    bool complete = round();
+    if (complete) return true;
+    const int token = 0;
+    reactor.StartTimer(&token, 1, kRoundMs, [&] {
+        // After a stop signal nothing more goes out.
+        if (!StopRequested()) complete = round();
+    });
+    RunUntil(
+        reactor, [&] { return complete; }, deadlineMs);
+    reactor.StopTimer(&token, 1);
+    return complete;
+}
+
+bool ReadRoom(sim::PollReactor& reactor, RoomSession& session, std::int64_t deadlineMs) {
+    if (!session.Connect()) return false;
+    if (!RunUntil(
+            reactor, [&] { return session.Host().Synced(); }, deadlineMs))
+        return false;
+    RunRounds(
+        reactor, [&] { return session.RequestUnreported(0); }, deadlineMs);
+    return true;
+}
+
+std::unique_ptr<RoomSession> OpenRoom(const CtlOptions& o, sim::PollReactor& reactor,
+                                      MessageSink& sink, int& code) {
+    StoredRoom room;
+    if (!FindRoom(o, room, code)) return nullptr;
+    auto session = std::make_unique<RoomSession>(reactor, sink, room);
+    if (!ReadRoom(reactor, *session, reactor.NowMs() + WaitMs(o))) {
+        if (StopRequested()) {
+            code =
+                Fail(kExitInterrupted, "interrupted while linking the room; nothing was written");
+            return nullptr;
+        }
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, "%g", o.waitSeconds);
+        code = Fail(kExitOffline, "room \"" + o.room + "\" (" + protocol::FormatIpv4(room.ip) +
+                                      ") did not answer within " + seconds + " s");
+        return nullptr;
+    }
+    return session;
+}
+
+void ReportMissing(const Snapshot& snapshot) {
+    if (snapshot.missing.empty()) return;
+    std::cerr << "varna-ctl: " << snapshot.missing.size()
+              << " value(s) not reported in time, listed as missing:";
+    int shown = 0;
+    for (const std::string& key : snapshot.missing) {
+        if (shown++ == 8) {
+            std::cerr << " ...";
+            break;
+        }
+        std::cerr << " " << key;
+    }
+    std::cerr << "\n";
+}
+
+std::string Escaped(std::string_view bytes) {
+    std::string out;
+    for (unsigned char c : bytes) {
+        if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\\') {
+            out += "\\\\";
+        } else if (c < 0x20 || c >= 0x7F) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            out += hex;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+bool AskPassword(std::string& typed) {
+    const bool terminal = ::isatty(STDIN_FILENO) != 0;
+    termios saved{};
+    if (terminal) {
+        std::cerr << "Administrator password: " << std::flush;
+        if (::tcgetattr(STDIN_FILENO, &saved) == 0) {
+            termios quiet = saved;
+            quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+            ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+        }
+    }
+    const bool got = static_cast<bool>(std::getline(std::cin, typed));
+    if (terminal) {
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+        std::cerr << "\n";
+    }
+    return got;
+}
+
+std::string PasswordPath(const std::string& databasePath) {
+    const std::size_t slash = databasePath.rfind('/');
+    const std::string dir = slash == std::string::npos ? "" : databasePath.substr(0, slash + 1);
+    return dir + std::string(AdminPassword::kDefaultFile);
+}
+
+}  // namespace varna::ctl

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <csignal>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Commands.h"
+#include "RoomSession.h"
+#include "db/StoredRoom.h"
+#include "platform/MessageSink.h"
+#include "sim/PollReactor.h"
+
+// What the commands of varna-ctl share: waiting on the reactor, finding and
+// reading a room, messages and the password prompt.
+namespace varna::ctl {
+
+inline constexpr int kCheckMs = 20;   // how often a wait looks at its condition
+inline constexpr int kRoundMs = 300;  // how often unanswered requests are repeated
+
+// SIGINT and SIGTERM end the current wait; StopRequested then stays true.
+void InstallStopHandler();
+bool StopRequested();
+// The flag the reactor's Run watches.
+const volatile std::sig_atomic_t* StopFlag();
+
+// The engine's few messages (a socket that cannot open) go to stderr.
+class StderrSink : public MessageSink {
+  public:
+    void ShowMessage(std::string_view text, std::string_view caption) override;
+};
+
+// Prints "varna-ctl: message" to stderr and returns code.
+int Fail(int code, const std::string& message);
+std::int64_t WaitMs(const CtlOptions& o);
+
+bool LoadRooms(const CtlOptions& o, std::vector<StoredRoom>& rooms, int& code);
+bool FindRoom(const CtlOptions& o, StoredRoom& out, int& code);
+
+// Runs the reactor until done() holds (true), the deadline passes or a stop
+// signal comes (false).
+bool RunUntil(sim::PollReactor& reactor, const std::function<bool()>& done,
+              std::int64_t deadlineMs);
+// Repeats round every kRoundMs until it returns true (true), the deadline
+// passes or a stop signal comes (false).
+bool RunRounds(sim::PollReactor& reactor, const std::function<bool()>& round,
+               std::int64_t deadlineMs);
+// Links the room and reads every value it reports; false when it never came
+// online. Values not reported by the deadline stay missing.
+bool ReadRoom(sim::PollReactor& reactor, RoomSession& session, std::int64_t deadlineMs);
+// Finds the room, links it and reads it; code holds the exit code on failure.
+std::unique_ptr<RoomSession> OpenRoom(const CtlOptions& o, sim::PollReactor& reactor,
+                                      MessageSink& sink, int& code);
+void ReportMissing(const Snapshot& snapshot);
+
+// Control bytes and bytes outside ASCII as escapes, for printing lines.
+std::string Escaped(std::string_view bytes);
+// Asks on the terminal without echo; from a pipe, reads one line.
+bool AskPassword(std::string& typed);
+// The administrator password file beside the database.
+std::string PasswordPath(const std::string& databasePath);
+
+}  // namespace varna::ctl
