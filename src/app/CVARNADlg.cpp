@@ -634,6 +634,8 @@ bool CVARNADlg::RoomInList(const CHost* room) const {
 // One backup at a time: two links to one room would share its answers, and
 // the files come out in the order the operator confirmed the writes.
 void CVARNADlg::RunNextBackup() {
+    // Closing disconnected every room: what waits is not sent any more.
+    if (closeState_ != CloseState::Open) pendingWrites_.clear();
     while (!pendingWrites_.empty()) {
         CHost* const room = pendingWrites_.front().room;
         if (!RoomInList(room)) {
@@ -691,7 +693,8 @@ void CVARNADlg::EndPendingWrite(bool written, const std::string& pathOrError) {
     // The entry counts as pending until the question was answered.
     pendingWrites_.pop_front();
     // The room may have left the list while the backup ran or the question was open.
-    if (!goOn || !RoomInList(room)) return;
+    // A close may have come while the question was open.
+    if (!goOn || closeState_ != CloseState::Open || !RoomInList(room)) return;
     // The backup link's leave line ends the reports to its own port; a unit
     // that keeps subscribers by address alone would have ended the window's
     // too, so the room's own link asks for them again.
