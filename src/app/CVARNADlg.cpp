@@ -1,5 +1,6 @@
 #include "app/CVARNADlg.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "db/RoomDatabase.h"
@@ -10,6 +11,7 @@
 #include "platform/ImageMemory.h"
 #include "platform/MessageSink.h"
 #include "platform/Reactor.h"
+#include "protocol/Commands.h"
 #include "protocol/Ipv4.h"
 #include "settings/CIdPage.h"
 #include "widgets/Look.h"
@@ -104,8 +106,11 @@ constexpr int kToolbarTopFromBottom = 95;
 constexpr int kLogoWidth = 200;
 constexpr int kLogoTop = 3;
 constexpr Point kCaptionPos{20, 10};
-// The backup line sits in the title band right of the caption.
-constexpr Point kBackupStatusPos{130, 14};
+// The backup line ends this far from the title band's right end; it never
+// reaches left of the logo or the caption.
+constexpr int kBackupStatusRightGap = 14;
+constexpr int kBackupStatusGap = 16;
+constexpr Rgb kBackupTroubleText = look::kTextSelected;
 // Long enough for a room that answers; an offline one is saved with its values missing.
 constexpr int kBackupWaitMs = 3000;
 
@@ -172,6 +177,12 @@ void CVARNADlg::Initialise() {
         // Stored rooms start without a known device ID.
         roomList_.AddRoom(room.name, room.ip, 0, room.units);
     });
+    // The load created the file if it was missing. Not held means another
+    // window holds it, and then this one does not get far anyway.
+    if (!databaseLock_) {
+        databaseLock_ = std::make_unique<DatabaseLock>(database.Path());
+        databaseLock_->TryHold();
+    }
     ReportUnlinkedRooms();
     initialised_ = true;
 }
@@ -199,6 +210,7 @@ void CVARNADlg::LayoutPanels() {
 
 namespace {
 constexpr int kResizeSettleTimer = 1;
+constexpr int kBackupStatusTimer = 2;
 constexpr int kResizeSettleMs = 200;
 }  // namespace
 
@@ -239,11 +251,7 @@ void CVARNADlg::ComposeFrame(QImage& layer) {
     canvas.DrawAlpha(skin_.Logo(), Rect::FromSize(logoX_, kLogoTop, kLogoWidth, t - 5));
     canvas.SetFont(look::kCaptionFont);
     canvas.TextOut(kCaptionPos.x, kCaptionPos.y, captionText_, look::kCaptionText);
-    if (!backupStatus_.empty()) {
-        canvas.SetFont(look::kEditFont);
-        canvas.TextOut(kBackupStatusPos.x, kBackupStatusPos.y, backupStatus_, look::kCaptionText);
-        canvas.SetFont(look::kCaptionFont);
-    }
+    DrawBackupStatus(canvas, w);
 
     canvas.Copy(skin_.SideHeader(), kMargin, kHeaderTop);
     canvas.TextOut(sw / 2 - 40, kHeaderTextTop, roomsHeaderText_, look::kTextNormal);
@@ -603,38 +611,128 @@ void CVARNADlg::RoomUnitsCleared(CHost& room) {
     InvalidateAll();
 }
 
-void CVARNADlg::BeforeDestructiveWrite(CHost& room, std::function<void()> proceed) {
-    // A second destructive click while a backup runs waits for nothing: the
-    // first one's lines are still to come, this one is dropped.
-    if (backup_.Running()) return;
-    StoredRoom stored;
-    for (StoredRoom& entry : roomList_.StoredRooms()) {
-        if (entry.ip == room.ip) stored = std::move(entry);
+void CVARNADlg::BeforeDestructiveWrite(CHost& room, DestructiveAction action,
+                                       std::function<void()> proceed) {
+    pendingWrites_.push_back({&room, protocol::FormatIpv4(room.ip), action, std::move(proceed)});
+    if (!backup_.Running()) RunNextBackup();
+}
+
+bool CVARNADlg::DestructivePending(const CHost& room, DestructiveAction action) const {
+    for (const PendingWrite& write : pendingWrites_) {
+        if (write.room == &room && write.action == action) return true;
     }
-    stored.ip = room.ip;
-    const auto report = [this](const std::string& status) {
-        backupStatus_ = status;
-        std::fprintf(stderr, "varna: %s\n", status.c_str());
-        frameLayerQuality_ = StretchQuality::Invalid;
-        window_.Repaint(titleBand_);
-    };
-    CHost* const target = &room;
-    const bool started =
-        backup_.Start(stored, RoomDatabase::kDefaultPath, kBackupWaitMs,
-                      [this, target, report, proceed](bool ok, const std::string& pathOrError) {
-                          report((ok ? "backup: " : "no backup: ") + pathOrError);
-                          // The room may have left the list while the backup ran.
-                          for (int row = 0; row < roomList_.RoomCount(); ++row) {
-                              if (&roomList_.HostAt(row) == target) {
-                                  proceed();
-                                  return;
-                              }
-                          }
-                      });
-    if (!started) {
-        report("no backup: the link could not be opened");
-        proceed();
+    return false;
+}
+
+bool CVARNADlg::RoomInList(const CHost* room) const {
+    for (int row = 0; row < roomList_.RoomCount(); ++row) {
+        if (&roomList_.HostAt(row) == room) return true;
     }
+    return false;
+}
+
+// One backup at a time: two links to one room would share its answers, and
+// the files come out in the order the operator confirmed the writes.
+void CVARNADlg::RunNextBackup() {
+    // Closing disconnected every room: what waits is not sent any more.
+    if (closeState_ != CloseState::Open) pendingWrites_.clear();
+    while (!pendingWrites_.empty()) {
+        CHost* const room = pendingWrites_.front().room;
+        if (!RoomInList(room)) {
+            pendingWrites_.pop_front();
+            continue;
+        }
+        const std::string address = protocol::FormatIpv4(room->ip);
+        StoredRoom stored;
+        for (StoredRoom& entry : roomList_.StoredRooms()) {
+            if (entry.ip == room->ip) stored = std::move(entry);
+        }
+        stored.ip = room->ip;
+        reactor_.StopTimer(this, kBackupStatusTimer);
+        ShowBackupStatus("正在备份 " + address + "…", "正在备份…", look::kCaptionText);
+        window_.SetBusy(Activity::Busy);
+        if (backup_.Start(stored, RoomDatabase::kDefaultPath, kBackupWaitMs,
+                          [this](bool ok, const std::string& pathOrError) {
+                              EndPendingWrite(ok, pathOrError);
+                              RunNextBackup();
+                          })) {
+            return;
+        }
+        EndPendingWrite(false, "the link could not be opened");
+    }
+    window_.SetBusy(Activity::Idle);
+}
+
+void CVARNADlg::EndPendingWrite(bool written, const std::string& pathOrError) {
+    CHost* const room = pendingWrites_.front().room;
+    const std::string address = pendingWrites_.front().address;
+    std::function<void()> proceed = std::move(pendingWrites_.front().proceed);
+    const bool complete = written && backup_.LastComplete();
+    const std::string fileName = pathOrError.substr(pathOrError.rfind('/') + 1);
+    if (complete) {
+        std::fprintf(stderr, "varna: backup: %s\n", pathOrError.c_str());
+        ShowBackupStatus("已备份: " + fileName, "已备份", look::kCaptionText);
+    } else if (written) {
+        std::fprintf(stderr, "varna: incomplete backup (values missing): %s\n",
+                     pathOrError.c_str());
+        ShowBackupStatus("备份不完整: " + fileName, "备份不完整", kBackupTroubleText);
+    } else {
+        std::fprintf(stderr, "varna: no backup of %s: %s\n", address.c_str(), pathOrError.c_str());
+        ShowBackupStatus("备份失败: " + address, "备份失败", kBackupTroubleText);
+    }
+    reactor_.StartTimer(this, kBackupStatusTimer, kBackupStatusMs, [this] { ClearBackupStatus(); });
+    bool goOn = complete;
+    if (!complete && RoomInList(room)) {
+        // Nothing destructive leaves without the operator's word when the
+        // room could not be saved whole; the pointer is plain for the question.
+        window_.SetBusy(Activity::Idle);
+        const std::string first = "房间 " + address + (written ? " 备份不完整" : " 备份失败");
+        goOn = dialogs_ != nullptr &&
+               dialogs_->ShowWarning(first, "是否继续操作？") == DialogResult::Ok;
+    }
+    // The entry counts as pending until the question was answered.
+    pendingWrites_.pop_front();
+    // The room may have left the list while the backup ran or the question was open.
+    // A close may have come while the question was open.
+    if (!goOn || closeState_ != CloseState::Open || !RoomInList(room)) return;
+    // The backup link's leave line ends the reports to its own port; a unit
+    // that keeps subscribers by address alone would have ended the window's
+    // too, so the room's own link asks for them again.
+    if (room->Synced()) room->Send(protocol::cmd::ReqSync(protocol::cmd::OnOff::On));
+    proceed();
+}
+
+void CVARNADlg::ShowBackupStatus(std::string text, std::string shortText, Rgb colour) {
+    backupStatus_ = std::move(text);
+    backupStatusShort_ = std::move(shortText);
+    backupStatusColour_ = colour;
+    frameLayerQuality_ = StretchQuality::Invalid;
+    window_.Repaint(titleBand_);
+}
+
+void CVARNADlg::ClearBackupStatus() {
+    reactor_.StopTimer(this, kBackupStatusTimer);
+    ShowBackupStatus("", "", look::kCaptionText);
+}
+
+void CVARNADlg::DrawBackupStatus(Canvas& canvas, int bandWidth) {
+    if (backupStatus_.empty()) return;
+    canvas.SetFont(look::kCaptionFont);
+    const int captionRight = kCaptionPos.x + canvas.TextExtent(captionText_).width;
+    const int left = std::max(captionRight, logoX_ + kLogoWidth) + kBackupStatusGap;
+    const int right = bandWidth - kBackupStatusRightGap;
+    canvas.SetFont(look::kEditFont);
+    // The full line, else its short form, else nothing: a cut-off file name
+    // would name another file.
+    for (const std::string* utf8 : {&backupStatus_, &backupStatusShort_}) {
+        const std::string text = gbk::FromUtf8(*utf8);
+        const Size extent = canvas.TextExtent(text);
+        if (right - extent.width < left) continue;
+        canvas.TextOut(right - extent.width, (titleHeight_ - extent.height) / 2, text,
+                       backupStatusColour_);
+        break;
+    }
+    canvas.SetFont(look::kCaptionFont);
 }
 
 }  // namespace varna

@@ -2,6 +2,8 @@
 
 #include <QImage>
 #include <array>
+#include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,7 +12,9 @@
 #include "camera/CCameraLauncher.h"
 #include "camera/CCameraWnd.h"
 #include "ctl/BackupTaker.h"
+#include "db/DatabaseLock.h"
 #include "link/CLinkSocket.h"
+#include "platform/Canvas.h"
 #include "platform/Geometry.h"
 #include "protocol/ReportReaders.h"
 #include "rooms/CRoomAddBar.h"
@@ -144,11 +148,17 @@ class CVARNADlg : public PanelHost,
     }
     void RoomUnitsCleared(CHost& room) override;
     // Saves the room's snapshot under backups/ beside the database (at most
-    // kBackupWaitMs), says where, then proceeds whether or not it was saved.
-    void BeforeDestructiveWrite(CHost& room, std::function<void()> proceed) override;
-    // "backup: <path>" or "no backup: <reason>" of the last one, shown in the
-    // title band; empty before the first.
+    // kBackupWaitMs), then proceeds; when the file is incomplete or was not
+    // written, only if the operator chooses to go on in the warning dialog.
+    // Writes confirmed while a backup runs wait their turn, each with its own
+    // backup; a room gone from the list meanwhile gets nothing.
+    void BeforeDestructiveWrite(CHost& room, DestructiveAction action,
+                                std::function<void()> proceed) override;
+    bool DestructivePending(const CHost& room, DestructiveAction action) const override;
+    // What the backups are doing, as the title band shows it (UTF-8): while
+    // one runs and for kBackupStatusMs after the last one ended; empty else.
     const std::string& BackupStatus() const { return backupStatus_; }
+    static constexpr int kBackupStatusMs = 10000;
 
     // HostViews
     const CHost* CurrentHost() const override { return currentHost_; }
@@ -226,6 +236,13 @@ class CVARNADlg : public PanelHost,
     void DeliverPostedPresses();
     void ComposeFrame(QImage& image);
     void OnResizeSettled();
+    void RunNextBackup();
+    void EndPendingWrite(bool written, const std::string& pathOrError);
+    bool RoomInList(const CHost* room) const;
+    // Full text and the short form drawn when the full one does not fit (UTF-8).
+    void ShowBackupStatus(std::string text, std::string shortText, Rgb colour);
+    void ClearBackupStatus();
+    void DrawBackupStatus(Canvas& canvas, int bandWidth);
 
     Reactor& reactor_;
     WindowPort& window_;
@@ -286,9 +303,24 @@ class CVARNADlg : public PanelHost,
     StretchQuality frameQuality_ = StretchQuality::Smooth;
     StretchQuality frameLayerQuality_ = StretchQuality::Invalid;
 
+    // Held from the first load for as long as the window exists, so other
+    // writers leave alone the file this window saves over at close.
+    std::unique_ptr<DatabaseLock> databaseLock_;
+
+    // Destructive writes confirmed and waiting for their backups, in order;
+    // the first one's backup runs.
+    struct PendingWrite {
+        CHost* room = nullptr;  // only compared once the room may be gone
+        std::string address;
+        DestructiveAction action = DestructiveAction::Invalid;
+        std::function<void()> proceed;
+    };
+    std::deque<PendingWrite> pendingWrites_;
+    std::string backupStatus_;
+    std::string backupStatusShort_;
+    Rgb backupStatusColour_{};
     // Last: its short-lived link leaves before the rooms do.
     ctl::BackupTaker backup_{reactor_, messages_};
-    std::string backupStatus_;
 };
 
 }  // namespace varna

@@ -85,9 +85,24 @@ void MainWidget::ReleasePointer() {
 }
 
 void MainWidget::SetPointerShape(PointerShape shape) {
-    // The open hand with its hot spot near the top-left stands for the map's
-    // own hand picture.
-    setCursor(shape == PointerShape::Hand ? Qt::OpenHandCursor : Qt::ArrowCursor);
+    pointerShape_ = shape;
+    ApplyCursor();
+}
+
+void MainWidget::SetBusy(Activity activity) {
+    activity_ = activity;
+    ApplyCursor();
+}
+
+void MainWidget::ApplyCursor() {
+    // The window's own cursor, not an application-wide override: a dialog
+    // opened meanwhile keeps its plain pointer. The open hand with its hot
+    // spot near the top-left stands for the map's own hand picture.
+    if (activity_ == Activity::Busy) {
+        setCursor(Qt::BusyCursor);
+    } else {
+        setCursor(pointerShape_ == PointerShape::Hand ? Qt::OpenHandCursor : Qt::ArrowCursor);
+    }
 }
 
 void MainWidget::MovePointerTo(Point clientPoint) {

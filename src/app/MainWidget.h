@@ -40,6 +40,7 @@ class MainWidget : public QWidget, public WindowPort {
     Size ClientSize() const override;
     void SetPointerShape(PointerShape shape) override;
     void MovePointerTo(Point clientPoint) override;
+    void SetBusy(Activity activity) override;
 
   protected:
     bool event(QEvent* event) override;
@@ -57,7 +58,11 @@ class MainWidget : public QWidget, public WindowPort {
   private:
     void DeliverText(const QString& text);
     void ShowWindowMenu(const QPoint& globalPos);
+    void ApplyCursor();
 
+    // Before dlg_, which may set them for as long as it lives.
+    PointerShape pointerShape_ = PointerShape::Arrow;
+    Activity activity_ = Activity::Idle;
     CVARNADlg dlg_;
     // Child owned by Qt: it outlives dlg_, whose player lets go of it first.
     class VideoSurfaceWidget* video_ = nullptr;

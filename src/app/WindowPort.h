@@ -16,6 +16,13 @@ enum class FrameLock {
     Locked,  // a floating window is open: the size stays as it is
 };
 
+// Whether the window works on something the operator waits for.
+enum class Activity {
+    Invalid = 0,
+    Idle,
+    Busy,
+};
+
 // What the main window logic needs of the real window on screen. MainWidget
 // implements it over a QWidget; off-screen tests use OffscreenWindow.
 class WindowPort {
@@ -36,6 +43,9 @@ class WindowPort {
     // Pointer shape over the window and moving the pointer (client point).
     virtual void SetPointerShape(PointerShape shape) { (void)shape; }
     virtual void MovePointerTo(Point clientPoint) { (void)clientPoint; }
+    // The busy pointer over the window while work runs in the background
+    // (the window still takes input); Idle gives the panels' shape back.
+    virtual void SetBusy(Activity activity) { (void)activity; }
 };
 
 // A window that is never shown: the client size is set by the test, repaint
@@ -53,12 +63,14 @@ class OffscreenWindow : public WindowPort {
     void HideWindow() override { hidden_ = true; }
     void SetFrameLock(FrameLock lock) override { lock_ = lock; }
     Size ClientSize() const override { return size_; }
+    void SetBusy(Activity activity) override { activity_ = activity; }
 
     void Resize(Size size) { size_ = size; }
     bool Grabbed() const { return grabbed_; }
     bool Hidden() const { return hidden_; }
     int Repaints() const { return repaints_; }
     FrameLock Lock() const { return lock_; }
+    Activity CurrentActivity() const { return activity_; }
 
   private:
     Size size_;
@@ -66,6 +78,7 @@ class OffscreenWindow : public WindowPort {
     bool hidden_ = false;
     int repaints_ = 0;
     FrameLock lock_ = FrameLock::Free;
+    Activity activity_ = Activity::Idle;
 };
 
 }  // namespace varna

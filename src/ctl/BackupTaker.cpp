@@ -3,9 +3,54 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <chrono>
 #include <ctime>
+#include <filesystem>
+#include <system_error>
+
+#include "ValueCatalog.h"
 
 namespace varna::ctl {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kDraftSuffix = ".json.new";
+
+// A writer renames its draft over the file at once; a draft this old was
+// left by a writer that was killed, and nothing else would ever remove it.
+void RemoveStaleDrafts(const std::string& dir) {
+    std::error_code ec;
+    const auto oldest =
+        fs::file_time_type::clock::now() - std::chrono::seconds(BackupTaker::kStaleDraftAgeS);
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() <= kDraftSuffix.size() ||
+            name.compare(name.size() - kDraftSuffix.size(), kDraftSuffix.size(), kDraftSuffix) !=
+                0) {
+            continue;
+        }
+        std::error_code entryEc;
+        if (!it->is_regular_file(entryEc)) continue;
+        const auto written = it->last_write_time(entryEc);
+        if (!entryEc && written < oldest) fs::remove(it->path(), entryEc);
+    }
+}
+
+// Two backups of one room within a second would share a name; the second
+// must not replace the first, which may be the only copy from before a reset.
+std::string UnusedPath(const std::string& path) {
+    std::error_code ec;
+    if (!fs::exists(path, ec)) return path;
+    const std::string stem = path.substr(0, path.size() - std::string_view(".json").size());
+    for (int n = 2;; ++n) {
+        const std::string candidate = stem + "-" + std::to_string(n) + ".json";
+        if (!fs::exists(candidate, ec)) return candidate;
+    }
+}
+
+}  // namespace
 
 std::string BackupPath(const std::string& databasePath, const std::string& address) {
     const std::size_t slash = databasePath.rfind('/');
@@ -21,6 +66,7 @@ std::string BackupPath(const std::string& databasePath, const std::string& addre
 bool BackupTaker::Start(const StoredRoom& room, const std::string& databasePath, int waitMs,
                         Done done) {
     if (session_) return false;
+    lastComplete_ = false;
     session_ = std::make_unique<RoomSession>(reactor_, messages_, room);
     if (!session_->Connect()) {
         session_.reset();
@@ -43,9 +89,10 @@ void BackupTaker::Finish() {
     // An offline room still gets its file: the placed units and every other
     // key listed as missing say what was there to save.
     const Snapshot snapshot = session_->TakeSnapshot(UtcTimestamp());
-    session_->LeaveQuietly();
+    // The room reports to every subscribed link; this one is done listening.
+    session_->Disconnect();
     session_.reset();
-    const std::string path = BackupPath(databasePath_, snapshot.address);
+    const std::string path = UnusedPath(BackupPath(databasePath_, snapshot.address));
     const std::string dir = path.substr(0, path.rfind('/'));
     std::string error;
     Done done = std::move(done_);
@@ -53,10 +100,12 @@ void BackupTaker::Finish() {
         done(false, "cannot create " + dir);
         return;
     }
+    RemoveStaleDrafts(dir);
     if (!WriteSnapshotFile(path, snapshot, error)) {
         done(false, error);
         return;
     }
+    lastComplete_ = snapshot.missing.empty() && snapshot.values.count(std::string(keys::kVersion));
     done(true, path);
 }
 

@@ -196,6 +196,10 @@ void CIdPage::ToggleManualId() {
 void CIdPage::ForceWrite() {
     CHost* room = services_ != nullptr ? services_->CurrentHost() : nullptr;
     if (room == nullptr) return;
+    // A repeated click while the first one's backup runs: those IDs are coming.
+    if (rooms_ != nullptr && rooms_->DestructivePending(*room, DestructiveAction::ForceWriteIds)) {
+        return;
+    }
     // The unit leaves manual ID writing first, whatever the password window says.
     if (room->state.manualIdMode) room->Send(cmd::ManualId(cmd::OnOff::Off, Text(Field::StartId)));
     DialogHost* dialogs = DialogsFreeingPointer();
@@ -208,7 +212,7 @@ void CIdPage::ForceWrite() {
         write();
         return;
     }
-    rooms_->BeforeDestructiveWrite(*room, write);
+    rooms_->BeforeDestructiveWrite(*room, DestructiveAction::ForceWriteIds, write);
 }
 
 }  // namespace varna

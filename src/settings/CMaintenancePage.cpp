@@ -57,6 +57,10 @@ bool CMaintenancePage::OnRelease(unsigned /*flags*/, Point /*p*/) {
 void CMaintenancePage::FactoryReset() {
     CHost* room = services_ != nullptr ? services_->CurrentHost() : nullptr;
     if (room == nullptr) return;
+    // A repeated click while the first one's backup runs: that reset is coming.
+    if (rooms_ != nullptr && rooms_->DestructivePending(*room, DestructiveAction::FactoryReset)) {
+        return;
+    }
     // The unit comes back at its default address: refused while another
     // room of the list has it.
     // The panel grabbed the pointer at the press; a modal dialog must get it.
@@ -87,7 +91,7 @@ void CMaintenancePage::FactoryReset() {
         reset();
         return;
     }
-    rooms_->BeforeDestructiveWrite(*room, reset);
+    rooms_->BeforeDestructiveWrite(*room, DestructiveAction::FactoryReset, reset);
 }
 
 }  // namespace varna

@@ -233,6 +233,8 @@ void CNetworkPage::Modify() {
     const std::string oldAddress = protocol::FormatIpv4(room_->ip);
     const std::string newAddress = protocol::FormatIpv4(address);
     if (rooms_ == nullptr || !rooms_->RoomListed(oldAddress)) return;
+    // A repeated click while the first one's backup runs: that move is coming.
+    if (rooms_->DestructivePending(*room_, DestructiveAction::AddressChange)) return;
     if (rooms_->RoomListed(newAddress)) {
         Warn(kTargetTaken, kAddressHint);
         active_ = Item::None;
@@ -240,7 +242,8 @@ void CNetworkPage::Modify() {
     }
     CHost& room = *room_;
     rooms_->BeforeDestructiveWrite(
-        room, [this, &room, address, mask, gate, mac, maskText, gateText, oldAddress, newAddress] {
+        room, DestructiveAction::AddressChange,
+        [this, &room, address, mask, gate, mac, maskText, gateText, oldAddress, newAddress] {
             room.state.mask = mask;
             room.state.gate = gate;
             room.state.mac = mac;
@@ -257,6 +260,12 @@ void CNetworkPage::Restore() {
     // address would send the link to 255.255.255.255, so nothing happens.
     protocol::Ipv4 defaultIp = 0;
     if (!address_text::ReadDottedDecimal(room_->state.defaultIp, defaultIp)) return;
+    // A repeated click while the first one's backup runs opens no second
+    // password window: that restore is coming.
+    if (rooms_ != nullptr &&
+        rooms_->DestructivePending(*room_, DestructiveAction::NetworkRestore)) {
+        return;
+    }
     const std::string defaultAddress = protocol::FormatIpv4(defaultIp);
     const std::string oldAddress = protocol::FormatIpv4(room_->ip);
     if (rooms_ != nullptr && defaultIp != room_->ip && rooms_->RoomListed(defaultAddress)) {
@@ -269,12 +278,14 @@ void CNetworkPage::Restore() {
     if (dialogs == nullptr || dialogs->AskPassword(kResetLine) != DialogResult::Ok) return;
     if (rooms_ == nullptr || !rooms_->RoomListed(oldAddress)) return;
     CHost& room = *room_;
-    rooms_->BeforeDestructiveWrite(room, [this, &room, defaultIp, defaultAddress, oldAddress] {
-        room.Send(cmd::NetDefault());
-        if (room_ == &room) Edit(Field::Address).SetText(defaultAddress);
-        room.ip = defaultIp;
-        MoveRoom(room, oldAddress, defaultAddress);
-    });
+    rooms_->BeforeDestructiveWrite(room, DestructiveAction::NetworkRestore,
+                                   [this, &room, defaultIp, defaultAddress, oldAddress] {
+                                       room.Send(cmd::NetDefault());
+                                       if (room_ == &room)
+                                           Edit(Field::Address).SetText(defaultAddress);
+                                       room.ip = defaultIp;
+                                       MoveRoom(room, oldAddress, defaultAddress);
+                                   });
 }
 
 void CNetworkPage::MoveRoom(CHost& room, const std::string& oldAddress,

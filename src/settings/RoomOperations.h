@@ -7,6 +7,15 @@ namespace varna {
 
 class CHost;
 
+// The writes that cannot be taken back, each guarded by a backup first.
+enum class DestructiveAction {
+    Invalid = 0,
+    FactoryReset,
+    NetworkRestore,
+    AddressChange,
+    ForceWriteIds,
+};
+
 // What the guarded pages change outside the settings panel: the room list's
 // entries (keyed by the dotted address text) and everything that shows a
 // room's units. The main window implements it over its room list.
@@ -26,10 +35,20 @@ class RoomOperations {
     // Called once the password was accepted, before a factory reset, a
     // network restore, an address change or forced ID writing reaches the
     // room: proceed sends the lines. The window saves a snapshot first and
-    // calls proceed later (at most once); by default it runs at once.
-    virtual void BeforeDestructiveWrite(CHost& room, std::function<void()> proceed) {
+    // calls proceed later (at most once, or never when the operator declines
+    // to go on without a complete backup); by default it runs at once.
+    virtual void BeforeDestructiveWrite(CHost& room, DestructiveAction action,
+                                        std::function<void()> proceed) {
         (void)room;
+        (void)action;
         proceed();
+    }
+    // Whether this action on this room waits for its backup: a repeated
+    // click is then ignored before the password window opens again.
+    virtual bool DestructivePending(const CHost& room, DestructiveAction action) const {
+        (void)room;
+        (void)action;
+        return false;
     }
 };
 

@@ -145,6 +145,17 @@ TEST_F(MainWidgetTest, DirectPaintShowsUntilTheNextRepaint) {
     EXPECT_NE(window.grab().toImage().pixelColor(401, 310), red);
 }
 
+// The busy pointer wins while a backup runs; the panels' shape asked for
+// meanwhile comes back after it.
+TEST_F(MainWidgetTest, BusyPointerCoversThePanelsShapeUntilIdle) {
+    window.SetBusy(Activity::Busy);
+    EXPECT_EQ(window.cursor().shape(), Qt::BusyCursor);
+    window.SetPointerShape(PointerShape::Hand);
+    EXPECT_EQ(window.cursor().shape(), Qt::BusyCursor);
+    window.SetBusy(Activity::Idle);
+    EXPECT_EQ(window.cursor().shape(), Qt::OpenHandCursor);
+}
+
 TEST_F(MainWidgetTest, CloseRequestRunsTheCloseSequence) {
     EXPECT_EQ(window.minimumSize(), QSize(950, 500));
     // An address no other test uses; the link only sends its first poll.

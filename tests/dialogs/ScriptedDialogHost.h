@@ -36,7 +36,11 @@ class ScriptedDialogHost : public DialogHost {
 
     DialogResult ShowWarning(std::string_view firstLine, std::string_view secondLine) override {
         warnings.push_back({std::string(firstLine), std::string(secondLine)});
-        return DialogResult::Ok;
+        // Most callers ignore the answer: Ok unless the test queued one.
+        if (warningAnswers.empty()) return DialogResult::Ok;
+        const DialogResult r = warningAnswers.front();
+        warningAnswers.pop_front();
+        return r;
     }
     DialogResult AskPassword(std::string_view initialErrorLine) override {
         passwordPrompts.emplace_back(initialErrorLine);
@@ -76,6 +80,7 @@ class ScriptedDialogHost : public DialogHost {
     }
 
     // Answers.
+    std::deque<DialogResult> warningAnswers;
     std::deque<DialogResult> passwordAnswers;
     std::deque<RenameAnswer> renameAnswers;
     std::deque<AddDeviceReply> addDeviceReplies;
