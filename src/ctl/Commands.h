@@ -12,6 +12,7 @@ struct CtlOptions {
     std::string file;
     std::string output;
     std::string include;
+    std::string listen;  // exporter: ADDRESS:PORT
     std::vector<std::string> lines;
     double waitSeconds = 7;  // past the 6.5 s after which a silent room counts offline
     int sendWaitMs = 1000;
@@ -28,5 +29,6 @@ int RunDiff(const CtlOptions& options);
 int RunRestore(const CtlOptions& options);
 int RunSend(const CtlOptions& options);
 int RunTrace(const CtlOptions& options);
+int RunExporter(const CtlOptions& options);
 
 }  // namespace varna::ctl

@@ -60,6 +60,11 @@ int main(int argc, char** argv) {
     CLI::App* trace = app.add_subcommand("trace", "every datagram both ways until Ctrl-C");
     trace->add_option("ROOM", o.room, "room name or address")->required();
 
+    CLI::App* exporter = app.add_subcommand(
+        "exporter", "link every stored room and serve their state on /metrics for monitoring");
+    exporter->add_option("--listen", o.listen, "ADDRESS:PORT to serve on, e.g. 127.0.0.1:9123")
+        ->required();
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -72,5 +77,6 @@ int main(int argc, char** argv) {
     if (diff->parsed()) return RunDiff(o);
     if (restore->parsed()) return RunRestore(o);
     if (send->parsed()) return RunSend(o);
+    if (exporter->parsed()) return RunExporter(o);
     return RunTrace(o);
 }

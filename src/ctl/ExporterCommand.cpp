@@ -1,0 +1,186 @@
+// varna-ctl exporter: links every stored room and serves their state to a
+// monitoring system over HTTP (/metrics, the Prometheus text format).
+#include <sys/stat.h>
+
+#include <chrono>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <optional>
+
+#include <prometheus/exposer.h>
+
+#include "CommandSupport.h"
+#include "Commands.h"
+#include "CtlExit.h"
+#include "FleetMetrics.h"
+#include "RoomSession.h"
+#include "RoomText.h"
+#include "ValueCatalog.h"
+#include "platform/Gbk.h"
+#include "protocol/Ipv4.h"
+
+namespace varna::ctl {
+
+namespace {
+
+constexpr int kPublishMs = 1000;        // how often scrapes get a fresh picture
+constexpr int kDatabaseCheckMs = 2000;  // how often the room list is looked at
+constexpr int kManagementMode = 1;
+enum ExporterTimer { kPublishTimer = 1, kDatabaseTimer = 2 };
+
+double UnixSeconds() {
+    using namespace std::chrono;
+    return duration<double>(system_clock::now().time_since_epoch()).count();
+}
+
+// The database file's identity and age; a change means the room list may have.
+struct FileStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    std::int64_t modifiedNs = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+bool StampOf(const std::string& path, FileStamp& out) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return false;
+    out = {info.st_dev, info.st_ino, info.st_size,
+           static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
+    return true;
+}
+
+// One linked room and when it was last heard.
+struct LinkedRoom {
+    StoredRoom stored;
+    std::unique_ptr<RoomSession> session;
+    std::optional<double> lastHeard;
+};
+
+class Exporter {
+  public:
+    Exporter(const CtlOptions& o, sim::PollReactor& reactor)
+        : options_(o), reactor_(reactor), metrics_(std::make_shared<FleetMetrics>()) {}
+    ~Exporter() { reactor_.StopTimers(this); }
+
+    std::shared_ptr<FleetMetrics> Metrics() const { return metrics_; }
+
+    bool Start(int& code) {
+        std::vector<StoredRoom> rooms;
+        if (!LoadRooms(options_, rooms, code)) return false;
+        StampOf(options_.databasePath, stamp_);
+        Relink(rooms);
+        Publish();
+        reactor_.StartTimer(this, kPublishTimer, kPublishMs, [this] { Publish(); });
+        reactor_.StartTimer(this, kDatabaseTimer, kDatabaseCheckMs, [this] { CheckDatabase(); });
+        return true;
+    }
+
+  private:
+    // Keeps the links of rooms still listed, links new ones and ends the
+    // links of rooms that left the database.
+    void Relink(std::vector<StoredRoom>& rooms) {
+        std::map<std::uint32_t, std::unique_ptr<LinkedRoom>> next;
+        for (StoredRoom& room : rooms) {
+            const std::uint32_t ip = room.ip;
+            auto old = linked_.find(ip);
+            if (old != linked_.end()) {
+                old->second->stored = std::move(room);
+                next.emplace(ip, std::move(old->second));
+                linked_.erase(old);
+                continue;
+            }
+            auto added = std::make_unique<LinkedRoom>();
+            added->stored = std::move(room);
+            added->session = std::make_unique<RoomSession>(reactor_, sink_, added->stored);
+            LinkedRoom* const self = added.get();
+            added->session->SetTrace(
+                [self, ip](Traffic direction, const varna::Endpoint& peer, std::string_view) {
+                    if (direction == Traffic::Received && peer.address == ip) {
+                        self->lastHeard = UnixSeconds();
+                    }
+                });
+            added->session->Connect();
+            next.emplace(ip, std::move(added));
+        }
+        linked_ = std::move(next);
+    }
+
+    void CheckDatabase() {
+        FileStamp now;
+        if (!StampOf(options_.databasePath, now) || now == stamp_) return;
+        std::vector<StoredRoom> rooms;
+        int code = 0;
+        // A window saving at this moment: the old list stays until the next look.
+        if (!LoadRooms(options_, rooms, code)) return;
+        stamp_ = now;
+        Relink(rooms);
+        std::cerr << "varna-ctl: " << options_.databasePath << " changed; " << linked_.size()
+                  << " room(s) linked\n";
+        Publish();
+    }
+
+    void Publish() {
+        std::vector<RoomMetrics> rooms;
+        rooms.reserve(linked_.size());
+        for (const auto& [ip, room] : linked_) rooms.push_back(MetricsOf(*room));
+        metrics_->Update(std::move(rooms));
+    }
+
+    static RoomMetrics MetricsOf(const LinkedRoom& room) {
+        const RoomSession& s = *room.session;
+        const CHost& host = s.Host();
+        RoomMetrics m;
+        m.name = gbk::ToUtf8(room.stored.name);
+        m.address = protocol::FormatIpv4(room.stored.ip);
+        m.up = host.Synced();
+        m.lastSeenSeconds = room.lastHeard;
+        if (s.Log().Seen(std::string(keys::kRegistered))) {
+            m.unitsRegistered = static_cast<int>(host.units.RegisteredUnits().size());
+        }
+        m.unitsPlaced = static_cast<int>(room.stored.units.size());
+        for (const CUnitIcon* unit : host.state.openChannels) m.openMicrophones += unit != nullptr;
+        if (s.Log().Seen(std::string(keys::kVersion)))
+            m.version = EncodeRoomText(host.state.version);
+        if (s.Log().Seen(std::string(keys::kDevMode))) {
+            const bool management = host.state.devMode == kManagementMode;
+            m.mode = management ? "management" : "unit";
+            const std::string_view idKey = management ? keys::kHostId : keys::kUnitId;
+            if (s.Log().Seen(std::string(idKey))) {
+                m.deviceId = std::to_string(management ? host.state.devId : host.state.unitId);
+            }
+        }
+        return m;
+    }
+
+    const CtlOptions& options_;
+    sim::PollReactor& reactor_;
+    StderrSink sink_;
+    std::shared_ptr<FleetMetrics> metrics_;
+    std::map<std::uint32_t, std::unique_ptr<LinkedRoom>> linked_;
+    FileStamp stamp_;
+};
+
+}  // namespace
+
+int RunExporter(const CtlOptions& o) {
+    InstallStopHandler();
+    sim::PollReactor reactor;
+    Exporter exporter(o, reactor);
+    int code = kExitOk;
+    if (!exporter.Start(code)) return code;
+    // The HTTP server binds where it is told and nowhere else.
+    std::unique_ptr<prometheus::Exposer> exposer;
+    try {
+        exposer = std::make_unique<prometheus::Exposer>(o.listen, 2);
+    } catch (const std::exception& e) {
+        return Fail(kExitUsage, "cannot listen on " + o.listen + ": " + e.what());
+    }
+    exposer->RegisterCollectable(exporter.Metrics());
+    std::cerr << "varna-ctl: serving /metrics on " << o.listen << "\n";
+    reactor.Run(StopFlag());
+    return kExitOk;
+}
+
+}  // namespace varna::ctl
