@@ -362,6 +362,7 @@ InputResult CVARNADlg::RouteMouse(MouseEvent event, unsigned flags, Point client
     if (event == MouseEvent::LButtonDown || event == MouseEvent::LButtonDblClk) {
         lastPressedPanel_ = slot;
     }
+    if (event == MouseEvent::Move) pointerSlot_ = slot;
     if (event == MouseEvent::LButtonDown) ClosePopupsOutside(slot);
 
     InputResult result = row->noPanel;
@@ -388,13 +389,35 @@ InputResult CVARNADlg::RouteMouse(MouseEvent event, unsigned flags, Point client
     return result;
 }
 
+bool CVARNADlg::EditHoldsKeys() const {
+    return IsOneOf(captureOwner_, {kAddBarSlot, kSettingsSlot, kCameraSlot, kUnitsSlot});
+}
+
+bool CVARNADlg::RoomListTakesKeys() const {
+    return pointerSlot_ == kRoomListSlot || roomList_.Finding();
+}
+
 InputResult CVARNADlg::OnChar(unsigned code) {
-    if (!IsOneOf(captureOwner_, {kAddBarSlot, kSettingsSlot, kCameraSlot, kUnitsSlot})) {
-        return InputResult::Ignored;
+    if (!EditHoldsKeys()) {
+        if (!RoomListTakesKeys()) return InputResult::Ignored;
+        roomList_.OnChar(code);
+        return InputResult::Delivered;
     }
     panels_[captureOwner_]->OnChar(code);
     DeliverPostedPresses();
     return InputResult::Delivered;
+}
+
+InputResult CVARNADlg::OnNavKey(CRoomList::NavKey key) {
+    if (EditHoldsKeys() || !(RoomListTakesKeys() || lastPressedPanel_ == kRoomListSlot)) {
+        return InputResult::Ignored;
+    }
+    roomList_.OnNavKey(key);
+    return InputResult::Delivered;
+}
+
+bool CVARNADlg::OnEscape() {
+    return !EditHoldsKeys() && roomList_.CloseFind();
 }
 
 InputResult CVARNADlg::OnWheel(int distance) {

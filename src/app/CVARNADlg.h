@@ -101,7 +101,16 @@ class CVARNADlg : public PanelHost,
     int HitTestPanel(Point& p) const;
 
     InputResult OnMouse(MouseEvent event, unsigned flags, Point clientPoint);
+    // Typed characters go to the panel whose edit holds the mouse; with none,
+    // to the room list's find field while the pointer is over the list (or
+    // the field is open).
     InputResult OnChar(unsigned code);
+    // Up, Down, Page Up/Down, Home and End move the room list's selection
+    // while the pointer is over the list, the list was pressed last or its
+    // find field is open.
+    InputResult OnNavKey(CRoomList::NavKey key);
+    // Esc: closes the room list's find field; false when nothing took it.
+    bool OnEscape();
     // Raw wheel distance (one notch = 120).
     InputResult OnWheel(int distance);
     // While a floating window is open the caption and the frame take no
@@ -226,6 +235,9 @@ class CVARNADlg : public PanelHost,
     const SkinSet& Skin() const { return skin_; }
 
   private:
+    // Whether a panel's text edit holds the mouse and with it the keys.
+    bool EditHoldsKeys() const;
+    bool RoomListTakesKeys() const;
     enum class CloseState { Invalid = 0, Open, Closing, Closed };
 
     void OnLevelReadable();
@@ -272,6 +284,7 @@ class CVARNADlg : public PanelHost,
     Rect titleBand_;
     int captureOwner_ = kNoOwner;
     int lastPressedPanel_ = -1;
+    int pointerSlot_ = -1;  // the panel under the pointer at its last move
     int mapWidth_ = 0;
     int mapHeight_ = 0;
     int logoX_ = 0;

@@ -248,10 +248,30 @@ void MainWidget::keyPressEvent(QKeyEvent* event) {
             dlg_.OnChar(kCharBackspace);
             return;
         case Qt::Key_Escape:
-            // Esc never closes: it restores a maximised window and lets go of
-            // the pointer, leaving the capture owner as it is.
+            // Esc first closes the room list's find field. It never closes
+            // the window: it restores a maximised window and lets go of the
+            // pointer, leaving the capture owner as it is.
+            if (dlg_.OnEscape()) return;
             if (isMaximized()) showNormal();
             releaseMouse();
+            return;
+        case Qt::Key_Up:
+            dlg_.OnNavKey(CRoomList::NavKey::Up);
+            return;
+        case Qt::Key_Down:
+            dlg_.OnNavKey(CRoomList::NavKey::Down);
+            return;
+        case Qt::Key_PageUp:
+            dlg_.OnNavKey(CRoomList::NavKey::PageUp);
+            return;
+        case Qt::Key_PageDown:
+            dlg_.OnNavKey(CRoomList::NavKey::PageDown);
+            return;
+        case Qt::Key_Home:
+            dlg_.OnNavKey(CRoomList::NavKey::Home);
+            return;
+        case Qt::Key_End:
+            dlg_.OnNavKey(CRoomList::NavKey::End);
             return;
         default:
             break;

@@ -10,6 +10,7 @@
 #include "platform/Reactor.h"
 #include "protocol/Commands.h"
 #include "protocol/Ipv4.h"
+#include "rooms/RoomFind.h"
 #include "rooms/RoomSelectionTarget.h"
 #include "rooms/ShortenText.h"
 #include "skin/SkinSet.h"
@@ -41,6 +42,16 @@ constexpr int kMenuBottomMarginPx = 60;
 constexpr int kHoverRightMarginPx = 20;
 // The tip's bounds reach far below the list so it never moves up.
 constexpr int kTipExtraHeightPx = 50000;
+// The find field: a strip over the list's last row, inset from the sides.
+constexpr int kFindInsetPx = 6;
+constexpr int kFindHeightPx = 28;
+constexpr int kFindTextLeftPx = 8;
+constexpr Rgb kFindFieldFill{70, 70, 70};
+constexpr Rgb kFindFieldText{200, 200, 200};
+constexpr Rgb kFindNoMatchText{252, 96, 15};
+constexpr unsigned kFirstPrintable = 0x20;
+constexpr unsigned kDeleteChar = 0x7F;
+constexpr std::size_t kMaxFindBytes = 40;
 
 constexpr std::string_view kOnlineIcon = "res/BMP/on line.bmp";
 constexpr std::string_view kOfflineIcon = "res/BMP/off line.bmp";
@@ -80,11 +91,13 @@ void CRoomList::Repaint() {
 
 Rect CRoomList::Layout(const Rect& proposed) {
     const int rows = proposed.Height() / kRowHeightPx;
-    visibleRows_ = rows - 1;
+    // The open find field takes the last row's place.
+    visibleRows_ = std::max(0, rows - 1 - (finding_ ? 1 : 0));
     rect_ = proposed;
     rect_.bottom = proposed.top + kRowHeightPx * rows;
     const int trackHeight = rect_.Height() - kStripTopPx;
-    roomCount_ = RoomCount();
+    Refilter();
+    roomCount_ = ShownCount();
     if (roomCount_ < visibleRows_) {
         visibleRows_ = roomCount_;
         thumbHeightPx_ = trackHeight;
@@ -122,18 +135,20 @@ void CRoomList::Draw(Canvas& canvas, Point origin) {
     }
     DrawRows(canvas, origin, canvas.TextExtent(kTitles[0]).height);
     DrawScrollBar(canvas, origin);
+    if (finding_) DrawFindField(canvas, origin);
     if (menu_.IsVisible()) {
         menu_.Draw(canvas);
     } else if (tip_.Visible()) {
-        const int y = static_cast<int>((hoverRow_ - firstVisibleRow_ + 3.5) * kRowHeightPx);
+        const int y =
+            static_cast<int>((PositionOf(hoverRow_) - firstVisibleRow_ + 3.5) * kRowHeightPx);
         if (y > 0) tip_.Draw(canvas, hoverPoint_.x, y);
     }
 }
 
 void CRoomList::DrawRows(Canvas& canvas, Point origin, int textHeight) {
-    const int shown = std::min(visibleRows_, RoomCount() - firstVisibleRow_);
+    const int shown = std::min(visibleRows_, ShownCount() - firstVisibleRow_);
     for (int k = 0; k < shown; ++k) {
-        const int row = firstVisibleRow_ + k;
+        const int row = ShownRow(firstVisibleRow_ + k);
         const CHost& host = HostAt(row);
         const int ty = origin.y + 60 - textHeight / 2 + kRowHeightPx * k;
         if (skin_ != nullptr) {
@@ -174,8 +189,129 @@ void CRoomList::DrawScrollBar(Canvas& canvas, Point origin) {
 
 int CRoomList::RowAt(int y) const {
     if (y < kRowHeightPx) return -1;
-    const int row = firstVisibleRow_ + (y - kRowHeightPx) / kRowHeightPx;
-    return row < RoomCount() ? row : -1;
+    const int position = firstVisibleRow_ + (y - kRowHeightPx) / kRowHeightPx;
+    if (position - firstVisibleRow_ >= visibleRows_ || position >= ShownCount()) return -1;
+    return ShownRow(position);
+}
+
+void CRoomList::DrawFindField(Canvas& canvas, Point origin) {
+    const int bottom = origin.y + rect_.Height() - kFindInsetPx;
+    const Rect field{origin.x + kFindInsetPx, bottom - kFindHeightPx,
+                     origin.x + rect_.Width() - kScrollStripWidthPx - kFindInsetPx, bottom};
+    canvas.FillRect(field, kFindFieldFill);
+    const std::string text = gbk::FromUtf8("查找: ") + findText_ + "_";
+    const Size extent = canvas.TextExtent(text);
+    const Rgb colour = shown_.empty() ? kFindNoMatchText : kFindFieldText;
+    canvas.TextOut(field.left + kFindTextLeftPx, field.top + (kFindHeightPx - extent.height) / 2,
+                   ShortenToWidth(canvas, text, field.Width() - 2 * kFindTextLeftPx), colour);
+}
+
+void CRoomList::Refilter() {
+    // Half a double-byte character typed so far: the rows stay as they are.
+    std::size_t last = 0;
+    for (std::size_t i = 0; i < findText_.size(); i += gbk::CharLength(findText_, i)) last = i;
+    if (!findText_.empty() && gbk::CharLength(findText_, last) == 1 &&
+        gbk::IsLeadByte(static_cast<unsigned char>(findText_[last]))) {
+        return;
+    }
+    shown_.clear();
+    for (int row = 0; row < RoomCount(); ++row) {
+        const RoomRow& r = rows_[static_cast<std::size_t>(row)];
+        if (RoomMatchesFind(r.host->name, r.address, findText_)) shown_.push_back(row);
+    }
+}
+
+int CRoomList::PositionOf(int row) const {
+    const auto at = std::find(shown_.begin(), shown_.end(), row);
+    return at == shown_.end() ? -1 : static_cast<int>(at - shown_.begin());
+}
+
+void CRoomList::SelectPosition(int position) {
+    if (position < 0 || position >= ShownCount()) return;
+    // Scrolled into view first, so the selection is drawn where it is.
+    if (position < firstVisibleRow_) {
+        ScrollTo(position);
+    } else if (position >= firstVisibleRow_ + visibleRows_) {
+        ScrollTo(position - visibleRows_ + 1);
+    }
+    SelectRoom(ShownRow(position));
+}
+
+void CRoomList::OnChar(unsigned code) {
+    if (code == kCharEnter) {
+        if (finding_ && !shown_.empty()) SelectPosition(0);
+        return;
+    }
+    if (code == kCharBackspace) {
+        if (!finding_) return;
+        if (!findText_.empty()) {
+            findText_.erase(gbk::SnapToCharStart(findText_, findText_.size() - 1));
+        }
+        if (findText_.empty()) {
+            CloseFind();
+            return;
+        }
+    } else if (code >= kFirstPrintable && code != kDeleteChar && code <= 0xFF) {
+        if (findText_.size() >= kMaxFindBytes) return;
+        findText_ += static_cast<char>(code);
+        finding_ = true;
+    } else {
+        return;
+    }
+    firstVisibleRow_ = 0;
+    hoverRow_ = -1;
+    tip_.Hide();
+    Layout(rect_);
+    Repaint();
+}
+
+bool CRoomList::CloseFind() {
+    if (!finding_) return false;
+    finding_ = false;
+    findText_.clear();
+    Layout(rect_);
+    // Every room again, the selection kept and in view.
+    const int position = PositionOf(selectedRow_);
+    if (position >= 0 &&
+        (position < firstVisibleRow_ || position >= firstVisibleRow_ + visibleRows_)) {
+        ScrollTo(position - visibleRows_ / 2);
+    }
+    Repaint();
+    return true;
+}
+
+void CRoomList::OnNavKey(NavKey key) {
+    if (shown_.empty()) return;
+    const int last = ShownCount() - 1;
+    const int page = std::max(1, visibleRows_);
+    const int now = PositionOf(selectedRow_);
+    int next = now;
+    switch (key) {
+        case NavKey::Up:
+            next = now < 0 ? 0 : now - 1;
+            break;
+        case NavKey::Down:
+            next = now + 1;
+            break;
+        case NavKey::PageUp:
+            next = now < 0 ? 0 : now - page;
+            break;
+        case NavKey::PageDown:
+            next = now < 0 ? page - 1 : now + page;
+            break;
+        case NavKey::Home:
+            next = 0;
+            break;
+        case NavKey::End:
+            next = last;
+            break;
+        default:
+            return;
+    }
+    next = std::clamp(next, 0, last);
+    // At an end the selected room is not asked again, as a press on it would.
+    if (next == now) return;
+    SelectPosition(next);
 }
 
 void CRoomList::SelectRoom(int row) {
@@ -237,6 +373,7 @@ void CRoomList::RenameRoom(int row) {
     std::snprintf(title, sizeof title, "主机:%s重命名", AddressAt(row).c_str());
     std::string name = host.name;
     if (dialogs_->AskRename(title, name) == DialogResult::Ok) host.name = name;
+    Layout(rect_);  // the new name may no longer match the find text
     Repaint();
 }
 
@@ -337,7 +474,7 @@ void CRoomList::OnMouseMove(unsigned /*flags*/, Point p) {
 void CRoomList::OnShowTimer() {
     Reactor& timers = host_->TimerReactor();
     timers.StopTimer(this, kShowTipTimer);
-    if (hoverRow_ < 0 || hoverRow_ >= RoomCount()) return;
+    if (hoverRow_ < 0 || hoverRow_ >= RoomCount() || PositionOf(hoverRow_) < 0) return;
     tip_.SetText(gbk::FromUtf8("名称：") + HostAt(hoverRow_).name,
                  Rect{0, 0, rect_.Width(), rect_.Height() + kTipExtraHeightPx});
     tip_.Show();
@@ -479,6 +616,7 @@ bool CRoomList::RekeyRoom(std::string_view oldAddress, std::string_view newAddre
     CHost& moved = *row.host;
     rows_.insert(at, std::move(row));
     selectedRow_ = place;
+    Layout(rect_);
     // Another room was current: the moved one becomes it, as a click would do.
     if (selected != &moved && target_ != nullptr) target_->ShowRoom(&moved);
     hoverRow_ = -1;

@@ -35,6 +35,13 @@ class RoomSelectionTarget;
 //   press outside the open menu   -> menu hidden, then as a press on the list
 //   double-click on a row         -> rename dialog
 //   rest 500 ms on a row          -> name tip for 5000 ms
+//
+// Keys (beyond the pointer): typed text opens a find field at the list's
+// bottom edge and shows only the rooms whose name or address holds it; Enter
+// selects the first of them as a click would, Esc or an emptied field closes
+// it. Up, Down, Page Up, Page Down, Home and End move the selection through
+// the rows shown, as clicks would. Rows are always numbered in rows_ order;
+// "positions" count the rows shown, which are all rows without a find text.
 class CRoomList : public Panel {
   public:
     static constexpr int kRowHeightPx = 40;
@@ -65,6 +72,17 @@ class CRoomList : public Panel {
     void OnMouseMove(unsigned flags, Point p) override;
     void OnRButtonDown(unsigned flags, Point p) override;
     void OnWheel(int distance) override;
+    // Typed characters (GBK bytes; 8 backspace, 9 Enter) for the find field.
+    void OnChar(unsigned code) override;
+    enum class NavKey { Invalid = 0, Up, Down, PageUp, PageDown, Home, End };
+    void OnNavKey(NavKey key);
+    // Esc: closes the find field; false when it was not open.
+    bool CloseFind();
+    bool Finding() const { return finding_; }
+    const std::string& FindText() const { return findText_; }
+    // Rows shown, in list order (all rows unless a find text filters them).
+    int ShownCount() const { return static_cast<int>(shown_.size()); }
+    int ShownRow(int position) const { return shown_[static_cast<std::size_t>(position)]; }
     bool IsPopupVisible() const override { return menu_.IsVisible(); }
     void ClosePopup() override { menu_.Hide(); }
 
@@ -140,6 +158,12 @@ class CRoomList : public Panel {
     void OnHideTimer();
     void DrawRows(Canvas& canvas, Point origin, int textHeight);
     void DrawScrollBar(Canvas& canvas, Point origin);
+    void DrawFindField(Canvas& canvas, Point origin);
+    // Recomputes the rows shown after the rows or the find text changed.
+    void Refilter();
+    // Position of a row among those shown, or -1.
+    int PositionOf(int row) const;
+    void SelectPosition(int position);
 
     Reactor& reactor_;
     MessageSink& messages_;
@@ -153,6 +177,9 @@ class CRoomList : public Panel {
     int thumbHeightPx_ = 0;
     double thumbRatio_ = 0;  // scroll-strip pixels per room
     std::vector<RoomRow> rows_;
+    std::vector<int> shown_;  // rows_ indices shown, in list order
+    bool finding_ = false;
+    std::string findText_;  // GBK
     int firstVisibleRow_ = 0;
     int selectedRow_ = -1;
     bool dragging_ = false;
