@@ -117,7 +117,7 @@ int main(int argc, char** argv) {
         "varna-ctl"};
     app.require_subcommand(1);
     app.fallthrough();  // --db anywhere on the line
-    app.set_version_flag("--version", VARNA_VERSION);
+    app.set_version_flag("--version", std::string("varna-ctl ") + VARNA_VERSION);
     app.add_option("--db", o.databasePath, "the rooms database (here: " + defaultDatabase + ")");
 
     auto waitOption = [&](CLI::App* sub) {
