@@ -26,7 +26,22 @@ foreach(side IN ITEMS 48 128 256)
   install(FILES ${CMAKE_SOURCE_DIR}/packaging/icons/hicolor/${side}x${side}/apps/varna.png
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${side}x${side}/apps)
 endforeach()
+# The README with what it links to, at the same relative places.
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${CMAKE_SOURCE_DIR}/docs/screenshot.png ${CMAKE_SOURCE_DIR}/docs/json-formats.md
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+include(${CMAKE_SOURCE_DIR}/cmake/ManPages.cmake)
+install(FILES ${VARNA_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# Debian keeps a native package's changelog compressed beside its copyright.
+set(changelog ${CMAKE_BINARY_DIR}/packaging/changelog.gz)
+add_custom_command(OUTPUT ${changelog}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/packaging
+  COMMAND ${GZIP} -9n -c ${CMAKE_SOURCE_DIR}/packaging/changelog > ${changelog}
+  DEPENDS ${CMAKE_SOURCE_DIR}/packaging/changelog)
+add_custom_target(varna-changelog ALL DEPENDS ${changelog})
+install(FILES ${changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # The Debian package. Library dependencies are computed from the installed
 # programs and the preview's module (libVLC, libavformat); the preview also needs libVLC's plugins (decoders, X11 video

@@ -153,7 +153,7 @@ ro=$PWD/ro.db
 } | sqlite3 "$ro"
 "$ctl" --db "$ro" snapshot Quiet --wait 0.2 -o snap.json 2>/dev/null
 check "snapshot of a room that does not answer" 5 $?
-echo '{"format":"varna-snapshot","version":2,"room":"Quiet","address":"127.0.0.31","takenAt":"x","values":{},"missing":[]}' >file.json
+echo '{"format":"varna-snapshot","version":2,"room":{"name":"Quiet","address":"127.0.0.31"},"takenAt":"x","values":{},"missing":[]}' >file.json
 echo "not a database" >junk.db
 sqlite3 empty.db "create table other(x)"
 snap() { sha256sum "$1"; stat -c '%s %Y %y' "$1"; }
