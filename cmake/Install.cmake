@@ -52,11 +52,13 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "VARNA")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "Configuration tool for the VARNA conference-discussion system")
+# Lines of the long description stay within 80 columns (Debian policy 5.6.13).
 set(CPACK_PACKAGE_DESCRIPTION
-    "Keeps the list of meeting rooms (central units on the LAN), lays out and \
-controls the microphone units of a room, reads and changes the central unit's \
-parameters, sets up tracking cameras with an RTSP preview and sets the gains \
-of loudspeaker zones. Includes the varna-sim simulator of central units.")
+    "Keeps the list of meeting rooms (central units on the LAN), lays out and\n\
+controls the microphone units of a room, reads and changes the central unit's\n\
+parameters, sets up tracking cameras with an RTSP preview and sets the gains\n\
+of loudspeaker zones. Includes varna-ctl for the command line and the\n\
+varna-sim simulator of central units.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
