@@ -47,7 +47,7 @@ dpkg-deb --extract "$deb" root
 for program in "${programs[@]}"; do
     page=$(zcat "root/usr/share/man/man1/$program.1.gz")
     grep -q "^\.TH \"\?${program^^}\"\? \"\?1\"\?" <<<"$page" || fail "$program.1: no title line"
-    grep -q -- "--help" <<<"$page" || fail "$program.1: the options are missing"
+    grep -qF -- '\-\-help' <<<"$page" || fail "$program.1: the options are missing"
 done
 # Relative links of the installed README point at installed files.
 doc=root/usr/share/doc/varna
