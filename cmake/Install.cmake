@@ -26,7 +26,22 @@ foreach(side IN ITEMS 48 128 256)
   install(FILES ${CMAKE_SOURCE_DIR}/packaging/icons/hicolor/${side}x${side}/apps/varna.png
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${side}x${side}/apps)
 endforeach()
+# The README with what it links to, at the same relative places.
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${CMAKE_SOURCE_DIR}/docs/screenshot.png ${CMAKE_SOURCE_DIR}/docs/json-formats.md
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+include(${CMAKE_SOURCE_DIR}/cmake/ManPages.cmake)
+install(FILES ${VARNA_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# Debian keeps a native package's changelog compressed beside its copyright.
+set(changelog ${CMAKE_BINARY_DIR}/packaging/changelog.gz)
+add_custom_command(OUTPUT ${changelog}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/packaging
+  COMMAND ${GZIP} -9n -c ${CMAKE_SOURCE_DIR}/packaging/changelog > ${changelog}
+  DEPENDS ${CMAKE_SOURCE_DIR}/packaging/changelog)
+add_custom_target(varna-changelog ALL DEPENDS ${changelog})
+install(FILES ${changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # The Debian package. Library dependencies are computed from the installed
 # programs and the preview's module (libVLC, libavformat); the preview also needs libVLC's plugins (decoders, X11 video
@@ -37,11 +52,13 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "VARNA")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "Configuration tool for the VARNA conference-discussion system")
+# Lines of the long description stay within 80 columns (Debian policy 5.6.13).
 set(CPACK_PACKAGE_DESCRIPTION
-    "Keeps the list of meeting rooms (central units on the LAN), lays out and \
-controls the microphone units of a room, reads and changes the central unit's \
-parameters, sets up tracking cameras with an RTSP preview and sets the gains \
-of loudspeaker zones. Includes the varna-sim simulator of central units.")
+    "Keeps the list of meeting rooms (central units on the LAN), lays out and\n\
+controls the microphone units of a room, reads and changes the central unit's\n\
+parameters, sets up tracking cameras with an RTSP preview and sets the gains\n\
+of loudspeaker zones. Includes varna-ctl for the command line and the\n\
+varna-sim simulator of central units.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
 #include <iostream>
 
 #include "CtlExit.h"
@@ -41,8 +42,10 @@ const volatile std::sig_atomic_t* StopFlag() {
     return &stopRequested;
 }
 
-void StderrSink::ShowMessage(std::string_view text, std::string_view caption) {
-    std::cerr << "varna-ctl: " << caption << ": " << text << "\n";
+void StderrSink::ShowMessage(std::string_view text, std::string_view /*caption*/) {
+    // The engine's captions are the window's (Chinese); the texts are English,
+    // like every other line on this stream.
+    std::cerr << "varna-ctl: " << text << "\n";
 }
 
 int Fail(int code, const std::string& message) {
@@ -62,24 +65,85 @@ bool LoadRooms(const CtlOptions& o, std::vector<StoredRoom>& rooms, int& code) {
     }
     StderrSink sink;
     RoomDatabase db(sink, o.databasePath);
-    if (!db.Load([&](StoredRoom&& room) { rooms.push_back(std::move(room)); })) {
-        code = Fail(kExitNoDatabase, "cannot read the database " + o.databasePath);
+    std::string reason;
+    if (!db.LoadReadOnly([&](StoredRoom&& room) { rooms.push_back(std::move(room)); }, reason)) {
+        code = Fail(kExitNoDatabase, "cannot read the database " + o.databasePath + ": " + reason);
         return false;
     }
     return true;
 }
 
-bool FindRoom(const CtlOptions& o, StoredRoom& out, int& code) {
-    std::vector<StoredRoom> rooms;
-    if (!LoadRooms(o, rooms, code)) return false;
-    for (StoredRoom& room : rooms) {
-        if (gbk::ToUtf8(room.name) == o.room || protocol::FormatIpv4(room.ip) == o.room) {
-            out = std::move(room);
+bool PickRoom(const std::vector<StoredRoom>& rooms, const CtlOptions& o, std::size_t& index,
+              int& code) {
+    const StoredRoom* found = nullptr;
+    for (const StoredRoom& room : rooms) {
+        if (protocol::FormatIpv4(room.ip) == o.room) {
+            index = static_cast<std::size_t>(&room - rooms.data());
             return true;
         }
+        if (gbk::ToUtf8(room.name) != o.room) continue;
+        if (found != nullptr) {
+            code = Fail(kExitUnknownRoom,
+                        "two rooms are named \"" + o.room + "\" in " + o.databasePath + ": " +
+                            protocol::FormatIpv4(found->ip) + " and " +
+                            protocol::FormatIpv4(room.ip) + "; give the address instead");
+            return false;
+        }
+        found = &room;
+    }
+    if (found != nullptr) {
+        index = static_cast<std::size_t>(found - rooms.data());
+        return true;
     }
     code = Fail(kExitUnknownRoom, "no room named or at \"" + o.room + "\" in " + o.databasePath);
     return false;
+}
+
+bool FindRoom(const CtlOptions& o, StoredRoom& out, int& code) {
+    std::vector<StoredRoom> rooms;
+    std::size_t index = 0;
+    if (!LoadRooms(o, rooms, code) || !PickRoom(rooms, o, index, code)) return false;
+    out = std::move(rooms[index]);
+    return true;
+}
+
+bool ReadTextArgument(const std::string& path, std::size_t maxBytes, std::string& text,
+                      std::string& error) {
+    std::ifstream file;
+    std::istream* in = &std::cin;
+    if (path != kStandardStream) {
+        file.open(path, std::ios::binary);
+        if (!file) {
+            error = "cannot read " + path;
+            return false;
+        }
+        in = &file;
+    }
+    // One byte past the limit is enough to refuse the input, however large.
+    text.assign(maxBytes + 1, '\0');
+    in->read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in->gcount()));
+    const std::string name = path == kStandardStream ? "standard input" : path;
+    if (in->bad()) {
+        error = "cannot read " + name;
+        return false;
+    }
+    if (text.size() > maxBytes) {
+        error = name + " is larger than " + std::to_string(maxBytes) + " bytes";
+        return false;
+    }
+    return true;
+}
+
+bool ReadSnapshotArgument(const std::string& path, Snapshot& out, std::string& error) {
+    if (path != kStandardStream) return ReadSnapshotFile(path, out, error);
+    std::string text;
+    if (!ReadTextArgument(path, Snapshot::kMaxFileBytes, text, error)) return false;
+    if (!SnapshotFromJson(text, out, error)) {
+        error = "standard input: " + error;
+        return false;
+    }
+    return true;
 }
 
 bool RunUntil(sim::PollReactor& reactor, const std::function<bool()>& done,

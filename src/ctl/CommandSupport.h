@@ -10,6 +10,7 @@
 
 #include "Commands.h"
 #include "RoomSession.h"
+#include "Snapshot.h"
 #include "db/StoredRoom.h"
 #include "platform/MessageSink.h"
 #include "sim/PollReactor.h"
@@ -37,8 +38,22 @@ class StderrSink : public MessageSink {
 int Fail(int code, const std::string& message);
 std::int64_t WaitMs(const CtlOptions& o);
 
+// "-" as a file argument: standard input, or standard output for -o.
+inline constexpr std::string_view kStandardStream = "-";
+
+// Reads the rooms without writing anything into the file; an error (code
+// kExitNoDatabase) for a missing file or one that is no rooms database.
 bool LoadRooms(const CtlOptions& o, std::vector<StoredRoom>& rooms, int& code);
+// o.room by address, else by name; a name two rooms share is an error
+// naming both addresses.
+bool PickRoom(const std::vector<StoredRoom>& rooms, const CtlOptions& o, std::size_t& index,
+              int& code);
 bool FindRoom(const CtlOptions& o, StoredRoom& out, int& code);
+
+// The whole of a file argument ("-": standard input), at most maxBytes.
+bool ReadTextArgument(const std::string& path, std::size_t maxBytes, std::string& text,
+                      std::string& error);
+bool ReadSnapshotArgument(const std::string& path, Snapshot& out, std::string& error);
 
 // Runs the reactor until done() holds (true), the deadline passes or a stop
 // signal comes (false).

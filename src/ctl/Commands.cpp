@@ -1,5 +1,7 @@
 #include "Commands.h"
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -21,6 +23,9 @@ namespace varna::ctl {
 namespace {
 
 constexpr int kManagementMode = 1;
+// status --json; docs/json-formats.md describes every field.
+constexpr const char* kStatusFormatName = "varna-status";
+constexpr int kStatusFormatVersion = 1;
 
 std::string ClockTime() {
     using namespace std::chrono;
@@ -88,7 +93,8 @@ int RunStatus(const CtlOptions& o) {
         },
         reactor.NowMs() + WaitMs(o));
 
-    nlohmann::json list = nlohmann::json::array();
+    Json list = Json::array();
+    bool anyOffline = false;
     for (auto& s : sessions) {
         auto value = [&](std::string_view key) {
             Json v;
@@ -100,17 +106,25 @@ int RunStatus(const CtlOptions& o) {
         entry["name"] = gbk::ToUtf8(s->Room().name);
         entry["address"] = protocol::FormatIpv4(s->Room().ip);
         entry["online"] = s->Host().Synced();
+        anyOffline = anyOffline || !s->Host().Synced();
         entry["version"] = value(keys::kVersion);
         entry["deviceId"] = value(management ? keys::kHostId : keys::kUnitId);
         entry["mode"] = mode.is_null() ? Json() : Json(management ? "management" : "unit");
+        entry["modeNumber"] = mode;
         const Json registered = value(keys::kRegistered);
         entry["registered"] = registered.is_array() ? Json(registered.size()) : Json();
         entry["placed"] = s->Room().units.size();
         list.push_back(entry);
     }
+    const int exitCode = o.failOffline && anyOffline ? kExitOffline : kExitOk;
     if (o.json) {
-        std::cout << list.dump(2, ' ', false, Json::error_handler_t::replace) << "\n";
-        return kExitOk;
+        Json document;
+        document["format"] = kStatusFormatName;
+        document["version"] = kStatusFormatVersion;
+        document["database"] = o.databasePath;
+        document["rooms"] = list;
+        std::cout << document.dump(2, ' ', false, Json::error_handler_t::replace) << "\n";
+        return exitCode;
     }
     auto text = [](const Json& v) {
         if (v.is_null()) return std::string("-");
@@ -125,7 +139,7 @@ int RunStatus(const CtlOptions& o) {
                     text(e["deviceId"]).c_str(), text(e["mode"]).c_str(),
                     text(e["registered"]).c_str(), text(e["placed"]).c_str());
     }
-    return kExitOk;
+    return exitCode;
 }
 
 int RunSnapshot(const CtlOptions& o) {
@@ -137,7 +151,7 @@ int RunSnapshot(const CtlOptions& o) {
     if (!session) return code;
     const Snapshot snapshot = session->TakeSnapshot(UtcTimestamp());
     ReportMissing(snapshot);
-    if (o.output.empty()) {
+    if (o.output.empty() || o.output == kStandardStream) {
         std::cout << SnapshotToJson(snapshot);
         return kExitOk;
     }
@@ -170,13 +184,22 @@ int RunBackup(const CtlOptions& o) {
     }
     RunUntil(
         reactor, [&] { return finished; }, reactor.NowMs() + WaitMs(o) + kRoundMs * 2);
-    if (!written) return Fail(kExitBadFile, finished ? where : "interrupted");
-    std::cout << where << "\n";
+    if (!written) {
+        if (!finished) return Fail(kExitInterrupted, "interrupted; no backup was written");
+        return Fail(kExitBadFile, where);
+    }
     Snapshot saved;
     std::string error;
     if (ReadSnapshotFile(where, saved, error) && !saved.values.count(std::string(keys::kVersion))) {
-        return Fail(kExitOffline, "room did not answer; the backup holds only the placed units");
+        // The window keeps such a file to show what was there; a script is
+        // better served by no file than by one holding only the seat plan.
+        std::remove(where.c_str());
+        const std::string folder = where.substr(0, where.rfind('/'));
+        ::rmdir(folder.c_str());  // only when this left it empty
+        return Fail(kExitOffline, "room \"" + o.room + "\" (" + protocol::FormatIpv4(room.ip) +
+                                      ") did not answer; no backup was written");
     }
+    std::cout << where << "\n";
     ReportMissing(saved);
     return kExitOk;
 }
@@ -185,7 +208,7 @@ int RunDiff(const CtlOptions& o) {
     InstallStopHandler();
     Snapshot file;
     std::string error;
-    if (!ReadSnapshotFile(o.file, file, error)) return Fail(kExitBadFile, error);
+    if (!ReadSnapshotArgument(o.file, file, error)) return Fail(kExitBadFile, error);
     sim::PollReactor reactor;
     StderrSink sink;
     int code = kExitOk;
@@ -223,8 +246,13 @@ int RunSend(const CtlOptions& o) {
         link.Send(o.noNewline || line.ends_with("\r\n") ? line : line + "\r\n");
     }
     RunUntil(
-        reactor, [] { return false; }, reactor.NowMs() + o.sendWaitMs);
-    if (replies == 0) std::cerr << "varna-ctl: no reply\n";
+        reactor, [] { return false; },
+        reactor.NowMs() + static_cast<std::int64_t>(o.sendWaitSeconds * 1000));
+    if (StopRequested()) return kExitInterrupted;
+    if (replies == 0) {
+        return Fail(kExitOffline,
+                    "no reply from \"" + o.room + "\" (" + protocol::FormatIpv4(room.ip) + ")");
+    }
     return kExitOk;
 }
 

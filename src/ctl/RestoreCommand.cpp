@@ -363,7 +363,7 @@ int RunRestore(const CtlOptions& o) {
     InstallStopHandler();
     Snapshot file;
     std::string error;
-    if (!ReadSnapshotFile(o.file, file, error)) return Fail(kExitBadFile, error);
+    if (!ReadSnapshotArgument(o.file, file, error)) return Fail(kExitBadFile, error);
     if (!CheckFile(file, error)) {
         return Fail(kExitBadFile, o.file + ": " + error + "; nothing was sent");
     }

@@ -23,6 +23,8 @@ constexpr const char* kCreateHostTable =
 constexpr const char* kCreateUnitTable =
     "create table if not exists Unit(IP integer NOT NULL,name text,ID integer NOT NULL,x "
     "integer,y integer,type integer)";
+constexpr const char* kHasTables =
+    "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN ('host', 'Unit')";
 constexpr const char* kSelectHosts = "SELECT name, IP FROM host";
 constexpr const char* kSelectUnitsOfHost =
     "SELECT IP, name ,ID ,x ,y ,type FROM Unit WHERE IP = ?1";
@@ -228,6 +230,34 @@ bool RoomDatabase::Load(const RoomReceiver& receiver) {
         WarnOnce(path_, damage);
     }
     // The file is closed before the rooms go out: creating them opens links.
+    for (StoredRoom& room : rooms) receiver(std::move(room));
+    return true;
+}
+
+bool RoomDatabase::LoadReadOnly(const RoomReceiver& receiver, std::string& reason) {
+    constexpr int kTableCount = 2;
+    std::vector<StoredRoom> rooms;
+    {
+        SqliteConnection connection;
+        if (!connection.OpenReadOnly(path_)) {
+            reason = std::string("cannot open it: ") + sqlite3_errstr(connection.LastErrorCode());
+            return false;
+        }
+        // A file that is no database fails here, at its first read.
+        SqliteStatement tables(connection, kHasTables);
+        if (!tables.IsValid() || tables.Step() != StepResult::Row) {
+            reason = "it is not a database (" +
+                     std::string(sqlite3_errstr(connection.LastErrorCode())) + ")";
+            return false;
+        }
+        if (tables.ColumnInt(0) != kTableCount) {
+            reason = "it holds no rooms table (host and Unit)";
+            return false;
+        }
+        LoadDamage damage;
+        rooms = ReadRooms(connection, damage);
+        WarnOnce(path_, damage);
+    }
     for (StoredRoom& room : rooms) receiver(std::move(room));
     return true;
 }

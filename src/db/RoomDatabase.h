@@ -26,6 +26,12 @@ class RoomDatabase {
     // room with its units to `receiver`. False after an error message.
     bool Load(const RoomReceiver& receiver);
 
+    // For readers that must leave the file as it is: opens it read-only,
+    // creates nothing and shows no message. False with `reason` (plain
+    // English) when the file is missing, is no SQLite file or lacks the
+    // rooms table.
+    bool LoadReadOnly(const RoomReceiver& receiver, std::string& reason);
+
     // Replaces the file's rooms and units with `rooms` (room list order, units
     // in map list order) in one transaction: on any failure the previous
     // content stays and false is returned, without a message; `reason` (when

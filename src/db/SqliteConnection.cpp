@@ -17,6 +17,12 @@ bool SqliteConnection::Open(const std::string& path) {
     return openCode_ == SQLITE_OK;
 }
 
+bool SqliteConnection::OpenReadOnly(const std::string& path) {
+    Close();
+    openCode_ = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr);
+    return openCode_ == SQLITE_OK;
+}
+
 void SqliteConnection::Close() {
     if (db_ != nullptr) sqlite3_close_v2(db_);
     db_ = nullptr;

@@ -16,6 +16,8 @@ class SqliteConnection {
 
     // Opens the file for reading and writing, creating it when missing.
     bool Open(const std::string& path);
+    // Opens an existing file for reading only: nothing is created or written.
+    bool OpenReadOnly(const std::string& path);
     void Close();
     // Runs SQL that returns no rows.
     bool Exec(const char* sql);

@@ -26,6 +26,7 @@ std::string UsageText() {
            "  --version-text TEXT   firmware version the units report (any bytes, GBK too)\n"
            "  --verbose             print every line received\n"
            "  --help                this text\n"
+           "  --version             the version of varna-sim\n"
            "\n"
            "Stop with Ctrl-C. SIGUSR1 silences every unit; the next SIGUSR1 brings them back.\n";
 }
@@ -43,6 +44,10 @@ bool ParseCommandLine(const std::vector<std::string>& args, SimOptions& options,
         const std::string& option = args[i];
         if (option == "--help" || option == "-h") {
             action = CommandAction::Help;
+            return true;
+        }
+        if (option == "--version") {
+            action = CommandAction::Version;
             return true;
         }
         if (option == "--multicast") {

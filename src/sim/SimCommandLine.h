@@ -7,7 +7,7 @@
 
 namespace varna::sim {
 
-enum class CommandAction { Invalid = 0, Run, Help };
+enum class CommandAction { Invalid = 0, Run, Help, Version };
 
 // Reads varna-sim's arguments (without the program name). On failure error
 // says which argument was wrong.

@@ -65,6 +65,10 @@ int main(int argc, char** argv) {
         std::cout << UsageText();
         return 0;
     }
+    if (action == CommandAction::Version) {
+        std::cout << "varna-sim " << VARNA_VERSION << "\n";
+        return 0;
+    }
     InstallStopHandlers();
     RaiseDescriptorLimit();
     PollReactor reactor;

@@ -64,6 +64,8 @@ for a in 127.0.0.19 127.0.0.20 127.0.0.21; do
 done
 grep -q "Room 1 *127.0.0.2 *online *VARNA-SIM.* 50001 *management *6 *0" status.txt ||
     fail "status: room 1's line: $(grep 'Room 1 ' status.txt)"
+"$ctl" --db status.db status --fail-offline >/dev/null
+check "status --fail-offline with offline rooms" 5 $?
 
 echo "--- snapshot, four changes, diff, restore"
 "$ctl" snapshot 一号会议室 -o first.json
@@ -167,12 +169,13 @@ grep -q 'restored: network.ip = "127.0.0.2"' back.txt || fail "not moved back: $
 "$ctl" snapshot 127.0.0.2 -o back.json
 grep -q '"network.ip": "127.0.0.2"' back.json || fail "room not back at 127.0.0.2"
 
-# A room that does not answer still gets its file, every value listed missing.
+# A room that does not answer leaves no file for a script to mistake for a backup.
 "$ctl" backup Silent --wait 1 >silent_backup.txt 2>/dev/null
 check "backup of a silent room" 5 $?
-silent=$(cat silent_backup.txt)
-grep -q '"units.registered"' "$silent" && grep -q '"values": {}' "$silent" ||
-    fail "silent room's backup: $(head -c 300 "$silent")"
+check "backup of a silent room: output" "" "$(cat silent_backup.txt)"
+check "backup of a silent room: files" "" "$(ls backups | grep '^127.0.0.19-')"
+"$ctl" send Silent sys-g-ack --wait 0.5 >/dev/null 2>&1
+check "send to a silent room" 5 $?
 
 echo "--- files that must not reach a room: refused before anything is sent"
 received() { sleep 0.3; grep -c ' < ' sim_a.log; }

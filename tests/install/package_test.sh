@@ -2,7 +2,8 @@
 # The Debian package of the build tree, made by CPack into a scratch folder:
 # its control data names the library dependencies dpkg-shlibdeps computed
 # (the preview's come from its module, not from the tool) and libVLC's
-# plugins, and it holds the installed files.
+# plugins, it holds the installed files with a manual page per program, its
+# README links only to files it holds, and lintian finds nothing to report.
 #   package_test.sh <build dir> <project version>
 set -euo pipefail
 build=$(readlink -f "$1")
@@ -28,13 +29,39 @@ done
 [ -n "$(dpkg-deb --field "$deb" Maintainer)" ] || fail "no maintainer"
 contents=$(dpkg-deb --contents "$deb" | awk '{print $6}')
 libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:[A-Z]*=//p' "$build/CMakeCache.txt")
-files=(usr/bin/varna usr/bin/varna-sim usr/bin/varna-launcher usr/${libdir:-lib}/varna/libvarna-video.so
+programs=(varna varna-sim varna-launcher)
+[ -e "$build/bin/varna-ctl" ] && programs+=(varna-ctl)
+files=(usr/${libdir:-lib}/varna/libvarna-video.so
     usr/share/applications/varna.desktop usr/share/doc/varna/README.md
+    usr/share/doc/varna/copyright usr/share/doc/varna/changelog.gz
     usr/share/icons/hicolor/48x48/apps/varna.png usr/share/icons/hicolor/128x128/apps/varna.png
     usr/share/icons/hicolor/256x256/apps/varna.png)
-[ -e "$build/bin/varna-ctl" ] && files+=(usr/bin/varna-ctl)
+for program in "${programs[@]}"; do
+    files+=("usr/bin/$program" "usr/share/man/man1/$program.1.gz")
+done
 for file in "${files[@]}"; do
     grep -qx "\./$file" <<<"$contents" || fail "the package lacks $file"
 done
-echo "ok: $(basename "$deb") version $version, $(stat -c %s "$deb") bytes"
+
+dpkg-deb --extract "$deb" root
+for program in "${programs[@]}"; do
+    page=$(zcat "root/usr/share/man/man1/$program.1.gz")
+    grep -q "^\.TH \"\?${program^^}\"\? \"\?1\"\?" <<<"$page" || fail "$program.1: no title line"
+    grep -qF -- '\-\-help' <<<"$page" || fail "$program.1: the options are missing"
+done
+# Relative links of the installed README point at installed files.
+doc=root/usr/share/doc/varna
+while read -r target; do
+    [ -e "$doc/$target" ] || fail "README links to $target, which is not installed"
+done < <(grep -o '](\([^)#:]*\))' "$doc/README.md" | sed 's/^](\(.*\))$/\1/')
+version_line=$(zcat "$doc/changelog.gz" | head -n 1)
+[[ "$version_line" == "varna ($want_version) "* ]] || fail "changelog starts with: $version_line"
+
+# No error and no warning; informational tags are shown, not failed on.
+# Overrides, where the package has any, carry their reasons.
+lintian --display-info --fail-on error,warning "$deb" >lintian.txt 2>&1 ||
+    fail "lintian: $(cat lintian.txt)"
+! grep -q '^[EW]: ' lintian.txt || fail "lintian: $(cat lintian.txt)"
+cat lintian.txt
+echo "ok: $(basename "$deb") version $version, $(stat -c %s "$deb") bytes, lintian clean"
 echo "  Depends: $depends"

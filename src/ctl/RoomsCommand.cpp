@@ -1,0 +1,269 @@
+// varna-ctl rooms: the rooms database without the window. Writes go through
+// the window's own save (RoomDatabase::Save) and follow the add window's
+// rules; while a window holds the file nothing is written, because the
+// window saves its own list over the file at close.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <set>
+
+#include "CommandSupport.h"
+#include "Commands.h"
+#include "CtlExit.h"
+#include "DataFolder.h"
+#include "RoomCsv.h"
+#include "ValueCatalog.h"
+#include "db/DatabaseLock.h"
+#include "db/RoomDatabase.h"
+#include "platform/Gbk.h"
+#include "protocol/Ipv4.h"
+
+namespace varna::ctl {
+
+namespace {
+
+// rooms list --json; docs/json-formats.md describes every field.
+constexpr const char* kRoomsFormatName = "varna-rooms";
+constexpr int kRoomsFormatVersion = 1;
+// What the add window names a room left without a name.
+constexpr const char* kUnnamedRoom = "未命名";
+constexpr std::size_t kMaxCsvBytes = 16 * 1024 * 1024;
+
+// A room to add, checked: name in GBK, address in network order.
+struct NewRoom {
+    std::string gbkName;
+    std::uint32_t ip = 0;
+    std::string where;  // "line 3: " for an imported row, else empty
+};
+
+// Four decimal numbers 0 to 255, as the add window takes them (digits and
+// dots only; "010" is ten, never octal).
+bool ReadAddress(const std::string& text, std::uint32_t& ip) {
+    if (!IsAddressText(text)) return false;
+    int parts[4] = {};
+    if (std::sscanf(text.c_str(), "%d.%d.%d.%d", &parts[0], &parts[1], &parts[2], &parts[3]) != 4) {
+        return false;
+    }
+    ip = protocol::MakeIpv4(parts[0], parts[1], parts[2], parts[3]);
+    return true;
+}
+
+bool CheckNewRoom(const std::string& name, const std::string& address, NewRoom& out,
+                  std::string& error) {
+    if (!ReadAddress(address, out.ip)) {
+        error = out.where + "\"" + address +
+                "\" is no address: four numbers from 0 to 255 with dots, like 192.168.1.20";
+        return false;
+    }
+    const std::string utf8 = name.empty() ? kUnnamedRoom : name;
+    std::string reason;
+    if (!CheckNameText(utf8, reason)) {
+        error = out.where + "the name \"" + utf8 + "\": " + reason;
+        return false;
+    }
+    out.gbkName = gbk::FromUtf8(utf8);
+    return true;
+}
+
+std::string Address(const StoredRoom& room) {
+    return protocol::FormatIpv4(room.ip);
+}
+
+// The window lists rooms by address text and saves them in that order.
+void SortByAddressText(std::vector<StoredRoom>& rooms) {
+    std::stable_sort(rooms.begin(), rooms.end(), [](const StoredRoom& a, const StoredRoom& b) {
+        return Address(a) < Address(b);
+    });
+}
+
+// Rows sharing an address become one room, as the window's list makes them:
+// the later name in name order wins, the units are the first row's.
+void MergeSharedAddresses(std::vector<StoredRoom>& rooms) {
+    std::vector<StoredRoom> merged;
+    for (StoredRoom& room : rooms) {
+        const auto same = std::find_if(merged.begin(), merged.end(),
+                                       [&](const StoredRoom& r) { return r.ip == room.ip; });
+        if (same == merged.end()) {
+            merged.push_back(std::move(room));
+        } else {
+            same->name = room.name;
+        }
+    }
+    rooms = std::move(merged);
+}
+
+// Adds checked rooms: no address twice, no name twice (varna-ctl finds rooms
+// by name). Every clash is reported; nothing is added when there is one.
+bool AddRooms(std::vector<StoredRoom>& rooms, const std::vector<NewRoom>& added) {
+    bool ok = true;
+    std::vector<StoredRoom> all = rooms;
+    for (const NewRoom& room : added) {
+        const std::string name = gbk::ToUtf8(room.gbkName);
+        const std::string address = protocol::FormatIpv4(room.ip);
+        for (const StoredRoom& other : all) {
+            if (other.ip == room.ip) {
+                Fail(kExitUsage, room.where + "a room at " + address + " is already there (\"" +
+                                     gbk::ToUtf8(other.name) + "\")");
+                ok = false;
+            } else if (other.name == room.gbkName) {
+                Fail(kExitUsage, room.where + "two rooms would be named \"" + name +
+                                     "\": " + Address(other) + " and " + address);
+                ok = false;
+            }
+        }
+        all.push_back({room.gbkName, room.ip, {}});
+    }
+    if (ok) rooms = std::move(all);
+    return ok;
+}
+
+// Loads the rooms, lets change edit them and saves them, holding the
+// window's lock throughout. A missing file is created only when
+// createMissing (adding to an empty list) and change succeeds.
+using RoomsChange = std::function<int(std::vector<StoredRoom>& rooms)>;
+
+int ChangeRooms(const CtlOptions& o, bool createMissing, const RoomsChange& change) {
+    struct stat info {};
+    const bool exists = ::stat(o.databasePath.c_str(), &info) == 0;
+    if (!exists && !createMissing) {
+        return Fail(kExitNoDatabase, "database " + o.databasePath + " not found (use --db PATH)");
+    }
+    DatabaseLock lock(o.databasePath);
+    std::vector<StoredRoom> rooms;
+    if (exists) {
+        if (!lock.TryHold()) {
+            return Fail(kExitDatabaseHeld, "a window holds " + o.databasePath +
+                                               " and saves its own rooms over it at close; "
+                                               "close the window first; nothing was changed");
+        }
+        int code = kExitOk;
+        if (!LoadRooms(o, rooms, code)) return code;
+        MergeSharedAddresses(rooms);
+    }
+    if (const int code = change(rooms); code != kExitOk) return code;
+    if (!exists && !MakeParentFolders(o.databasePath)) {
+        return Fail(kExitNoDatabase, "cannot create the folder of " + o.databasePath);
+    }
+    SortByAddressText(rooms);
+    StderrSink sink;
+    RoomDatabase db(sink, o.databasePath);
+    std::string reason;
+    if (!db.Save(rooms, &reason)) {
+        return Fail(kExitNoDatabase, "cannot write " + o.databasePath + "; nothing was changed");
+    }
+    return kExitOk;
+}
+
+}  // namespace
+
+int RunRoomsList(const CtlOptions& o) {
+    std::vector<StoredRoom> rooms;
+    int code = kExitOk;
+    if (!LoadRooms(o, rooms, code)) return code;
+    if (o.json) {
+        Json list = Json::array();
+        for (const StoredRoom& room : rooms) {
+            list.push_back({{"name", gbk::ToUtf8(room.name)},
+                            {"address", Address(room)},
+                            {"placed", room.units.size()}});
+        }
+        const Json document = {{"format", kRoomsFormatName},
+                               {"version", kRoomsFormatVersion},
+                               {"database", o.databasePath},
+                               {"rooms", list}};
+        std::cout << document.dump(2, ' ', false, Json::error_handler_t::replace) << "\n";
+        return kExitOk;
+    }
+    std::printf("%-15s %6s  %s\n", "ADDRESS", "PLACED", "ROOM");
+    for (const StoredRoom& room : rooms) {
+        std::printf("%-15s %6zu  %s\n", Address(room).c_str(), room.units.size(),
+                    gbk::ToUtf8(room.name).c_str());
+    }
+    return kExitOk;
+}
+
+int RunRoomsAdd(const CtlOptions& o) {
+    NewRoom room;
+    std::string error;
+    if (!CheckNewRoom(o.name, o.address, room, error)) return Fail(kExitUsage, error);
+    const int code = ChangeRooms(o, true, [&](std::vector<StoredRoom>& rooms) {
+        return AddRooms(rooms, {room}) ? kExitOk : kExitUsage;
+    });
+    if (code == kExitOk) {
+        std::cout << "added \"" << gbk::ToUtf8(room.gbkName) << "\" at "
+                  << protocol::FormatIpv4(room.ip) << " to " << o.databasePath << "\n";
+    }
+    return code;
+}
+
+int RunRoomsRemove(const CtlOptions& o) {
+    std::string removed;
+    const int code = ChangeRooms(o, false, [&](std::vector<StoredRoom>& rooms) {
+        std::size_t index = 0;
+        int pickCode = kExitOk;
+        if (!PickRoom(rooms, o, index, pickCode)) return pickCode;
+        removed = "\"" + gbk::ToUtf8(rooms[index].name) + "\" at " + Address(rooms[index]);
+        if (!rooms[index].units.empty()) {
+            removed += " with its " + std::to_string(rooms[index].units.size()) + " placed unit(s)";
+        }
+        rooms.erase(rooms.begin() + static_cast<std::ptrdiff_t>(index));
+        return static_cast<int>(kExitOk);
+    });
+    if (code == kExitOk) std::cout << "removed " << removed << " from " << o.databasePath << "\n";
+    return code;
+}
+
+int RunRoomsImport(const CtlOptions& o) {
+    std::string text;
+    std::string error;
+    if (!ReadTextArgument(o.file, kMaxCsvBytes, text, error)) return Fail(kExitBadFile, error);
+    const std::string source = o.file == kStandardStream ? "standard input" : o.file;
+    std::vector<CsvRoom> rows;
+    if (!ReadRoomCsv(text, rows, error)) return Fail(kExitBadFile, source + ": " + error);
+    std::vector<NewRoom> added;
+    bool ok = true;
+    for (const CsvRoom& row : rows) {
+        NewRoom room;
+        room.where = source + ": line " + std::to_string(row.line) + ": ";
+        if (CheckNewRoom(row.name, row.address, room, error)) {
+            added.push_back(room);
+        } else {
+            Fail(kExitBadFile, error);
+            ok = false;
+        }
+    }
+    if (!ok) return Fail(kExitBadFile, "nothing was imported");
+    const int code = ChangeRooms(o, true, [&](std::vector<StoredRoom>& rooms) {
+        if (AddRooms(rooms, added)) return static_cast<int>(kExitOk);
+        return Fail(kExitBadFile, "nothing was imported");
+    });
+    if (code == kExitOk) {
+        std::cout << "imported " << added.size() << " room(s) into " << o.databasePath << "\n";
+    }
+    return code;
+}
+
+int RunRoomsExport(const CtlOptions& o) {
+    std::vector<StoredRoom> rooms;
+    int code = kExitOk;
+    if (!LoadRooms(o, rooms, code)) return code;
+    std::string text = std::string(kRoomCsvHeader) + "\n";
+    for (const StoredRoom& room : rooms) {
+        text += CsvField(gbk::ToUtf8(room.name)) + "," + Address(room) + "\n";
+    }
+    if (o.output.empty() || o.output == kStandardStream) {
+        std::cout << text;
+        return kExitOk;
+    }
+    std::ofstream file(o.output, std::ios::binary | std::ios::trunc);
+    file << text;
+    file.flush();
+    if (!file) return Fail(kExitBadFile, "cannot write " + o.output);
+    return kExitOk;
+}
+
+}  // namespace varna::ctl
