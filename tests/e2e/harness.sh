@@ -25,6 +25,9 @@ trap 'exit 1' HUP INT TERM
 
 fail() {
     echo "FAIL: $*" >&2
+    # What the screen showed when the step gave up, beside the scratch directories.
+    import -window root "../failed_$prefix.png" 2>/dev/null &&
+        echo "--- screen at the failure: $(dirname "$work")/failed_$prefix.png" >&2
     echo "--- simulator log (tail)" >&2
     tail -n 20 sim.log >&2 || true
     echo "--- tool stderr" >&2
