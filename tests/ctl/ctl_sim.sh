@@ -223,6 +223,14 @@ kill -INT $restore_pid
 wait $restore_pid
 check "restore interrupted while reading" 9 $?
 logged_all 127.0.0.42 sim_e.log
+# The next restore may get the same local port: the answers still owed to the
+# interrupted one must be out first, or it would count them as its own. They
+# leave in order, so they are out once the slow room answered a question of ours.
+exec 3<>/dev/udp/127.0.0.42/6000
+printf 'sys-g-ack\r\n' >&3
+[ -n "$(timeout "$wait_seconds" dd bs=2048 count=1 <&3 2>/dev/null)" ] ||
+    fail "the slow room did not answer (waited ${wait_seconds} s)"
+exec 3<&-
 check "set lines at the slow room" 0 "$(grep -E '< [a-z]+-s-' sim_e.log | grep -vc -- '-s-reqsync-')"
 "$ctl" restore Slow slow_changed.json --wait 1.5 >slow_short.txt 2>&1
 rc=$?

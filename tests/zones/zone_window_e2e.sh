@@ -58,7 +58,7 @@ wait_until "the zone's gains set" sim_heard 127.0.0.2 "pxm-s-psvol-3,65535,0,0,0
 ask_simulator() {
     exec 3<>/dev/udp/127.0.0.2/6000
     printf '%s\r\n' "$1" >&3
-    timeout "$wait_seconds" dd bs=2048 count=1 <&3 2>/dev/null | tr -d '\r'
+    timeout 3 dd bs=2048 count=1 <&3 2>/dev/null | tr -d '\r'
     exec 3<&-
 }
 held=$(ask_simulator "pxm-g-psvol-3,65535")
