@@ -2,6 +2,14 @@
 #   NETNS     runs the test inside a private network namespace (multicast)
 #   DISPLAY   runs the test under its own Xvfb (real windows)
 #   OFFSCREEN runs the test with Qt's offscreen platform (panels, images)
+# TIMEOUT (seconds) is what a plain build needs at most on a loaded machine; a
+# sanitizer build is several times slower, so its bounds are scaled.
+if(VARNA_SANITIZE)
+  set(VARNA_TIMEOUT_SCALE 4)
+else()
+  set(VARNA_TIMEOUT_SCALE 1)
+endif()
+
 # One CTest entry per test binary; the working directory is a scratch folder
 # of its own so that files such as demodb.db never collide.
 function(varna_add_gtest target)
@@ -24,11 +32,11 @@ function(varna_add_gtest target)
     list(APPEND env "QT_QPA_PLATFORM=offscreen")
   endif()
   set_tests_properties(${target} PROPERTIES ENVIRONMENT "${env}")
-  if(ARG_TIMEOUT)
-    set_tests_properties(${target} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
-  else()
-    set_tests_properties(${target} PROPERTIES TIMEOUT 300)
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
   endif()
+  math(EXPR timeout "${ARG_TIMEOUT} * ${VARNA_TIMEOUT_SCALE}")
+  set_tests_properties(${target} PROPERTIES TIMEOUT ${timeout})
 endfunction()
 
 # varna_add_e2e(<name> <script>): the real program under its own Xvfb, inside a
@@ -43,6 +51,9 @@ function(varna_add_e2e name script)
     COMMAND ${CMAKE_SOURCE_DIR}/scripts/netns ${CMAKE_SOURCE_DIR}/scripts/with-xvfb
             ${script} $<TARGET_FILE:varna> $<TARGET_FILE:varna-sim>
     WORKING_DIRECTORY ${workdir})
-  set_tests_properties(${name} PROPERTIES TIMEOUT 120
+  # Each step of a script waits for its own condition with its own deadline
+  # (tests/e2e/waits.sh); this bounds the whole script.
+  math(EXPR timeout "300 * ${VARNA_TIMEOUT_SCALE}")
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${timeout}
     ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp")
 endfunction()

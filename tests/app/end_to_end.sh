@@ -42,7 +42,7 @@ restored() { ! minimised; }
 xdotool windowminimize "$window"
 wait_until "minimised" minimised
 
-timeout 20 "$varna" 2>>varna.err || fail "second start did not exit cleanly"
+timeout "$wait_seconds" "$varna" 2>>varna.err || fail "second start did not exit cleanly"
 kill -0 "$tool" 2>/dev/null || fail "the first copy ended"
 has_one_window || fail "$(window_count) windows after a second start"
 wait_until "the first copy's window restored" restored

@@ -25,8 +25,7 @@ for signal in TERM INT HUP; do
     wait_until "the main window" has_one_window
     wait_until "handshake" sim_heard 127.0.0.2 "sys-s-reqsync-1"
     kill -s "$signal" "$tool"
-    for _ in $(seq 200); do kill -0 "$tool" 2>/dev/null || break; sleep 0.05; done
-    kill -0 "$tool" 2>/dev/null && fail "SIG$signal did not end the tool"
+    wait_until "the tool to end after SIG$signal" process_ended "$tool"
     status=0
     wait "$tool" || status=$?
     [ "$status" = 0 ] || fail "SIG$signal: exit status $status"

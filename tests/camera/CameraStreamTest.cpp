@@ -101,8 +101,9 @@ class CameraStreamTest : public ::testing::Test {
             std::this_thread::sleep_for(5ms);
         } while (std::chrono::steady_clock::now() < end);
     }
-    // Pumps events until the condition holds (generous bound, not a timing check).
-    bool PumpUntil(const std::function<bool()>& condition, std::chrono::seconds bound = 20s) {
+    // Pumps events until the condition holds. The bound is generous (a sanitizer
+    // build on a loaded machine) and never a timing check.
+    bool PumpUntil(const std::function<bool()>& condition, std::chrono::seconds bound = 90s) {
         const auto end = std::chrono::steady_clock::now() + bound;
         while (std::chrono::steady_clock::now() < end) {
             if (condition()) return true;

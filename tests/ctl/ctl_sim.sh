@@ -13,6 +13,8 @@ check() { # check DESCRIPTION EXPECTED ACTUAL
     [ "$2" = "$3" ] || fail "$1: expected [$2], got [$3]"
 }
 
+source "$(cd "$(dirname "$0")" && pwd)/../e2e/waits.sh"
+
 rm -rf ./* 2>/dev/null
 pids=()
 cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; wait 2>/dev/null; }
@@ -46,8 +48,16 @@ create table Unit(IP integer NOT NULL,name text,ID integer NOT NULL,x integer,y 
 "$sim" --rooms 1 --first-ip 127.0.0.42 --mics 4 --delay 400 --verbose \
     --version-text $'V2.1 \xbb\xe1\xd2\xe9\\' >sim_e.log 2>&1 & pids+=($!)
 for log in sim_a.log sim_b.log sim_c.log sim_d.log sim_e.log; do
-    for _ in $(seq 50); do grep -q running "$log" && break; sleep 0.1; done
+    wait_until "the simulator logging to $log running" file_has "$log" running
 done
+# Everything sent to a verbose simulator's unit before this call is in its log
+# once a line of our own, sent after it, is: it logs what it receives in order.
+marks=0
+logged_all() { # logged_all ADDRESS LOG
+    marks=$((marks + 1))
+    printf 'ctl-mark-%s\r\n' "$marks" >"/dev/udp/$1/6000"
+    wait_until "$2 to show what $1 received" file_has "$2" "< ctl-mark-$marks\$"
+}
 
 values() { grep -v '"takenAt"' "$1"; }  # a snapshot without its time stamp
 # Set lines the simulator received, apart from switching reports on and off.
@@ -84,7 +94,7 @@ before=$(set_lines)
 "$ctl" restore 127.0.0.2 first.json --dry-run >dry.txt
 check "dry run exit" 0 $?
 check "dry run lines" 4 "$(grep -c '^would send' dry.txt)"
-sleep 0.3  # the simulator logs what it received every 100 ms
+logged_all 127.0.0.2 sim_a.log
 check "set lines sent by the dry run" "$before" "$(set_lines)"
 "$ctl" diff 127.0.0.2 first.json >diff2.txt
 check "room after the dry run" "$(cat diff.txt)" "$(cat diff2.txt)"
@@ -178,7 +188,7 @@ check "backup of a silent room: files" "" "$(ls backups | grep '^127.0.0.19-')"
 check "send to a silent room" 5 $?
 
 echo "--- files that must not reach a room: refused before anything is sent"
-received() { sleep 0.3; grep -c ' < ' sim_a.log; }
+received() { logged_all 127.0.0.2 sim_a.log; grep ' < ' sim_a.log | grep -vc ctl-mark; }
 bad_value() { # bad_value NAME SED-EXPRESSION
     sed "$2" first.json >"bad_$1.json"
     before=$(received)
@@ -206,13 +216,24 @@ echo "--- a signal while the room is read sends nothing"
 "$ctl" snapshot Slow -o slow.json --wait 20
 check "snapshot of the slow room" 0 $?
 sed 's/"meeting.micMax": [0-9]*/"meeting.micMax": 7/' slow.json >slow_changed.json
+reads=$(grep -c -- '-g-' sim_e.log)
 "$ctl" restore Slow slow_changed.json --wait 20 >slow_int.txt 2>&1 &
 restore_pid=$!
-sleep 1.2
+# Each answer comes 400 ms late: the restore is still reading once the first
+# of its questions arrived.
+wait_until "the restore's first question at the slow room" lines_more_than sim_e.log -g- "$reads"
 kill -INT $restore_pid
 wait $restore_pid
 check "restore interrupted while reading" 9 $?
-sleep 0.5
+logged_all 127.0.0.42 sim_e.log
+# The next restore may get the same local port: the answers still owed to the
+# interrupted one must be out first, or it would count them as its own. They
+# leave in order, so they are out once the slow room answered a question of ours.
+exec 3<>/dev/udp/127.0.0.42/6000
+printf 'sys-g-ack\r\n' >&3
+[ -n "$(timeout "$wait_seconds" dd bs=2048 count=1 <&3 2>/dev/null)" ] ||
+    fail "the slow room did not answer (waited ${wait_seconds} s)"
+exec 3<&-
 check "set lines at the slow room" 0 "$(grep -E '< [a-z]+-s-' sim_e.log | grep -vc -- '-s-reqsync-')"
 "$ctl" restore Slow slow_changed.json --wait 1.5 >slow_short.txt 2>&1
 rc=$?
@@ -244,11 +265,14 @@ units_before=$(sqlite3 demodb.db "select ID,name,x,y,type from Unit order by ID"
 "$ctl" send 127.0.0.2 sys-s-default >/dev/null
 # What the window does on a reset: the room's placed units leave the database.
 sqlite3 demodb.db "delete from Unit where IP=$(stored 127 0 0 2)"
-flock demodb.db sleep 3 &
+# A holder that keeps the lock until told to let go.
+mkfifo release
+flock demodb.db sh -c ': >held; read -r _ <release' &
 holder=$!
-sleep 0.2
+wait_until "the lock taken" test -e held
 echo "$password" | "$ctl" restore 一号会议室 "$seat_file" --include network,ids,seatplan >held.txt 2>&1
 check "seat plan restore while a window holds the database" 10 $?
+echo >release
 wait $holder
 echo "$password" | "$ctl" restore 一号会议室 "$seat_file" --include network,ids,seatplan >seat.txt 2>&1
 check "restore with the seat plan" 0 $?
@@ -260,7 +284,8 @@ check "placed units in the database" "$units_before" \
 echo "--- trace"
 "$ctl" trace 127.0.0.2 >trace.txt &
 trace_pid=$!
-sleep 1.5
+traced() { grep -q ' < .*sys-r-ack' trace.txt && grep -q ' > .*sys-s-reqsync-1' trace.txt; }
+wait_until "the trace to show the link's start" traced
 kill -INT $trace_pid
 wait $trace_pid
 check "trace exit on Ctrl-C" 0 $?

@@ -3,6 +3,7 @@
 # Takes the tool and simulator paths, checks the namespace and display, makes a
 # scratch directory and a copy of the tool under a name of this run's own (one
 # running copy per executable name), and kills what the script started on exit.
+source "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/waits.sh"
 varna=$1
 sim=$2
 [ "${VARNA_IN_NETNS:-}" = 1 ] || { echo "run inside scripts/netns" >&2; exit 2; }
@@ -24,6 +25,9 @@ trap 'exit 1' HUP INT TERM
 
 fail() {
     echo "FAIL: $*" >&2
+    # What the screen showed when the step gave up, beside the scratch directories.
+    import -window root "../failed_$prefix.png" 2>/dev/null &&
+        echo "--- screen at the failure: $(dirname "$work")/failed_$prefix.png" >&2
     echo "--- simulator log (tail)" >&2
     tail -n 20 sim.log >&2 || true
     echo "--- tool stderr" >&2
@@ -31,18 +35,6 @@ fail() {
     echo "--- window manager" >&2
     cat openbox.log >&2 || true
     exit 1
-}
-
-# Polls a condition with a generous bound (not a timing check).
-wait_until() {
-    local what=$1
-    shift
-    # 30 s: a sanitizer build on a loaded machine starts slowly.
-    for _ in $(seq 600); do
-        if "$@"; then return 0; fi
-        sleep 0.05
-    done
-    fail "timed out waiting for: $what"
 }
 
 # Whether a crop (WxH+X+Y) of a window's screenshot holds light pixels such as
@@ -56,6 +48,39 @@ has_text() {
 }
 
 sim_heard() { grep -q "^$1 < $2" sim.log; }
+# Everything the tool sent to a simulated unit before this call is in sim.log
+# once a line of our own, sent after it, is: the simulator logs in order.
+marks=0
+sim_logged_all() {
+    marks=$((marks + 1))
+    printf 'e2e-mark-%s\r\n' "$marks" >"/dev/udp/$1/6000"
+    wait_until "the simulator at $1 to log what it received" sim_heard "$1" "e2e-mark-$marks\$"
+}
+# Waits until a crop (WxH+X+Y) of the window is the same in two screenshots in
+# a row, that is the tool has drawn what it was told, and keeps the last
+# screenshot in FILE: wait_settled WHAT WINDOW CROP FILE
+wait_settled() {
+    rm -f settle_last.png
+    wait_until "$1" crop_settled "$2" "$3"
+    mv settle_last.png "$4"
+}
+crop_settled() {
+    import -window "$1" settle_now.png 2>/dev/null || return 1
+    if [ -f settle_last.png ]; then
+        convert settle_last.png -crop "$2" +repage settle_a.png
+        convert settle_now.png -crop "$2" +repage settle_b.png
+        if compare -metric AE settle_a.png settle_b.png null: 2>/dev/null; then
+            mv settle_now.png settle_last.png
+            return 0
+        fi
+    fi
+    mv settle_now.png settle_last.png
+    return 1
+}
+# The tool's top-level windows that are mapped (viewable), not merely created:
+# clicks and geometry before that go astray.
+visible_windows() { xdotool search --onlyvisible --classname "^$name\$" 2>/dev/null || true; }
+window_count_is() { [ "$(visible_windows | wc -l)" -eq "$1" ]; }
 # Address a.b.c.d as the database stores it: a + b*2^8 + c*2^16 + d*2^24.
 stored() { echo $(($1 + $2 * 256 + $3 * 65536 + $4 * 16777216)); }
 
@@ -70,15 +95,18 @@ make_database() {
 # varna-sim with the given options, logging what it hears to sim.log.
 start_simulator() {
     "$sim" "$@" --verbose >sim.log 2>&1 &
-    pids+=($!)
-    wait_until "simulator running" grep -q running sim.log
+    simulator=$!
+    pids+=($simulator)
+    wait_until "the simulator running" file_has sim.log running
 }
 
+# with-xvfb hands over the display once it accepts clients, so the window
+# manager starts at once; tools that manage windows wait until it answers.
 start_window_manager() {
     openbox >openbox.log 2>&1 &
     window_manager=$!
     pids+=($window_manager)
-    wait_until "window manager" window_manager_up
+    wait_until "the window manager to answer" window_manager_up
 }
 window_manager_up() {
     kill -0 "$window_manager" 2>/dev/null || fail "the window manager ended: $(cat openbox.log)"
@@ -94,7 +122,6 @@ start_tool() {
 # Sends the window manager's close request and waits for a clean exit.
 close_tool() {
     wmctrl -i -c "$1"
-    for _ in $(seq 200); do kill -0 "$tool" 2>/dev/null || break; sleep 0.05; done
-    kill -0 "$tool" 2>/dev/null && fail "the tool did not end after the close request"
+    wait_until "the tool to end after the close request" process_ended "$tool"
     wait "$tool" || fail "the tool exited with status $?"
 }

@@ -7,6 +7,7 @@
 #   install_test.sh <build dir>   (inside scripts/netns and scripts/with-xvfb)
 set -euo pipefail
 build=$(readlink -f "$1")
+source "$(cd "$(dirname "$0")" && pwd)/../e2e/waits.sh"
 [ "${VARNA_IN_NETNS:-}" = 1 ] || { echo "run inside scripts/netns" >&2; exit 2; }
 [ -n "${DISPLAY:-}" ] || { echo "needs an X display (scripts/with-xvfb)" >&2; exit 2; }
 
@@ -22,15 +23,6 @@ fail() {
     echo "FAIL: $*" >&2
     cat "$work"/*.err >&2 2>/dev/null || true
     exit 1
-}
-wait_until() {
-    local what=$1
-    shift
-    for _ in $(seq 300); do
-        if "$@"; then return 0; fi
-        sleep 0.05
-    done
-    fail "timed out waiting for: $what"
 }
 
 # 1. The file list.
@@ -113,7 +105,7 @@ export TMPDIR=$work/tmp
 mkdir -p "$HOME" "$TMPDIR" elsewhere
 openbox >/dev/null 2>&1 &
 pids+=($!)
-wait_until "window manager" wmctrl -m
+wait_until "the window manager to answer" wmctrl -m
 (cd elsewhere && exec "$stage/usr/bin/varna-launcher") 2>varna.err &
 tool=$!
 pids+=($tool)
@@ -123,8 +115,7 @@ wait_until "the installed tool's window" has_window
 data=$HOME/.local/share/varna
 [ -d "$data" ] || fail "no data folder $data"
 wmctrl -i -c "$(window_id)"
-for _ in $(seq 200); do kill -0 "$tool" 2>/dev/null || break; sleep 0.05; done
-kill -0 "$tool" 2>/dev/null && fail "the tool did not end after the close request"
+wait_until "the tool to end after the close request" process_ended "$tool"
 wait "$tool" || fail "the tool exited with status $?"
 [ -f "$data/demodb.db" ] || fail "no database in $data after closing"
 tables=$(sqlite3 "$data/demodb.db" .tables)

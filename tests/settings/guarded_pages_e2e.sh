@@ -90,9 +90,11 @@ units_top=$(((height - 408) / 2))
 wait_until "the units window listing the units" \
     has_text "$window" "200x18+$((units_left + 75))+$((units_top + 65))"
 import -window "$window" ../units_window.png 2>/dev/null || true
-# Its exit button at the bottom right.
+# Its exit button at the bottom right; closing it asks for the units' presence.
+asked=$(count "^127.0.0.3 < sys-g-micvalid")
 xdotool mousemove --window "$window" $((units_left + 638)) $((units_top + 373)) click 1
-sleep 0.5
+asked_presence() { [ "$(count "^127.0.0.3 < sys-g-micvalid")" -gt "$asked" ]; }
+wait_until "the presence query after closing the units window" asked_presence
 
 close_tool "$window"
 [ "$(sqlite3 demodb.db "select name from host where IP = $(stored 127 0 0 7)")" = "Hall" ] ||

@@ -38,11 +38,10 @@ wait_until "the room chosen" sim_heard 127.0.0.2 "sys-g-micvalid"
 # headers are 40 pixels high; an open page starts under its header.
 left=$((width - 263))
 top=100
+# The tool takes X events in order: a click lands where the pointer went.
 click() {
     xdotool mousemove --window "$window" "$1" "$2"
-    sleep 0.1
     xdotool click 1
-    sleep 0.1
 }
 shot() { import -window "$window" shot.png 2>/dev/null; }
 # "r g b" of a client pixel in the last shot.
@@ -63,13 +62,13 @@ wait_until "input 2's knob at 75" knob_at 75
 cp shot.png "$shots/settings_e2e_audio_before.png"
 
 xdotool mousemove --window "$window" "$(knob_x 75)" $((knob_y + 2))
-sleep 0.1
 xdotool mousedown 1
 for dx in 10 20 30; do
     xdotool mousemove --window "$window" $(($(knob_x 75) + dx)) $((knob_y + 2))
-    sleep 0.1
 done
-sleep 0.2
+# Once the knob is drawn where the pointer went, the tool has taken every move.
+wait_until "the knob to follow the drag" knob_at 105
+sim_logged_all 127.0.0.2
 [ "$(grep -c 'pxm-s-aivol' sim.log || true)" = 0 ] || fail "the drag sent before the release"
 xdotool mouseup 1
 # Position 105 sends 105 * 99 / 125 = 83, which comes back as 104.
@@ -85,8 +84,10 @@ asked=$(heard_count 127.0.0.2 sys-g-micmode)
 click $((left + 100)) $((top + 100))
 wait_until "the meeting requests" sim_heard 127.0.0.2 "sys-g-micmode"
 page=$((top + 120))
-field() { shot && convert shot.png -crop 150x25+$((left + 90))+$((page + 10)) +repage "$1"; }
-sleep 0.5
+field_crop=150x25+$((left + 90))+$((page + 10))
+field() { convert shot.png -crop "$field_crop" +repage "$1"; }
+sim_logged_all 127.0.0.2
+wait_settled "the meeting page drawn with the unit's reports" "$window" "$field_crop" shot.png
 field before.png
 # The speaking mode field, then its list's second row ("普通模式").
 click $((left + 150)) $((page + 22))
@@ -97,11 +98,13 @@ click $((left + 100)) $((top + 100))
 click $((left + 100)) $((top + 100))
 asked_again() { [ "$(heard_count 127.0.0.2 sys-g-micmode)" -ge $((asked + 2)) ]; }
 wait_until "the mode asked again" asked_again
-sleep 0.5
-field after.png
+field_changed() {
+    shot && field after.png
+    changed=$(compare -metric AE before.png after.png null: 2>&1 || true)
+    [ "${changed%% *}" -gt 20 ]
+}
+wait_until "the speaking mode field to show the new mode" field_changed
 cp shot.png "$shots/settings_e2e_meeting.png"
-changed=$(compare -metric AE before.png after.png null: 2>&1 || true)
-[ "${changed%% *}" -gt 20 ] || fail "the speaking mode field did not change ($changed)"
 echo "ok: \"普通模式\" set at the unit and shown after its report"
 
 # --- unit parameters: the map's unit at canvas (100, 100); the map's view

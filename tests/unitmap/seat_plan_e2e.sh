@@ -31,9 +31,19 @@ echo "ok: linked, client ${W}x${H}"
 
 heard_count() { grep -c "^127.0.0.2 < $1" sim.log || true; }
 heard_more() { [ "$(heard_count "$1")" -gt "$2" ]; }
-click() { xdotool mousemove --window "$window" "$1" "$2" click 1; sleep 0.2; }
-double_click() { xdotool mousemove --window "$window" "$1" "$2" click --repeat 2 --delay 60 1; sleep 0.3; }
+click() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
+double_click() { xdotool mousemove --window "$window" "$1" "$2" click --repeat 2 --delay 60 1; }
 shot() { import -window "$window" "$1" 2>/dev/null; }
+# Every datagram the simulator owed the tool has gone out once it answers one
+# of our own: its delayed datagrams leave in the order they were due.
+sim_answered() {
+    local answer
+    exec 3<>/dev/udp/127.0.0.2/6000
+    printf 'sys-g-ack\r\n' >&3
+    answer=$(timeout "$wait_seconds" dd bs=2048 count=1 <&3 2>/dev/null | tr -d '\r')
+    exec 3<&-
+    [ -n "$answer" ] || fail "the simulator did not answer (waited ${wait_seconds} s)"
+}
 # Pixels that differ between the same crop of two screenshots.
 crop_diff() {
     convert "$1" -crop "$3" +repage a.png
@@ -41,8 +51,10 @@ crop_diff() {
     compare -metric AE a.png b.png null: 2>&1 || true
 }
 
-# The room's row makes it the map's room.
+# The room's row makes it the map's room, which asks for its units.
+asked=$(heard_count sys-g-micvalid)
 click 100 150
+wait_until "the room chosen" heard_more sys-g-micvalid "$asked"
 
 # "添加/移除" sits at (map right - 240 .. - 140, toolbar top + 20 .. + 50).
 map_right=$((W - 276))
@@ -69,22 +81,28 @@ unit_x=$((276 + 50))
 unit_y=$((80 + 50))
 crop=100x100+276+80
 # The pointer leaves the map after each click, so no hover tip covers the unit.
-away() { xdotool mousemove --window "$window" 100 400; sleep 0.2; }
+away() { xdotool mousemove --window "$window" 100 400; }
 click "$unit_x" "$unit_y"
 away
-sleep $((2 * delay_ms / 1000 + 1))
-shot selected.png
+sim_answered
+wait_settled "the map drawn with the unit's reports" "$window" "$crop" selected.png
+# A stopped simulator cannot report: whatever the double-click changes on
+# screen before it resumes did not come from the channel report.
+kill -STOP "$simulator"
 double_click "$unit_x" "$unit_y"
 away
-# Well inside the delay: the report cannot be in yet.
+xdotool sync 2>/dev/null || true
 shot before_report.png
-wait_until "the simulator heard the switch" sim_heard 127.0.0.2 "sys-s-micon-1,10031"
-sleep $((2 * delay_ms / 1000 + 1))
-shot after_report.png
+kill -CONT "$simulator"
 early=$(crop_diff selected.png before_report.png "$crop")
-late=$(crop_diff selected.png after_report.png "$crop")
 [ "${early%%.*}" -lt 20 ] || fail "the icon changed before the report ($early pixels)"
-[ "${late%%.*}" -gt 200 ] || fail "no open mark after the report ($late pixels)"
+wait_until "the simulator heard the switch" sim_heard 127.0.0.2 "sys-s-micon-1,10031"
+open_mark() {
+    shot after_report.png
+    late=$(crop_diff selected.png after_report.png "$crop")
+    [ "${late%%.*}" -gt 200 ]
+}
+wait_until "the open mark after the channel report" open_mark
 echo "ok: open mark only after the channel report ($early / $late pixels)"
 
 close_tool "$window"
@@ -103,8 +121,9 @@ wait_until "the main window again" has_window
 window=$(visible_window)
 xdotool windowactivate --sync "$window" 2>/dev/null || true
 wait_until "second handshake" heard_more sys-s-reqsync-1 "$synced"
+asked=$(heard_count sys-g-micvalid)
 click 100 150
-sleep 1
+wait_until "the room chosen again" heard_more sys-g-micvalid "$asked"
 shot second_start.png
 close_tool "$window"
 [ "$(positions)" = "$saved" ] || fail "positions changed over a restart: $(positions)"
