@@ -12,9 +12,9 @@
 #include "RestorePlan.h"
 #include "RoomSession.h"
 #include "platform/Gbk.h"
+#include "platform/PollReactor.h"
 #include "protocol/Commands.h"
 #include "protocol/Lines.h"
-#include "sim/PollReactor.h"
 
 namespace varna::ctl {
 
@@ -60,7 +60,7 @@ int RunStatus(const CtlOptions& o) {
     std::vector<StoredRoom> rooms;
     int code = kExitOk;
     if (!LoadRooms(o, rooms, code)) return code;
-    sim::PollReactor reactor;
+    PollReactor reactor;
     StderrSink sink;
     std::vector<std::unique_ptr<RoomSession>> sessions;
     for (const StoredRoom& room : rooms) {
@@ -130,7 +130,7 @@ int RunStatus(const CtlOptions& o) {
 
 int RunSnapshot(const CtlOptions& o) {
     InstallStopHandler();
-    sim::PollReactor reactor;
+    PollReactor reactor;
     StderrSink sink;
     int code = kExitOk;
     const auto session = OpenRoom(o, reactor, sink, code);
@@ -153,7 +153,7 @@ int RunBackup(const CtlOptions& o) {
     StoredRoom room;
     int code = kExitOk;
     if (!FindRoom(o, room, code)) return code;
-    sim::PollReactor reactor;
+    PollReactor reactor;
     StderrSink sink;
     // The window's own backup before destructive writes, run from here.
     BackupTaker taker(reactor, sink);
@@ -186,7 +186,7 @@ int RunDiff(const CtlOptions& o) {
     Snapshot file;
     std::string error;
     if (!ReadSnapshotFile(o.file, file, error)) return Fail(kExitBadFile, error);
-    sim::PollReactor reactor;
+    PollReactor reactor;
     StderrSink sink;
     int code = kExitOk;
     const auto session = OpenRoom(o, reactor, sink, code);
@@ -202,7 +202,7 @@ int RunSend(const CtlOptions& o) {
     StoredRoom room;
     int code = kExitOk;
     if (!FindRoom(o, room, code)) return code;
-    sim::PollReactor reactor;
+    PollReactor reactor;
     StderrSink sink;
     // A bare link: no handshake, so what comes back answers these lines.
     CLinkSocket link(reactor, sink);
@@ -233,7 +233,7 @@ int RunTrace(const CtlOptions& o) {
     StoredRoom room;
     int code = kExitOk;
     if (!FindRoom(o, room, code)) return code;
-    sim::PollReactor reactor;
+    PollReactor reactor;
     StderrSink sink;
     RoomSession session(reactor, sink, room);
     session.SetTrace([](Traffic direction, const varna::Endpoint& peer, std::string_view bytes) {
