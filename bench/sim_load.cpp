@@ -12,8 +12,8 @@
 
 #include "link/CHost.h"
 #include "platform/MessageSink.h"
+#include "platform/PollReactor.h"
 #include "protocol/Ipv4.h"
-#include "sim/PollReactor.h"
 #include "sim/SimText.h"
 
 namespace {
@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
     std::signal(SIGINT, OnStop);
     std::signal(SIGTERM, OnStop);
 
-    sim::PollReactor reactor;
+    PollReactor reactor;
     PrintSink sink;
     std::vector<std::unique_ptr<CHost>> hosts;
     for (int i = 0; i < rooms; ++i) {

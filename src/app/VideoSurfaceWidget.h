@@ -11,6 +11,8 @@ namespace varna {
 // rectangle. Qt never paints it (no paint engine, no background): the
 // player draws into its native window, which is created the first time it
 // is shown or asked for, and whose listener hears of it before it goes.
+// The window system itself keeps it black where nothing is drawn (on X11
+// a black background the server paints on every exposure).
 class VideoSurfaceWidget : public QWidget, public VideoSurface {
   public:
     explicit VideoSurfaceWidget(QWidget* parent);
@@ -19,6 +21,7 @@ class VideoSurfaceWidget : public QWidget, public VideoSurface {
     void ShowSurface() override;
     void HideSurface() override { hide(); }
     void MoveSurface(const Rect& clientRect) override;
+    void ClearSurface() override;
     std::uintptr_t NativeHandle() override;
     void SetWindowGoingListener(std::function<void()> listener) override {
         windowGoing_ = std::move(listener);
@@ -32,6 +35,7 @@ class VideoSurfaceWidget : public QWidget, public VideoSurface {
 
   private:
     void TellWindowGoing();
+    void MakeBackgroundBlack();
 
     std::function<void()> windowGoing_;
     bool watching_ = false;

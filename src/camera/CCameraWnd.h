@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "camera/CVideoPlayer.h"
+#include "camera/CameraVideoArea.h"
 #include "widgets/CDropList.h"
 #include "widgets/CMyEdit.h"
 #include "widgets/Panel.h"
@@ -145,13 +145,14 @@ class CCameraWnd : public Panel {
     const std::string& BindingText() const { return bindingTag_.text; }
     Rect ConfigHit(int item) const { return configHits_[item]; }
     Rect PresetHit(int item) const { return presetHits_[item]; }
-    const Rect& VideoRect() const { return videoRect_; }
+    const Rect& VideoRect() const { return video_.LocalRect(); }
+    CameraVideoArea::Notice PreviewNotice() const { return video_.CurrentNotice(); }
     Size WindowSize() const { return size_; }
     CMyEdit& AddressEdit() { return addressEdit_; }
     CMyEdit& CameraIdEdit() { return cameraIdEdit_; }
     CMyEdit& MicIdEdit() { return micIdEdit_; }
     const CDropList& DropList() const { return dropList_; }
-    CVideoPlayer& Player() { return player_; }
+    CVideoPlayer& Player() { return video_.Player(); }
 
   private:
     struct Flags {
@@ -191,6 +192,7 @@ class CCameraWnd : public Panel {
     void DrawConfig(Canvas& canvas);
     void DrawPreset(Canvas& canvas);
     void DrawTabs(Canvas& canvas);
+    void DrawPreviewNotice(Canvas& canvas);
     void DrawField(Canvas& canvas, const Rect& field, const std::string& text);
     void DrawButton(Canvas& canvas, const Rect& r, const std::string& caption, bool pressed);
     // Draws a tag with its text and returns its rectangle (right edge follows).
@@ -214,7 +216,6 @@ class CCameraWnd : public Panel {
     static bool InTagCloseBox(const Rect& tag, Point p);
 
     std::function<CHost*()> currentRoom_;
-    VideoSurface* surface_ = nullptr;
 
     std::array<std::vector<std::string>, kListCount> lists_;
     int cameraCfg_ = 0;
@@ -248,8 +249,7 @@ class CCameraWnd : public Panel {
     std::array<std::string, kCameraCount> previewAddress_;
     std::array<bool, kCameraCount> previewOn_{};
     int* launcherSelection_ = nullptr;
-    Rect videoRect_;
-    CVideoPlayer player_;
+    CameraVideoArea video_;
     bool selfRedraw_ = false;
 
     QImage image_;  // the window's own off-screen picture

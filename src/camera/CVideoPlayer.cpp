@@ -32,6 +32,7 @@ bool CVideoPlayer::Play(const std::string& utf8Address) {
     const bool started = engine_->Play(utf8Address.c_str(), window);
     if (!engine_->IsPlaying()) {
         address_.clear();
+        if (surface_ != nullptr) surface_->ClearSurface();
     } else if (!utf8Address.empty()) {
         address_ = utf8Address;
     }
@@ -41,11 +42,13 @@ bool CVideoPlayer::Play(const std::string& utf8Address) {
 void CVideoPlayer::Stop() {
     if (engine_) engine_->Stop();
     address_.clear();
+    if (surface_ != nullptr) surface_->ClearSurface();
 }
 
 void CVideoPlayer::Release() {
     if (engine_) engine_->Release();
     address_.clear();
+    if (surface_ != nullptr) surface_->ClearSurface();
 }
 
 bool CVideoPlayer::VideoSize(unsigned& width, unsigned& height) const {

@@ -18,7 +18,8 @@ class VideoSurface;
 //   player: none -> playing (Play) -> none (Stop, or the next Play)
 //
 // Every call comes from the user-interface thread and returns without
-// waiting for the network.
+// waiting for the network. Whenever no stream plays the surface is cleared,
+// so that no earlier picture stays on it.
 class CVideoPlayer {
   public:
     CVideoPlayer();
@@ -38,6 +39,7 @@ class CVideoPlayer {
     const std::string& Address() const { return address_; }
     // Size of the decoded picture; false until a frame was decoded.
     bool VideoSize(unsigned& width, unsigned& height) const;
+    StreamState State() const { return engine_ ? engine_->State() : StreamState::Idle; }
     // Stream workers not yet joined (ended or still ending), for tests.
     int PendingWorkers() { return engine_ ? engine_->PendingWorkers() : 0; }
 

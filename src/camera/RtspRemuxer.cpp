@@ -75,6 +75,7 @@ struct RtspRemuxer::Job {
     int writeFd = -1;
     std::atomic<bool> abort{false};
     std::atomic<bool> done{false};
+    std::atomic<bool> streamed{false};  // a packet went to the player
     // Deadline for the blocking call in progress (open or the next packet).
     std::atomic<std::int64_t> deadlineMs{0};
 };
@@ -87,6 +88,9 @@ RtspRemuxer::~RtspRemuxer() {
 int RtspRemuxer::Start(const std::string& url) {
     // The tool keeps no log: stream errors are not reported.
     av_log_set_level(AV_LOG_QUIET);
+    // An answer announcing a huge body fails the open at once instead of
+    // being read into memory until the deadline.
+    av_max_alloc(kMaxAllocationBytes);
     Stop();
     JoinFinished();
     int fds[2];
@@ -114,6 +118,12 @@ void RtspRemuxer::Stop() {
         ::close(readFd_);
         readFd_ = -1;
     }
+}
+
+RtspRemuxer::Outcome RtspRemuxer::CurrentOutcome() const {
+    if (!current_) return Outcome::None;
+    if (!current_->done) return Outcome::Running;
+    return current_->streamed ? Outcome::Ended : Outcome::Failed;
 }
 
 int RtspRemuxer::PendingWorkers() {
@@ -248,6 +258,7 @@ void RtspRemuxer::Run(std::shared_ptr<Job> job) {
             const int written = av_write_frame(out.ctx, pkt);
             av_packet_unref(pkt);
             if (written < 0) break;
+            job->streamed = true;
         }
         av_write_trailer(out.ctx);
     }();

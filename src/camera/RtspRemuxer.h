@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <thread>
@@ -22,6 +23,12 @@ class RtspRemuxer {
     // How long opening may take, and how long a stream may go silent.
     static constexpr int kOpenTimeoutMs = 5000;
     static constexpr int kSilenceTimeoutMs = 3000;
+    // The largest single allocation the stream libraries may make in this
+    // process. libavformat takes an RTSP answer's Content-Length as told and
+    // reads that much before the stream starts; a session description is a
+    // few kilobytes and the largest picture buffer (a 4K frame) stays well
+    // below this.
+    static constexpr std::size_t kMaxAllocationBytes = 32u << 20;
 
     RtspRemuxer() = default;
     ~RtspRemuxer();
@@ -34,6 +41,12 @@ class RtspRemuxer {
     // at once, and the descriptor stays valid until Stop.
     void Interrupt();
     void Stop();
+
+    // The current stream (since Start, until Interrupt or Stop).
+    enum class Outcome { Invalid = 0, None, Running, Failed, Ended };
+    // None without a current stream; Failed when it ended before a packet
+    // went out, Ended when it ended after.
+    Outcome CurrentOutcome() const;
 
     // Workers not yet joined (ended or still ending), for tests.
     int PendingWorkers();

@@ -1,6 +1,9 @@
 #include "camera/VideoModule.h"
 
 #include <dlfcn.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <cstdio>
 #include <system_error>
@@ -65,8 +68,22 @@ std::vector<std::filesystem::path> VideoModule::DefaultFolders() {
 
 VideoModule& VideoModule::ForProcess() {
     // Lives until the process ends, and the module with it.
-    static VideoModule module(DefaultFolders());
+    static VideoModule module = [] {
+        LimitAllocatorArenas();
+        return VideoModule(DefaultFolders());
+    }();
     return module;
+}
+
+void VideoModule::LimitAllocatorArenas() {
+#if defined(__GLIBC__)
+    // Every preview starts stream and decoder threads; glibc gives each new
+    // thread an arena of its own up to eight per core, and arenas are never
+    // given back: memory climbed with every camera change. Two arenas keep
+    // it flat (bench/camera_changes.sh).
+    constexpr int kArenaMax = 2;
+    mallopt(M_ARENA_MAX, kArenaMax);
+#endif
 }
 
 std::unique_ptr<VideoEngine> VideoModule::CreateEngine() const {

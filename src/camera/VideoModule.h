@@ -25,8 +25,11 @@ class VideoModule {
 
     // The running program's folder, then the installed module folder.
     static std::vector<std::filesystem::path> DefaultFolders();
-    // This process's module from the default folders, loaded on first use.
+    // This process's module from the default folders, loaded on first use
+    // (which also limits the allocator's per-thread arenas, see below).
     static VideoModule& ForProcess();
+    // Bounds the memory the preview's many short-lived threads keep.
+    static void LimitAllocatorArenas();
 
     bool Loaded() const { return factory_ != nullptr; }
     const std::filesystem::path& Path() const { return path_; }

@@ -18,6 +18,10 @@ class VideoSurface {
     virtual void HideSurface() = 0;
     // Client coordinates of the main window; repaints the surface.
     virtual void MoveSurface(const Rect& clientRect) = 0;
+    // Makes the surface black again once no picture plays in it (a player
+    // may leave its last frame behind). A surface is black until something
+    // draws into it.
+    virtual void ClearSurface() = 0;
     // The native window (X11 window id, Windows HWND), created on first use;
     // 0 when there is none.
     virtual std::uintptr_t NativeHandle() = 0;

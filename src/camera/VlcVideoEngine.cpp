@@ -2,6 +2,7 @@
 
 #include <vlc/vlc.h>
 
+#include <cstdarg>
 #include <string>
 #include <string_view>
 
@@ -9,14 +10,21 @@ namespace varna {
 
 namespace {
 
-// No title over the picture, no console chatter. On X11 the plain shared
-// memory output: a small preview needs no OpenGL, and that output starts at
-// once on any X server.
+// No title over the picture, no console chatter, and no hardware decoding:
+// a small preview decodes fast enough in software, and probing the GPU
+// interfaces is what prints their drivers' complaints on every start. On
+// X11 the plain shared memory output: a small preview needs no OpenGL, and
+// that output starts at once on any X server.
 #ifdef _WIN32
-constexpr const char* kInstanceArgs[] = {"--no-video-title-show", "--quiet"};
+constexpr const char* kInstanceArgs[] = {"--no-video-title-show", "--quiet", "--avcodec-hw=none"};
 #else
-constexpr const char* kInstanceArgs[] = {"--no-video-title-show", "--quiet", "--vout=xcb_x11"};
+constexpr const char* kInstanceArgs[] = {"--no-video-title-show", "--quiet", "--avcodec-hw=none",
+                                         "--vout=xcb_x11"};
 #endif
+
+// libVLC's messages go nowhere: the tool's stderr is its own.
+void DropLogMessage(void* /*data*/, int /*level*/, const libvlc_log_t* /*ctx*/, const char* /*fmt*/,
+                    va_list /*args*/) {}
 constexpr std::string_view kRtspScheme = "rtsp://";
 #ifdef _WIN32
 constexpr const char* kMediaOptions[] = {};
@@ -42,6 +50,7 @@ VlcVideoEngine::~VlcVideoEngine() {
 bool VlcVideoEngine::Play(const char* utf8Address, std::uintptr_t nativeWindow) {
     if (!instance_) {
         instance_.reset(libvlc_new(static_cast<int>(std::size(kInstanceArgs)), kInstanceArgs));
+        if (instance_) libvlc_log_set(instance_.get(), DropLogMessage, nullptr);
     }
     const std::string_view address = utf8Address != nullptr ? utf8Address : "";
     if (address.empty() || !instance_) return false;
@@ -89,6 +98,35 @@ void VlcVideoEngine::Stop() {
     remuxer_.Interrupt();
     player_.reset();
     remuxer_.Stop();
+}
+
+StreamState VlcVideoEngine::State() const {
+    if (!player_) return StreamState::Idle;
+    switch (remuxer_.CurrentOutcome()) {
+        case RtspRemuxer::Outcome::Failed:
+            return StreamState::Failed;
+        case RtspRemuxer::Outcome::Ended:
+            return StreamState::Ended;
+        case RtspRemuxer::Outcome::Running:
+        case RtspRemuxer::Outcome::None:
+        case RtspRemuxer::Outcome::Invalid:
+            break;
+    }
+    unsigned width = 0;
+    unsigned height = 0;
+    if (VideoSize(width, height)) {
+        return libvlc_media_player_get_state(player_.get()) == libvlc_Ended ? StreamState::Ended
+                                                                            : StreamState::Showing;
+    }
+    // Addresses libVLC opens itself report their own end.
+    switch (libvlc_media_player_get_state(player_.get())) {
+        case libvlc_Error:
+            return StreamState::Failed;
+        case libvlc_Ended:
+            return StreamState::Ended;
+        default:
+            return StreamState::Connecting;
+    }
 }
 
 void VlcVideoEngine::Release() {

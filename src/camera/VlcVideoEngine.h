@@ -33,6 +33,7 @@ class VlcVideoEngine final : public VideoEngine {
     bool HasInstance() const override { return instance_ != nullptr; }
     bool IsPlaying() const override { return player_ != nullptr; }
     bool VideoSize(unsigned& width, unsigned& height) const override;
+    StreamState State() const override;
     int PendingWorkers() override { return remuxer_.PendingWorkers(); }
 
   private:

@@ -146,8 +146,7 @@ bool ReadSnapshotArgument(const std::string& path, Snapshot& out, std::string& e
     return true;
 }
 
-bool RunUntil(sim::PollReactor& reactor, const std::function<bool()>& done,
-              std::int64_t deadlineMs) {
+bool RunUntil(PollReactor& reactor, const std::function<bool()>& done, std::int64_t deadlineMs) {
     if (StopRequested()) return false;
     if (done()) return true;
     bool finished = false;
@@ -167,8 +166,7 @@ bool RunUntil(sim::PollReactor& reactor, const std::function<bool()>& done,
     return finished;
 }
 
-bool RunRounds(sim::PollReactor& reactor, const std::function<bool()>& round,
-               std::int64_t deadlineMs) {
+bool RunRounds(PollReactor& reactor, const std::function<bool()>& round, std::int64_t deadlineMs) {
     if (StopRequested()) return false;
     bool complete = round();
     if (complete) return true;
@@ -183,7 +181,7 @@ bool RunRounds(sim::PollReactor& reactor, const std::function<bool()>& round,
     return complete;
 }
 
-bool ReadRoom(sim::PollReactor& reactor, RoomSession& session, std::int64_t deadlineMs) {
+bool ReadRoom(PollReactor& reactor, RoomSession& session, std::int64_t deadlineMs) {
     if (!session.Connect()) return false;
     if (!RunUntil(
             reactor, [&] { return session.Host().Synced(); }, deadlineMs))
@@ -193,8 +191,8 @@ bool ReadRoom(sim::PollReactor& reactor, RoomSession& session, std::int64_t dead
     return true;
 }
 
-std::unique_ptr<RoomSession> OpenRoom(const CtlOptions& o, sim::PollReactor& reactor,
-                                      MessageSink& sink, int& code) {
+std::unique_ptr<RoomSession> OpenRoom(const CtlOptions& o, PollReactor& reactor, MessageSink& sink,
+                                      int& code) {
     StoredRoom room;
     if (!FindRoom(o, room, code)) return nullptr;
     auto session = std::make_unique<RoomSession>(reactor, sink, room);

@@ -13,7 +13,7 @@
 #include "Snapshot.h"
 #include "db/StoredRoom.h"
 #include "platform/MessageSink.h"
-#include "sim/PollReactor.h"
+#include "platform/PollReactor.h"
 
 // What the commands of varna-ctl share: waiting on the reactor, finding and
 // reading a room, messages and the password prompt.
@@ -57,18 +57,16 @@ bool ReadSnapshotArgument(const std::string& path, Snapshot& out, std::string& e
 
 // Runs the reactor until done() holds (true), the deadline passes or a stop
 // signal comes (false).
-bool RunUntil(sim::PollReactor& reactor, const std::function<bool()>& done,
-              std::int64_t deadlineMs);
+bool RunUntil(PollReactor& reactor, const std::function<bool()>& done, std::int64_t deadlineMs);
 // Repeats round every kRoundMs until it returns true (true), the deadline
 // passes or a stop signal comes (false).
-bool RunRounds(sim::PollReactor& reactor, const std::function<bool()>& round,
-               std::int64_t deadlineMs);
+bool RunRounds(PollReactor& reactor, const std::function<bool()>& round, std::int64_t deadlineMs);
 // Links the room and reads every value it reports; false when it never came
 // online. Values not reported by the deadline stay missing.
-bool ReadRoom(sim::PollReactor& reactor, RoomSession& session, std::int64_t deadlineMs);
+bool ReadRoom(PollReactor& reactor, RoomSession& session, std::int64_t deadlineMs);
 // Finds the room, links it and reads it; code holds the exit code on failure.
-std::unique_ptr<RoomSession> OpenRoom(const CtlOptions& o, sim::PollReactor& reactor,
-                                      MessageSink& sink, int& code);
+std::unique_ptr<RoomSession> OpenRoom(const CtlOptions& o, PollReactor& reactor, MessageSink& sink,
+                                      int& code);
 void ReportMissing(const Snapshot& snapshot);
 
 // Control bytes and bytes outside ASCII as escapes, for printing lines.

@@ -14,9 +14,9 @@
 #include "RestorePlan.h"
 #include "RoomSession.h"
 #include "platform/Gbk.h"
+#include "platform/PollReactor.h"
 #include "protocol/Commands.h"
 #include "protocol/Lines.h"
-#include "sim/PollReactor.h"
 
 namespace varna::ctl {
 
@@ -65,7 +65,7 @@ int RunStatus(const CtlOptions& o) {
     std::vector<StoredRoom> rooms;
     int code = kExitOk;
     if (!LoadRooms(o, rooms, code)) return code;
-    sim::PollReactor reactor;
+    PollReactor reactor;
     StderrSink sink;
     std::vector<std::unique_ptr<RoomSession>> sessions;
     for (const StoredRoom& room : rooms) {
@@ -144,7 +144,7 @@ int RunStatus(const CtlOptions& o) {
 
 int RunSnapshot(const CtlOptions& o) {
     InstallStopHandler();
-    sim::PollReactor reactor;
+    PollReactor reactor;
     StderrSink sink;
     int code = kExitOk;
     const auto session = OpenRoom(o, reactor, sink, code);
@@ -167,7 +167,7 @@ int RunBackup(const CtlOptions& o) {
     StoredRoom room;
     int code = kExitOk;
     if (!FindRoom(o, room, code)) return code;
-    sim::PollReactor reactor;
+    PollReactor reactor;
     StderrSink sink;
     // The window's own backup before destructive writes, run from here.
     BackupTaker taker(reactor, sink);
@@ -209,7 +209,7 @@ int RunDiff(const CtlOptions& o) {
     Snapshot file;
     std::string error;
     if (!ReadSnapshotArgument(o.file, file, error)) return Fail(kExitBadFile, error);
-    sim::PollReactor reactor;
+    PollReactor reactor;
     StderrSink sink;
     int code = kExitOk;
     const auto session = OpenRoom(o, reactor, sink, code);
@@ -225,7 +225,7 @@ int RunSend(const CtlOptions& o) {
     StoredRoom room;
     int code = kExitOk;
     if (!FindRoom(o, room, code)) return code;
-    sim::PollReactor reactor;
+    PollReactor reactor;
     StderrSink sink;
     // A bare link: no handshake, so what comes back answers these lines.
     CLinkSocket link(reactor, sink);
@@ -261,7 +261,7 @@ int RunTrace(const CtlOptions& o) {
     StoredRoom room;
     int code = kExitOk;
     if (!FindRoom(o, room, code)) return code;
-    sim::PollReactor reactor;
+    PollReactor reactor;
     StderrSink sink;
     RoomSession session(reactor, sink, room);
     session.SetTrace([](Traffic direction, const varna::Endpoint& peer, std::string_view bytes) {

@@ -60,7 +60,7 @@ struct LinkedRoom {
 
 class Exporter {
   public:
-    Exporter(const CtlOptions& o, sim::PollReactor& reactor)
+    Exporter(const CtlOptions& o, PollReactor& reactor)
         : options_(o), reactor_(reactor), metrics_(std::make_shared<FleetMetrics>()) {}
     ~Exporter() { reactor_.StopTimers(this); }
 
@@ -155,7 +155,7 @@ class Exporter {
     }
 
     const CtlOptions& options_;
-    sim::PollReactor& reactor_;
+    PollReactor& reactor_;
     StderrSink sink_;
     std::shared_ptr<FleetMetrics> metrics_;
     std::map<std::uint32_t, std::unique_ptr<LinkedRoom>> linked_;
@@ -166,7 +166,7 @@ class Exporter {
 
 int RunExporter(const CtlOptions& o) {
     InstallStopHandler();
-    sim::PollReactor reactor;
+    PollReactor reactor;
     Exporter exporter(o, reactor);
     int code = kExitOk;
     if (!exporter.Start(code)) return code;

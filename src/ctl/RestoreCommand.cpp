@@ -100,7 +100,7 @@ struct PendingWrite {
 // Sends each write, reads its keys back and sends it again while the room
 // reports another value, until every write took, ran out of attempts, the
 // deadline passed or a stop signal came.
-void ApplyWrites(sim::PollReactor& reactor, RoomSession& session, const Snapshot& file,
+void ApplyWrites(PollReactor& reactor, RoomSession& session, const Snapshot& file,
                  std::vector<PendingWrite>& pending, std::int64_t deadlineMs) {
     using State = PendingWrite::State;
     auto holdsFile = [&](const PendingWrite& p, std::uint64_t since) {
@@ -232,7 +232,7 @@ std::string Describe(const Identity& id) {
 
 // Sends the move, follows the room to its new address and checks that the
 // device answering there is the one that was told to move.
-void MoveRoom(sim::PollReactor& reactor, RoomSession& session, const CtlOptions& o,
+void MoveRoom(PollReactor& reactor, RoomSession& session, const CtlOptions& o,
               const std::string& mask, const std::string& gate, const std::string& mac,
               const std::string& newIp, Outcome& outcome) {
     protocol::Ipv4 address = 0;
@@ -392,7 +392,7 @@ int RunRestore(const CtlOptions& o) {
             return Fail(kExitRefused, "wrong administrator password; nothing was sent");
         }
     }
-    sim::PollReactor reactor;
+    PollReactor reactor;
     StderrSink sink;
     const auto session = OpenRoom(o, reactor, sink, code);
     if (!session) return code;

@@ -179,14 +179,20 @@ void Planner::Plan(const Difference& d) {
             w.lines = {cmd::SetAoVol(p.a, n)};
             return;
         case Kind::Zone: {
-            // The wire carries attenuation steps: 7 minus the gain kept.
+            // The wire carries attenuation steps: the highest gain minus the gain kept.
+            constexpr int kMaxZoneGain = 7;
             int g[4] = {};
             for (int o = 1; o <= 4; ++o) {
                 if (!TargetInt(keys::ZoneGain(p.a, o), g[o - 1])) {
                     return Fail(w, "the zone's four gains are written together and one is unknown");
                 }
+                // Checked here as well as in the catalogue: the step is computed from it.
+                if (g[o - 1] < 0 || g[o - 1] > kMaxZoneGain) {
+                    return Fail(w, "a zone gain runs from 0 to 7");
+                }
             }
-            w.lines = {cmd::SetZoneGains(p.a, 7 - g[0], 7 - g[1], 7 - g[2], 7 - g[3])};
+            w.lines = {cmd::SetZoneGains(p.a, kMaxZoneGain - g[0], kMaxZoneGain - g[1],
+                                         kMaxZoneGain - g[2], kMaxZoneGain - g[3])};
             return;
         }
         case Kind::Unit:

@@ -48,20 +48,32 @@ bool CreateTables(SqliteConnection& connection) {
 
 // What the next save would write differently from what the file holds:
 // names that are no valid text (or hold characters GBK lacks) come back as
-// "?", numbers out of range as 0 or their low bits, units of no stored room
-// are dropped and a second room with an address merges into the first.
+// "?", names holding NUL end there, numbers out of range as 0 or their low
+// bits, units of no stored room are dropped, a second unit with an ID in one
+// room is dropped and a second room with an address merges into the first.
 struct LoadDamage {
     int names = 0;
+    int cutNames = 0;
     int numbers = 0;
     int orphanUnits = 0;
+    int repeatedUnits = 0;
     int sharedAddresses = 0;
 };
 
-void CheckName(const SqliteStatement& row, int column, const std::string& gbkName,
-               LoadDamage& damage) {
-    if (row.ColumnType(column) == SQLITE_NULL || gbk::ToUtf8(gbkName) != row.ColumnText(column)) {
+// The name of a row in GBK. Names are C strings everywhere past the load,
+// so one holding NUL is cut there now, and counted, instead of later.
+std::string ReadName(const SqliteStatement& row, int column, LoadDamage& damage) {
+    std::string utf8 = row.ColumnText(column);
+    if (const std::size_t nul = utf8.find('\0'); nul != std::string::npos) {
+        utf8.resize(nul);
+        ++damage.cutNames;
+    } else if (row.ColumnType(column) == SQLITE_NULL) {
         ++damage.names;
+        return {};
     }
+    std::string gbkName = gbk::FromUtf8(utf8);
+    if (gbk::ToUtf8(gbkName) != utf8) ++damage.names;
+    return gbkName;
 }
 
 void CheckNumber(const SqliteStatement& row, int column, std::int64_t low, std::int64_t high,
@@ -77,14 +89,19 @@ bool ReadUnits(SqliteStatement& query, StoredRoom& room, LoadDamage& damage) {
     if (!query.BindInt64(1, AddressToNumber(room.ip))) return false;
     constexpr std::int64_t kIntMin = std::numeric_limits<int>::min();
     constexpr std::int64_t kIntMax = std::numeric_limits<int>::max();
+    std::unordered_set<int> ids;
     while (query.Step() == StepResult::Row) {
         StoredUnit unit;
-        unit.name = gbk::FromUtf8(query.ColumnText(kUnitName));
         unit.id = query.ColumnInt(kUnitId);
+        // A room's map holds one unit per ID: the first row wins.
+        if (!ids.insert(unit.id).second) {
+            ++damage.repeatedUnits;
+            continue;
+        }
+        unit.name = ReadName(query, kUnitName, damage);
         unit.x = query.ColumnInt(kUnitX);
         unit.y = query.ColumnInt(kUnitY);
         unit.type = static_cast<int>(query.ColumnInt64(kUnitType) & kTypeMask);
-        CheckName(query, kUnitName, unit.name, damage);
         for (int column : {kUnitId, kUnitX, kUnitY}) {
             CheckNumber(query, column, kIntMin, kIntMax, damage);
         }
@@ -103,8 +120,10 @@ void WarnOnce(const std::string& path, const LoadDamage& damage) {
         parts += std::to_string(count) + " " + what;
     };
     add(damage.names, "name(s) that are no valid text (saved as \"?\")");
+    add(damage.cutNames, "name(s) holding NUL (saved up to it)");
     add(damage.numbers, "number(s) out of range (saved as 0 or their low bits)");
     add(damage.orphanUnits, "unit row(s) of no stored room (dropped)");
+    add(damage.repeatedUnits, "unit row(s) repeating an ID of their room (dropped)");
     add(damage.sharedAddresses, "room row(s) sharing another room's address (merged into it)");
     if (parts.empty()) return;
     std::fprintf(stderr, "%s: the next save rewrites rows this tool cannot keep as they are: %s\n",
@@ -155,9 +174,8 @@ std::vector<StoredRoom> ReadRooms(SqliteConnection& connection, LoadDamage& dama
     std::unordered_set<std::uint32_t> addresses;
     while (hosts.Step() == StepResult::Row) {
         StoredRoom room;
-        room.name = gbk::FromUtf8(hosts.ColumnText(0));
+        room.name = ReadName(hosts, 0, damage);
         room.ip = AddressFromNumber(hosts.ColumnInt64(1));
-        CheckName(hosts, 0, room.name, damage);
         CheckNumber(hosts, 1, 0, std::numeric_limits<std::uint32_t>::max(), damage);
         if (!addresses.insert(room.ip).second) ++damage.sharedAddresses;
         rooms.push_back(std::move(room));

@@ -1,6 +1,18 @@
 #pragma once
 
+#include <cstdint>
+#include <limits>
+
 namespace varna {
+
+// a + b, held at the ends of int instead of overflowing: positions may come
+// from stored files and reports.
+constexpr int SaturatingAdd(int a, int b) {
+    const std::int64_t sum = std::int64_t{a} + b;
+    if (sum > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+    if (sum < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+    return static_cast<int>(sum);
+}
 
 struct Point {
     int x = 0;
@@ -33,8 +45,13 @@ struct Rect {
     bool ContainsStrictly(Point p) const {
         return p.x > left && p.x < right && p.y > top && p.y < bottom;
     }
-    Rect Offset(int dx, int dy) const { return {left + dx, top + dy, right + dx, bottom + dy}; }
-    static Rect FromSize(int x, int y, int w, int h) { return {x, y, x + w, y + h}; }
+    Rect Offset(int dx, int dy) const {
+        return {SaturatingAdd(left, dx), SaturatingAdd(top, dy), SaturatingAdd(right, dx),
+                SaturatingAdd(bottom, dy)};
+    }
+    static Rect FromSize(int x, int y, int w, int h) {
+        return {x, y, SaturatingAdd(x, w), SaturatingAdd(y, h)};
+    }
     friend bool operator==(const Rect&, const Rect&) = default;
 };
 

@@ -1,5 +1,8 @@
 #include "ReportReaders.h"
 
+#include <cstdint>
+#include <limits>
+
 #include "Lines.h"
 #include "Numbers.h"
 #include "Reports.h"
@@ -91,8 +94,13 @@ bool ReadCameraConfig(std::string_view line, CameraConfig& out) {
     for (int& value : values) {
         const std::size_t start = pos < text.size() ? pos : text.size();
         const Field field = ReadField(text, start);
+        std::int64_t exact = 0;
         for (std::size_t i = start; i < field.end; ++i) {
             if (text[i] < '0' || text[i] > '9') return false;
+            // A number an int cannot hold would wrap into a small or
+            // negative one: the line is dropped instead.
+            exact = exact * 10 + (text[i] - '0');
+            if (exact > std::numeric_limits<int>::max()) return false;
         }
         value = field.value;
         pos = field.end + 1;

@@ -65,8 +65,8 @@ bool ReadZoneMembers(std::string_view payload, int& zone, std::vector<int>& ids)
 
 // --- cameras ---
 // "came-r-config-" (whole line): camera digit at offset 14, then six numbers
-// from offset 16. False if any character of the numbers is not a digit or
-// the camera digit is missing.
+// from offset 16. False if any character of the numbers is not a digit, a
+// number is beyond what an int holds, or the camera digit is missing.
 struct CameraConfig {
     int camera = 0;
     int address = 0;

@@ -81,9 +81,10 @@ int CAudioPage::SentValue(int position) {
 }
 
 int CAudioPage::LoadedPosition(int volume) {
-    const int position = volume * kMaxPosition / kMaxVolume;
-    // Values a central unit reports out of range stand at the slider's end.
-    return position > kMaxPosition || position < 0 ? kMaxPosition : position;
+    // Values a central unit reports out of range stand at the slider's end;
+    // checked before the scaling, which a large report would overflow.
+    if (volume < 0 || volume > kMaxVolume) return kMaxPosition;
+    return volume * kMaxPosition / kMaxVolume;
 }
 
 std::string CAudioPage::LevelText(Scale scale, int position) {

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "PollReactor.h"
 #include "SimCommandLine.h"
 #include "SimText.h"
 #include "Simulator.h"
+#include "platform/PollReactor.h"
 
 namespace {
 
@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
     }
     InstallStopHandlers();
     RaiseDescriptorLimit();
-    PollReactor reactor;
+    varna::PollReactor reactor;
     const SimLog log = [](const std::string& line) { std::cout << line << std::endl; };
     Simulator simulator(reactor, options, log);
     if (!simulator.Start(error)) {

@@ -126,6 +126,13 @@ TEST_F(CameraConfigTest, ConfigurationReports) {
         {"came-r-config-1,3,96,8\r\n", 0, false},         // four numbers only
         {"came-r-config-1,3,9x,8,1,1,1\r\n", 0, false},   // not a digit
         {"came-r-config-1\r\n", 0, false},
+        // Numbers beyond what the controls hold: dropped, never wrapped.
+        {"came-r-config-1,4294967295,96,8,1,1,1\r\n", 0, false},  // would read as -1
+        {"came-r-config-1,4294967299,96,8,1,1,1\r\n", 0, false},  // would read as 3
+        {"came-r-config-1,8,96,8,1,1,1\r\n", 0, false},           // beyond VISCA's 7
+        {"came-r-config-1,256,96,8,1,1,2\r\n", 0, false},         // beyond PELCO's 255
+        {"came-r-config-1,3,21474837,8,1,1,1\r\n", 0, false},     // baud x 100 beyond an int
+        {"came-r-config-1,3,96,8,1,1,4294967297\r\n", 0, false},  // protocol would read as 1
     };
     OpenIn(CameraMode::Configuration);
     for (const Case& c : cases) {
@@ -158,6 +165,13 @@ TEST_F(CameraConfigTest, ConfigurationReports) {
             EXPECT_EQ(window.StatusLine(c.chosenCamera), statusBefore);
         }
     }
+    // The highest address a report may give reaches Apply unchanged.
+    window.Select(L::kListCameraCfg, 0);
+    window.OnConfigReport("came-r-config-1,255,96,8,1,1,2\r\n");
+    EXPECT_EQ(window.CameraIdEdit().Text(), "255");
+    Sent();
+    window.Apply();
+    EXPECT_EQ(Sent(), std::vector<std::string>{"came-s-config-1,255,96,8,1,1,2\r\n"});
 }
 
 TEST_F(CameraConfigTest, CameraIdEditKeepsThreeDigitsAndIsLimitedByProtocolOnLeaving) {

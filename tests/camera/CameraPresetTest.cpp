@@ -3,6 +3,9 @@
 // leaves the video rectangle to the live picture.
 #include <QColor>
 
+#include <chrono>
+#include <thread>
+
 #include "CameraFixture.h"
 #include "skin/SkinCatalog.h"
 
@@ -183,16 +186,62 @@ TEST_F(CameraPresetTest, ChoosingACameraWithPreviewStartsItOnce) {
     ChoosePreset(L::kPtzCamera, 1);
     EXPECT_TRUE(window.Player().IsPlaying());
     EXPECT_EQ(window.Player().Address(), "rtsp://192.168.1.20:554/live/av1");
-    // Camera 1 has no preview: the stream of camera 2 keeps running.
-    ChoosePreset(L::kPtzCamera, 0);
-    EXPECT_EQ(window.Player().Address(), "rtsp://192.168.1.20:554/live/av1");
-    // Switching to configuration mode keeps it; closing stops it.
+    // Switching to configuration mode keeps it.
     Click(window.PresetHit(L::kPtzConfigTab));
     EXPECT_TRUE(window.Player().IsPlaying());
+    Click(window.ConfigHit(L::kCfgPresetTab));
+    // Camera 1 has no preview: camera 2's picture does not stay under its name.
+    ChoosePreset(L::kPtzCamera, 0);
+    EXPECT_FALSE(window.Player().IsPlaying());
+    ChoosePreset(L::kPtzCamera, 1);
+    EXPECT_TRUE(window.Player().IsPlaying());
+    // Closing stops it.
+    Click(window.PresetHit(L::kPtzConfigTab));
     Click(window.ConfigHit(L::kCfgExit));
     EXPECT_FALSE(window.Player().IsPlaying());
     EXPECT_TRUE(window.Player().HasInstance());  // kept for the next preview
     EXPECT_TRUE(Sent().size() >= 1);
+}
+
+TEST_F(CameraPresetTest, APreviewThatCannotOpenIsStoppedAndSaidAboveThePicture) {
+    // Nobody listens on 127.0.0.3 in the test's namespace: the open is refused.
+    OpenIn(CameraMode::Configuration);
+    ChooseConfig(L::kCfgCamera, 1);
+    TypeInto(window.AddressEdit(), "127.0.0.3");
+    Click(window.ConfigHit(L::kCfgPreviewCheck));
+    Click(window.ConfigHit(L::kCfgApply));
+    Click(window.ConfigHit(L::kCfgPresetTab));
+    const QImage before = Render();
+    ChoosePreset(L::kPtzCamera, 1);
+    ASSERT_TRUE(window.Player().IsPlaying());
+    EXPECT_EQ(window.PreviewNotice(), CameraVideoArea::Notice::Connecting);
+    // The refusal comes from the stream's worker; the watch sees it on a tick.
+    for (int i = 0; i < 400 && window.PreviewNotice() != CameraVideoArea::Notice::Failed; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        host.Clock().Advance(CameraVideoArea::kWatchIntervalMs);
+    }
+    EXPECT_EQ(window.PreviewNotice(), CameraVideoArea::Notice::Failed);
+    EXPECT_FALSE(window.Player().IsPlaying());
+    const QImage after = Render();
+    test::SaveTestPicture(after, "camera_preview_failed");
+    // The notice is drawn outside the picture, which stays black.
+    const Rect& r = window.PanelRect();
+    const Rect video = window.VideoRect().Offset(r.left, r.top);
+    int changedAbove = 0;
+    for (int y = r.top + 25; y < video.top; ++y) {
+        for (int x = video.left; x < video.right; ++x) {
+            if (after.pixel(x, y) != before.pixel(x, y)) ++changedAbove;
+        }
+    }
+    EXPECT_GT(changedAbove, 0);
+    for (int y = video.top; y < video.bottom; y += 7) {
+        for (int x = video.left; x < video.right; x += 7) {
+            ASSERT_EQ(after.pixel(x, y), qRgb(1, 1, 1)) << x << "," << y;
+        }
+    }
+    // Another camera's choice (no preview) takes the notice away.
+    ChoosePreset(L::kPtzCamera, 0);
+    EXPECT_EQ(window.PreviewNotice(), CameraVideoArea::Notice::None);
 }
 
 TEST_F(CameraPresetTest, SelfRedrawLeavesTheVideoRectangleAlone) {

@@ -234,6 +234,44 @@ TEST_F(CameraStreamTest, CameraChangeShowsTheStreamAndClosingStopsIt) {
     EXPECT_TRUE(PumpUntil([&] { return Camera().Player().PendingWorkers() == 0; }));
 }
 
+// Nothing of the screen's earlier content or of an earlier stream shows
+// where no picture plays.
+bool IsBlack(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb c = image.pixel(x, y);
+            if (qRed(c) > 2 || qGreen(c) > 2 || qBlue(c) > 2) return false;
+        }
+    }
+    return !image.isNull();
+}
+
+TEST_F(CameraStreamTest, SurfaceIsBlackWheneverNoPictureIsPlaying) {
+    OpenWindow(CameraMode::Configuration);
+    ApplyPreview(1, "127.0.0.3");  // nobody listens: refused
+    ApplyPreview(2, "127.0.0.1");  // the real one
+    // The preset tab before any stream: the surface comes up over the
+    // configuration picture.
+    Click(Centre(Camera().ConfigHit(L::kCfgPresetTab)));
+    Pump(200ms);
+    EXPECT_TRUE(IsBlack(Surface()));
+    Surface().save(QString::fromStdString(OutputDir() + "/../camera_surface_no_stream.png"));
+
+    Choose(Camera().PresetHit(L::kPtzCamera), 2);
+    ASSERT_TRUE(PumpUntil([&] { return test::ShowsPattern(Surface()); })) << Diagnosis();
+    // A camera whose stream fails: its failure is said, the last picture goes.
+    Choose(Camera().PresetHit(L::kPtzCamera), 1);
+    EXPECT_TRUE(
+        PumpUntil([&] { return Camera().PreviewNotice() == CameraVideoArea::Notice::Failed; }));
+    EXPECT_TRUE(PumpUntil([&] { return IsBlack(Surface()); }));
+    // A camera without a preview: nothing either.
+    Choose(Camera().PresetHit(L::kPtzCamera), 2);
+    ASSERT_TRUE(PumpUntil([&] { return test::ShowsPattern(Surface()); })) << Diagnosis();
+    Choose(Camera().PresetHit(L::kPtzCamera), 0);
+    EXPECT_TRUE(PumpUntil([&] { return IsBlack(Surface()); }));
+    Click(Centre(Camera().PresetHit(L::kPtzExit)));
+}
+
 TEST_F(CameraStreamTest, AddressesWithoutAServerLeaveTheWindowUsable) {
     SilentServer silent(protocol::MakeIpv4(127, 0, 0, 4));
     ASSERT_TRUE(silent.Listening());

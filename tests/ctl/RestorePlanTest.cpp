@@ -2,6 +2,8 @@
 // written together, and differences that cannot be written say why.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "ctl/RestorePlan.h"
 
 namespace varna::ctl {
@@ -127,6 +129,9 @@ TEST(RestorePlan, DifferencesThatCannotBeWrittenSayWhy) {
         {"map.10001.x", 10, 20, ValueGroup::Database, "database"},
         {"meeting.micMax", 1, "four", ValueGroup::Settings, "not a number"},
         {"network.mask", "255.0.0.0", "255.255.0.0", ValueGroup::Network, "one is unknown"},
+        // The planner bounds what it computes with, whoever checked before.
+        {"zones.zone1.output1.gain", 7, INT_MIN, ValueGroup::Settings, "from 0 to 7"},
+        {"zones.zone1.output1.gain", 7, 8, ValueGroup::Settings, "from 0 to 7"},
     };
     for (const Case& c : cases) {
         const std::vector<Write> w = Plan(With({{c.key, c.room}}), With({{c.key, c.file}}));

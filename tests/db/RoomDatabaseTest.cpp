@@ -397,6 +397,13 @@ TEST_F(RoomDatabaseTest, LoadWarnsOnceAboutRowsTheNextSaveRewrites) {
          "insert into Unit values(98, 'y', 10003, 0, 0, 0);\n",
          "2 unit row(s) of no stored room (dropped), "
          "1 room row(s) sharing another room's address (merged into it)"},
+        {"a repeated unit ID and names holding NUL",
+         "insert into host values(CAST(X'410042' AS TEXT), 16777343);\n"
+         "insert into Unit values(16777343, 'u', 10001, 0, 0, 0);\n"
+         "insert into Unit values(16777343, 'v', 10001, 5, 5, 0);\n"
+         "insert into Unit values(16777343, CAST(X'7500' AS TEXT), 10002, 0, 0, 0);\n",
+         "2 name(s) holding NUL (saved up to it), "
+         "1 unit row(s) repeating an ID of their room (dropped)"},
     };
     for (const DamageCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -415,6 +422,22 @@ TEST_F(RoomDatabaseTest, LoadWarnsOnceAboutRowsTheNextSaveRewrites) {
         }
         EXPECT_TRUE(sink_.messages.empty());
     }
+}
+
+// What the warning counts is what the load hands on: the first unit of an ID
+// and names up to their NUL.
+TEST_F(RoomDatabaseTest, RepeatedUnitIdKeepsTheFirstRowAndNamesEndAtNul) {
+    Cli(std::string(kSchema) +
+        "insert into host values(CAST(X'410042' AS TEXT), 16777343);\n"
+        "insert into Unit values(16777343, 'first', 10001, 1, 2, 0);\n"
+        "insert into Unit values(16777343, 'second', 10001, 3, 4, 0);\n"
+        "insert into Unit values(16777343, CAST(X'75007A' AS TEXT), 10002, 5, 6, 1);\n");
+    testing::internal::CaptureStderr();
+    const std::vector<StoredRoom> rooms = Load();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(rooms,
+              (std::vector<StoredRoom>{Room(
+                  "A", "127.0.0.1", {Unit("first", 10001, 1, 2, 0), Unit("u", 10002, 5, 6, 1)})}));
 }
 
 }  // namespace

@@ -93,6 +93,10 @@ TEST(ReadCameraConfig, DropsAReportWithANonDigit) {
     EXPECT_FALSE(ReadCameraConfig("came-r-config-2,1,96,8,x,1,3\r\n", c));
     EXPECT_FALSE(ReadCameraConfig("came-r-config-\r\n", c));
     EXPECT_FALSE(ReadCameraConfig("came-r-config-x,1,96,8,1,1,3\r\n", c));
+    // A number an int cannot hold is no number at all, not its low bits.
+    EXPECT_FALSE(ReadCameraConfig("came-r-config-2,2147483648,96,8,1,1,3\r\n", c));
+    ASSERT_TRUE(ReadCameraConfig("came-r-config-2,2147483647,96,8,1,1,3\r\n", c));
+    EXPECT_EQ(c.address, 2147483647);
     // Missing numbers read as 0; nothing beyond the line is touched.
     ASSERT_TRUE(ReadCameraConfig("came-r-config-1,5\r\n", c));
     EXPECT_EQ(c.address, 5);

@@ -3,6 +3,8 @@
 // each press sequence, values reported out of range, and renders.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <QColor>
 
 #include "SettingsFixture.h"
@@ -30,7 +32,8 @@ TEST(AudioScale, KnobPositionsAndVolumesConvertBothWays) {
     const struct {
         int volume;
         int position;
-    } loaded[] = {{99, 125}, {49, 61}, {0, 0}, {100, 125}, {255, 125}, {-1, 125}};
+    } loaded[] = {{99, 125},  {49, 61},  {0, 0},         {100, 125},
+                  {255, 125}, {-1, 125}, {INT_MAX, 125}, {INT_MIN, 125}};
     for (const auto& c : loaded) {
         EXPECT_EQ(CAudioPage::LoadedPosition(c.volume), c.position) << c.volume;
     }

@@ -1,9 +1,9 @@
-#include "PollReactor.h"
+#include "platform/PollReactor.h"
 
 #include <algorithm>
 #include <chrono>
 
-namespace varna::sim {
+namespace varna {
 
 namespace {
 constexpr int kMaxWaitMs = 200;  // bounds the reaction to the stop flag
@@ -78,4 +78,4 @@ void PollReactor::Run(const volatile std::sig_atomic_t* stopFlag) {
     }
 }
 
-}  // namespace varna::sim
+}  // namespace varna

@@ -10,11 +10,12 @@
 #include "platform/Reactor.h"
 #include "platform/TimerQueue.h"
 
-namespace varna::sim {
+namespace varna {
 
-// A real-time reactor over poll(2) for the command and the load generator:
-// no Qt, one thread. Run() returns once Quit() was called or the stop flag
-// (set from a signal handler) is raised.
+// A real-time reactor over poll(2) for the command-line programs (the
+// simulator, varna-ctl) and the load generator: no Qt, one thread. Run()
+// returns once Quit() was called or the stop flag (set from a signal
+// handler) is raised.
 class PollReactor : public Reactor {
   public:
     void StartTimer(const void* owner, int id, int intervalMs, Callback onExpiry) override;
@@ -39,4 +40,4 @@ class PollReactor : public Reactor {
     bool quit_ = false;
 };
 
-}  // namespace varna::sim
+}  // namespace varna
