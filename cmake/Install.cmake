@@ -29,7 +29,10 @@ endforeach()
 # The README with what it links to, at the same relative places.
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/docs/screenshot.png ${CMAKE_SOURCE_DIR}/docs/json-formats.md
-        DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
+        ${CMAKE_SOURCE_DIR}/docs/monitoring.md DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
+install(FILES ${CMAKE_SOURCE_DIR}/docs/monitoring/prometheus.yml
+        ${CMAKE_SOURCE_DIR}/docs/monitoring/varna-alerts.yml
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs/monitoring)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 include(${CMAKE_SOURCE_DIR}/cmake/ManPages.cmake)

@@ -37,11 +37,21 @@ expected=(
     usr/bin/varna-sim
     usr/share/applications/varna.desktop
     usr/share/doc/varna/README.md
+    usr/share/doc/varna/changelog.gz
+    usr/share/doc/varna/copyright
+    usr/share/doc/varna/docs/json-formats.md
+    usr/share/doc/varna/docs/monitoring.md
+    usr/share/doc/varna/docs/monitoring/prometheus.yml
+    usr/share/doc/varna/docs/monitoring/varna-alerts.yml
+    usr/share/doc/varna/docs/screenshot.png
     usr/share/icons/hicolor/128x128/apps/varna.png
     usr/share/icons/hicolor/256x256/apps/varna.png
     usr/share/icons/hicolor/48x48/apps/varna.png
+    usr/share/man/man1/varna-launcher.1.gz
+    usr/share/man/man1/varna-sim.1.gz
+    usr/share/man/man1/varna.1.gz
 )
-[ -e "$build/bin/varna-ctl" ] && expected+=(usr/bin/varna-ctl)
+[ -e "$build/bin/varna-ctl" ] && expected+=(usr/bin/varna-ctl usr/share/man/man1/varna-ctl.1.gz)
 want=$(printf '%s\n' "${expected[@]}" | sort)
 have=$(cd "$stage" && find . -type f | sed 's|^\./||' | sort)
 [ "$have" = "$want" ] || fail "installed files differ:
