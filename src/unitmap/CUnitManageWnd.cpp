@@ -9,13 +9,13 @@
 #include "platform/Canvas.h"
 #include "platform/Gbk.h"
 #include "protocol/Commands.h"
-#include "rooms/ShortenText.h"
 #include "skin/SkinSet.h"
 #include "unitmap/CMapToolbar.h"
 #include "unitmap/CUnitMap.h"
 #include "widgets/Drawing.h"
 #include "widgets/Look.h"
 #include "widgets/PanelHost.h"
+#include "widgets/ShortenText.h"
 
 namespace varna {
 

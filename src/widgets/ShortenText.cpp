@@ -1,4 +1,4 @@
-#include "rooms/ShortenText.h"
+#include "widgets/ShortenText.h"
 
 #include "platform/Canvas.h"
 #include "platform/Gbk.h"
