@@ -268,6 +268,32 @@ TEST_F(ModePage, IdsOutsideTheirRangeAreRefusedAndAskedForAgain) {
     }
 }
 
+// The edit keeps the window's pointer grab for typing; a warning opened with
+// the grab still held could not be clicked.
+TEST_F(ModePage, IdWarningOpensWithThePointerFree) {
+    struct GrabNotingDialogs : ScriptedDialogHost {
+        explicit GrabNotingDialogs(OffscreenPanelHost& w) : window(w) {}
+        DialogResult ShowWarning(std::string_view first, std::string_view second) override {
+            grabbedAtWarning.push_back(window.MouseCaptured());
+            return ScriptedDialogHost::ShowWarning(first, second);
+        }
+        OffscreenPanelHost& window;
+        std::vector<bool> grabbedAtWarning;
+    } checking{window};
+    panel.SetDialogHost(&checking);
+    for (int devMode : {1, 2}) {
+        SCOPED_TRACE(devMode);
+        room.state.devMode = devMode;
+        panel.SetRoom(&room);
+        Open(Panel::kModeEntry);
+        checking.grabbedAtWarning.clear();
+        Retype(kIdEdit, "1");
+        ASSERT_TRUE(window.MouseCaptured());
+        panel.OnChar(kCharEnter);
+        EXPECT_EQ(checking.grabbedAtWarning, std::vector<bool>{false});
+    }
+}
+
 TEST_F(ModePage, EditsKeepTheirLengthAndSendOnEnter) {
     Open(Panel::kModeEntry);
     Retype(kIdEdit, "123456x");
