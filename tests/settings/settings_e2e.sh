@@ -4,9 +4,10 @@
 #   settings_e2e.sh path/to/varna path/to/varna-sim
 # Checks: "音频调节" shows input 2's knob where the unit's volume puts it; a
 # knob drag sends the new volume on release and the knob settles where the
-# unit's report puts it; picking "普通模式" on "会议设置" changes the unit's
-# mode and the page shows it when the unit is asked again; a unit chosen on
-# the map opens "单元参数" and a sensitivity pick reaches that unit.
+# unit's report puts it; four phantom switches of input 1 send the unit's own
+# volume each time; picking "普通模式" on "会议设置" changes the unit's mode
+# and the page shows it when the unit is asked again; a unit chosen on the
+# map opens "单元参数" and a sensitivity pick reaches that unit.
 set -euo pipefail
 prefix=varna-settings
 source "$(dirname "$0")/../e2e/harness.sh" "$@"
@@ -78,6 +79,30 @@ settled() { knob_at 104 && is_orange "$(knob_x 50)" "$knob_y"; }
 wait_until "the knob settled at the reported 83" settled
 cp shot.png "$shots/settings_e2e_audio_after.png"
 echo "ok: knob drag sent 83 on release and the page shows the report"
+
+# --- phantom power: input 1's switch, four times; each switch sends the
+# input's volume as the unit has it (factory 60), never one a step lower.
+# The switch's left end is orange while it is on (the ON picture's track,
+# left of its caption) and shows the knob while it is off.
+switch_x=$((left + 81))
+switch_y=$((top + 80 + 393))
+switch_on() { shot && is_orange $((left + 58)) $((top + 80 + 388)); }
+switch_off() { shot && ! is_orange $((left + 58)) $((top + 80 + 388)); }
+switches_heard() { [ "$(grep -c '^127.0.0.2 < pxm-s-hc595-1,' sim.log || true)" -ge "$1" ]; }
+wait_until "input 1's switch off" switch_off
+for toggle in 1 2 3 4; do
+    xdotool mousemove --window "$window" "$switch_x" "$switch_y" click 1
+    wait_until "switch $toggle at the unit" switches_heard "$toggle"
+    if [ $((toggle % 2)) = 1 ]; then
+        wait_until "switch $toggle shown on" switch_on
+    else
+        wait_until "switch $toggle shown off" switch_off
+    fi
+done
+cp shot.png "$shots/settings_e2e_phantom.png"
+volumes=$(grep '^127.0.0.2 < pxm-s-aivol-1,' sim.log | sed 's/.*,//' | tr '\n' ' ')
+[ "$volumes" = "60 60 60 60 " ] || fail "volumes sent with the switches: $volumes"
+echo "ok: four phantom switches sent the unit's volume 60 each time"
 
 # --- meeting: close audio, open "会议设置"; its page starts at top + 120
 click $((left + 100)) $((top + 60))
