@@ -20,4 +20,20 @@ std::string ShortenToWidth(Canvas& canvas, std::string_view gbkText, int maxWidt
     return best;
 }
 
+std::string FitTagText(Canvas& canvas, std::string_view gbkText, int maxTagWidthPx,
+                       TagGeometry geometry) {
+    if (gbkText.empty()) return {};
+    std::string blanks;
+    // At most one blank per pixel, whatever the font makes of a blank.
+    while (canvas.TextExtent(blanks).width < geometry.textInsetPx &&
+           static_cast<int>(blanks.size()) < geometry.textInsetPx) {
+        blanks += ' ';
+    }
+    const int blanksPx = canvas.TextExtent(blanks).width;
+    std::string text =
+        ShortenToWidth(canvas, gbkText, maxTagWidthPx - geometry.closeMarkPx - blanksPx);
+    if (text.empty()) return {};
+    return text + blanks;
+}
+
 }  // namespace varna
