@@ -566,6 +566,9 @@ void CUnitMap::OnRButtonUp(unsigned /*flags*/, Point p) {
         if (corner.x > ViewWidth() - menu.width) corner.x = ViewWidth() - menu.width;
         if (corner.y > ViewHeight() - menu.height) corner.y = ViewHeight() - menu.height;
         menuRect_ = {corner.x, corner.y, corner.x + menu.width - 1, corner.y + menu.height - 1};
+        // A new menu lights only the row under the pointer, never the last
+        // menu's.
+        menuHoverRow_ = MenuRowAt(p);
         buttonHeld_ = true;
         Refresh();
     }

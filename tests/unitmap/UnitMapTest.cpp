@@ -2,6 +2,7 @@
 // layout dragging and the microphone toggle, against a recording UDP peer.
 #include <QImage>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "MapFixture.h"
@@ -75,6 +76,47 @@ TEST_F(UnitMapTest, PictureByType) {
         EXPECT_EQ(PixelAtView(image, badgeAt) == badge.pixel(badgeProbe.x, badgeProbe.y), chair);
         ++i;
     }
+}
+
+// The selection is the frame around the button; an open microphone lights
+// the button's face and leaves its edge alone, so the two never look alike
+// and a selected unit with its microphone open shows both.
+TEST_F(UnitMapTest, OpenMicrophoneIsNoSelectionFrame) {
+    struct Look {
+        const char* name;
+        bool selected;
+        bool micOn;
+    };
+    const Look looks[] = {
+        {"plain", false, false},
+        {"selected", true, false},
+        {"microphone open", false, true},
+        {"both", true, true},
+    };
+    for (int i = 0; i < 4; ++i) {
+        CUnitIcon& unit = AddUnit(10001 + i, 40 + i * 120, 60);
+        unit.selected = looks[i].selected;
+        unit.info.micOn = looks[i].micOn;
+        unit.info.valid = true;
+    }
+    const QImage image = Render();
+    test::SaveTestPicture(image.copy(kMapProposal.left, kMapProposal.top, 520, 200),
+                          "unitmap_icon_looks");
+    // The button's edge: the left four columns beside its middle; and the
+    // middle of its face.
+    const auto edge = [&](int i) {
+        std::vector<QRgb> pixels;
+        for (int y = 60 + 30; y < 60 + 50; ++y) {
+            for (int x = 0; x < 4; ++x) pixels.push_back(PixelAtView(image, {40 + i * 120 + x, y}));
+        }
+        return pixels;
+    };
+    const auto face = [&](int i) { return PixelAtView(image, {40 + i * 120 + 40, 60 + 50}); };
+    EXPECT_EQ(edge(2), edge(0)) << "the open microphone draws no frame";
+    EXPECT_NE(edge(1), edge(0)) << "the selection is a frame";
+    EXPECT_EQ(edge(3), edge(1)) << "selected with the microphone open: the same frame";
+    EXPECT_NE(face(2), face(0)) << "the open microphone lights the face";
+    EXPECT_NE(face(3), face(1));
 }
 
 // Left of or above the view a unit is not drawn at all (its online mark
@@ -267,6 +309,62 @@ TEST_F(UnitMapTest, MenuOpensAtThePointKeptInsideTheView) {
     map.OnRButtonDown(kMouseRight, {400, 250});
     map.OnRButtonUp(0, {400, 250});
     EXPECT_FALSE(map.IsPopupVisible());
+}
+
+// However the last menu went, a new one lights no row until the pointer
+// is over one.
+TEST_F(UnitMapTest, NewMenuLightsNoRowOfTheLastOne) {
+    AddUnit(10005, 100, 100);
+    const auto orangeInMenu = [&] {
+        const QImage image = Render();
+        const Rect m = map.MenuRect();
+        int orange = 0;
+        for (int y = m.top; y <= m.bottom; ++y) {
+            for (int x = m.left; x <= m.right; ++x) {
+                const QRgb p = PixelAtView(image, {x, y});
+                if (qRed(p) > 200 && qGreen(p) < 150 && qBlue(p) < 80) ++orange;
+            }
+        }
+        return orange;
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> close;
+    };
+    const Case cases[] = {
+        {"a row's command",
+         [&] {
+             const Rect m = map.MenuRect();
+             map.OnLButtonDown(kMouseLeft, {m.left + 20, m.top + 25 + 12});
+         }},
+        {"a press elsewhere on the map",
+         [&] {
+             map.OnLButtonDown(kMouseLeft, {500, 400});
+         }},
+        {"a press in another panel", [&] { map.ClosePopup(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        map.OnRButtonDown(kMouseRight, {140, 140});
+        map.OnRButtonUp(0, {140, 140});
+        ASSERT_TRUE(map.IsPopupVisible());
+        const Rect m = map.MenuRect();
+        map.OnMouseMove(0, {m.left + 20, m.top + 25 + 12});
+        ASSERT_EQ(map.MenuHoverRow(), CUnitMap::kMenuCloseMic);
+        EXPECT_GT(orangeInMenu(), 0);
+        c.close();
+        map.OnLButtonUp(0, {500, 400});
+        ASSERT_FALSE(map.IsPopupVisible());
+
+        map.OnRButtonDown(kMouseRight, {140, 140});
+        map.OnRButtonUp(0, {140, 140});
+        ASSERT_TRUE(map.IsPopupVisible());
+        EXPECT_EQ(map.MenuHoverRow(), -1);
+        EXPECT_EQ(orangeInMenu(), 0);
+        test::SaveTestPicture(Render(), "unitmap_menu_reopened");
+        map.ClosePopup();
+    }
+    Sent();
 }
 
 TEST_F(UnitMapTest, OnePixelOfMovementPansInsteadOfOpeningTheMenu) {
