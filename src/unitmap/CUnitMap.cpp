@@ -299,7 +299,10 @@ void CUnitMap::HandOnPress(unsigned flags, Point p) {
 //   no     | no   | outside view    | selection from the point, press handed on
 //   no     | no   | inside view     | selection from the point, button held
 //   yes    | -    | with Ctrl       | the topmost unit toggles in the selection
-//   yes    | -    | without Ctrl    | selection from the point (start of a drag)
+//   yes    | -    | on a unit of a  | the whole selection is grabbed: a drag moves
+//          |      | multi-selection | it, a release without a move selects that
+//          |      |                 | unit alone
+//   yes    | -    | elsewhere       | selection from the point (start of a drag)
 void CUnitMap::OnLButtonDown(unsigned flags, Point p) {
     if (host_ == nullptr) return;
     if (layoutMode_) {
@@ -315,6 +318,12 @@ void CUnitMap::OnLButtonDown(unsigned flags, Point p) {
                     RecomputeSelectionBounds();
                 }
             }
+        } else if (const int index = HitTest(p);
+                   selection_.size() > 1 && UnitAt(index) != nullptr && UnitAt(index)->selected) {
+            dragIndex_ = index;
+            lastPointer_ = {p.x + viewOffset_.x, p.y + viewOffset_.y};
+            selectAloneOnRelease_ = true;
+            pressPoint_ = p;
         } else {
             dragIndex_ = SelectAt(p);
         }
@@ -356,6 +365,12 @@ void CUnitMap::OnLButtonDown(unsigned flags, Point p) {
 void CUnitMap::OnLButtonUp(unsigned /*flags*/, Point /*p*/) {
     buttonHeld_ = false;
     if (layoutMode_) {
+        if (selectAloneOnRelease_) {
+            // A press on the selection that moved nothing: that unit alone.
+            selectAloneOnRelease_ = false;
+            SelectAt(pressPoint_);
+            Refresh();
+        }
         dragIndex_ = -1;
         return;
     }
@@ -436,6 +451,7 @@ void CUnitMap::NormalMove(Point p) {
 
 void CUnitMap::LayoutMove(Point p) {
     if (dragIndex_ >= 0) {
+        if (!(p == pressPoint_)) selectAloneOnRelease_ = false;
         DragSelection(p);
     } else if (panning_) {
         Pan(p);
@@ -645,6 +661,7 @@ CHost* CUnitMap::SetRoom(CHost* room) {
         menuUnit_ = nullptr;
         shownUnit_ = nullptr;
         dragIndex_ = -1;
+        selectAloneOnRelease_ = false;
     }
     room_ = room;
     viewOffset_ = {0, 0};
@@ -660,6 +677,7 @@ void CUnitMap::ScrollTo(int x, int y) {
 
 void CUnitMap::SetLayoutMode(MapMode mode) {
     dragIndex_ = -1;
+    selectAloneOnRelease_ = false;
     ClearSelection();
     layoutMode_ = mode == MapMode::Layout;
     if (host_ != nullptr) host_->ReleaseMouse();
@@ -717,6 +735,7 @@ void CUnitMap::ForgetUnit(const CUnitIcon& unit) {
     if (shownUnit_ == &unit) shownUnit_ = nullptr;
     // List positions shift when a record leaves the list.
     dragIndex_ = -1;
+    selectAloneOnRelease_ = false;
 }
 
 }  // namespace varna

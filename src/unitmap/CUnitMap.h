@@ -38,8 +38,10 @@ enum class MapMode { Invalid = 0, Normal, Layout };
 //   press outside the view      -> the map lets go of the mouse and the press
 //                                  goes on to the panel under the pointer
 // In layout mode a press selects (Ctrl toggles) and a drag moves every
-// selected unit, kept inside the canvas; past the view's edge the view
-// scrolls and the pointer is put back into it.
+// selected unit by the same offset, all of them kept inside the canvas; a
+// press on a unit of a multi-selection grabs the whole selection, and selects
+// that unit alone only when it is released without a move. Past the view's
+// edge the view scrolls and the pointer is put back into it.
 class CUnitMap : public Panel {
   public:
     static constexpr int kCanvasWidth = CUnitIcon::kCanvasWidth;
@@ -169,6 +171,10 @@ class CUnitMap : public Panel {
     Rect selectionBounds_;
     CUnitIcon* shownUnit_ = nullptr;
     int dragIndex_ = -1;
+    // A plain press on a unit of a multi-selection: until the pointer moves,
+    // the release selects that unit alone (the press point's unit).
+    bool selectAloneOnRelease_ = false;
+    Point pressPoint_;
     Point lastPointer_;
     bool panning_ = false;
     bool layoutMode_ = false;

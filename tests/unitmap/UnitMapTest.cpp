@@ -459,6 +459,89 @@ TEST_F(UnitMapTest, CtrlTogglesUnitsAndAnEmptySelectionIgnoresDragging) {
     EXPECT_EQ(b.rect.left, 300);
 }
 
+// A plain press on a unit of a Ctrl-selection grabs the whole selection: a
+// drag moves every selected unit by one offset, stopped where the first of
+// them reaches the canvas edge; the other units stay.
+TEST_F(UnitMapTest, CtrlSelectionIsDraggedTogether) {
+    CUnitIcon& a = AddUnit(10001, 100, 100);
+    CUnitIcon& b = AddUnit(10002, 300, 150);
+    CUnitIcon& c = AddUnit(10003, 500, 300);
+    CUnitIcon& other = AddUnit(10004, 700, 400);
+    struct Case {
+        const char* name;
+        CUnitIcon* grabbed;
+        Point pointerMove;
+        Point unitsMove;
+    };
+    const Case cases[] = {
+        {"right and down", &b, {50, 30}, {50, 30}},
+        {"left past the canvas edge", &c, {-450, 0}, {-100, 0}},
+        {"up past the canvas edge", &b, {0, -180}, {0, -100}},
+        {"grabbed by the last one", &a, {-20, -20}, {-20, -20}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const Point homes[] = {{100, 100}, {300, 150}, {500, 300}};
+        CUnitIcon* selected[] = {&a, &b, &c};
+        map.SetLayoutMode(MapMode::Layout);
+        for (int i = 0; i < 3; ++i) {
+            selected[i]->MoveBy(homes[i].x - selected[i]->rect.left,
+                                homes[i].y - selected[i]->rect.top);
+            map.OnLButtonDown(kMouseLeft | kMouseControl, {homes[i].x + 40, homes[i].y + 40});
+            map.OnLButtonUp(kMouseControl, {homes[i].x + 40, homes[i].y + 40});
+        }
+        ASSERT_EQ(map.Selection().size(), 3u);
+        Sent();
+        const Point press{k.grabbed->rect.left + 40, k.grabbed->rect.top + 40};
+        map.OnLButtonDown(kMouseLeft, press);
+        // In two steps, as the pointer goes.
+        const Point half{press.x + k.pointerMove.x / 2, press.y + k.pointerMove.y / 2};
+        const Point end{press.x + k.pointerMove.x, press.y + k.pointerMove.y};
+        map.OnMouseMove(kMouseLeft, half);
+        map.OnMouseMove(kMouseLeft, end);
+        map.OnLButtonUp(0, end);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(selected[i]->rect.left, homes[i].x + k.unitsMove.x) << i;
+            EXPECT_EQ(selected[i]->rect.top, homes[i].y + k.unitsMove.y) << i;
+            EXPECT_EQ(selected[i]->info.x, selected[i]->rect.left) << i;
+            EXPECT_EQ(selected[i]->info.y, selected[i]->rect.top) << i;
+            EXPECT_TRUE(selected[i]->selected) << i;
+        }
+        EXPECT_EQ(map.Selection().size(), 3u);
+        EXPECT_EQ(other.rect.left, 700);
+        EXPECT_EQ(other.rect.top, 400);
+        EXPECT_EQ(Sent(), "");  // moving asks nothing
+    }
+}
+
+// A press and release on a unit of a multi-selection without moving selects
+// that unit alone, as a press always did; Ctrl still toggles.
+TEST_F(UnitMapTest, StillPressOnASelectionSelectsThatUnitAlone) {
+    CUnitIcon& a = AddUnit(10001, 100, 100);
+    CUnitIcon& b = AddUnit(10002, 300, 150);
+    map.SetLayoutMode(MapMode::Layout);
+    map.OnLButtonDown(kMouseLeft | kMouseControl, {140, 140});
+    map.OnLButtonDown(kMouseLeft | kMouseControl, {340, 190});
+    ASSERT_EQ(map.Selection().size(), 2u);
+    Sent();
+    map.OnLButtonDown(kMouseLeft, {340, 190});
+    map.OnMouseMove(kMouseLeft, {340, 190});  // no movement
+    EXPECT_EQ(map.Selection().size(), 2u);
+    map.OnLButtonUp(0, {340, 190});
+    EXPECT_EQ(map.Selection(), std::vector<CUnitIcon*>{&b});
+    EXPECT_FALSE(a.selected);
+    EXPECT_EQ(a.rect.left, 100);
+    EXPECT_EQ(b.rect.left, 300);
+    EXPECT_EQ(map.SelectedUnit(), &b);
+    EXPECT_EQ(Sent(), protocol::cmd::UnitQuery(10002));
+
+    map.OnLButtonDown(kMouseLeft | kMouseControl, {140, 140});
+    ASSERT_EQ(map.Selection().size(), 2u);
+    map.OnLButtonDown(kMouseLeft | kMouseControl, {340, 190});
+    EXPECT_EQ(map.Selection(), std::vector<CUnitIcon*>{&a});
+    EXPECT_FALSE(b.selected);
+}
+
 // Past the view's edge the view scrolls and the pointer goes back inside;
 // the units catch up with the next move inside the view.
 TEST_F(UnitMapTest, DraggingPastTheViewScrollsAndPutsThePointerBack) {
