@@ -6,8 +6,9 @@
 # knob drag sends the new volume on release and the knob settles where the
 # unit's report puts it; four phantom switches of input 1 send the unit's own
 # volume each time; picking "普通模式" on "会议设置" changes the unit's mode
-# and the page shows it when the unit is asked again; a unit chosen on the
-# map opens "单元参数" and a sensitivity pick reaches that unit.
+# and the page shows it when the unit is asked again; the mode page's ID
+# warning takes the pointer's click; a unit chosen on the map opens "单元参数"
+# and a sensitivity pick reaches that unit.
 set -euo pipefail
 prefix=varna-settings
 source "$(dirname "$0")/../e2e/harness.sh" "$@"
@@ -128,6 +129,35 @@ cp shot.png "$shots/settings_e2e_meeting.png"
 changed=$(compare -metric AE before.png after.png null: 2>&1 || true)
 [ "${changed%% *}" -gt 20 ] || fail "the speaking mode field did not change ($changed)"
 echo "ok: \"普通模式\" set at the unit and shown after its report"
+
+# --- mode: close "会议设置", open "模式管理" (its page starts at top + 160);
+# an ID out of range typed into the host ID edit (which keeps the pointer for
+# typing) opens the warning, whose buttons take a click of the real pointer.
+visible_count() { xdotool search --onlyvisible --classname "^$name\$" 2>/dev/null | wc -l; }
+two_windows() { [ "$(visible_count)" -eq 2 ]; }
+one_window() { [ "$(visible_count)" -eq 1 ]; }
+asked=$(heard_count 127.0.0.2 sys-g-devid)
+xdotool mousemove --window "$window" $((left + 100)) $((top + 100)) click 1
+xdotool mousemove --window "$window" $((left + 100)) $((top + 140)) click 1
+mode_asked() { [ "$(heard_count 127.0.0.2 sys-g-devid)" -gt "$asked" ]; }
+wait_until "the mode requests" mode_asked
+asked=$(heard_count 127.0.0.2 sys-g-devid)
+# At the edit's right end: the unit's 50001 goes, 1 comes.
+xdotool mousemove --window "$window" $((left + 147)) $((top + 160 + 57)) click 1
+xdotool key BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace
+xdotool type "1"
+xdotool key Return
+wait_until "the ID warning" two_windows
+warning=$(xdotool search --onlyvisible --classname "^$name\$" | grep -vx "$window" | head -n 1)
+read -r wx wy < <(xdotool getwindowgeometry "$warning" |
+    sed -n 's/.*Position: \([0-9]*\),\([0-9]*\).*/\1 \2/p')
+import -window root shot_warning.png 2>/dev/null || true
+# "确 定" spans (325..425, 155..185) of the 450 x 200 warning.
+xdotool mousemove $((wx + 375)) $((wy + 170)) click 1
+wait_until "the warning closed by its button" one_window
+wait_until "the host ID asked again" mode_asked
+cp shot_warning.png "$shots/settings_e2e_mode_warning.png"
+echo "ok: the mode page's ID warning took the pointer's click"
 
 # --- unit parameters: the map's unit at canvas (100, 100); the map's view
 # starts at client (276, 80)
