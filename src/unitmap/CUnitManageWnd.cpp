@@ -505,6 +505,7 @@ CUnitManageWnd::Placement CUnitManageWnd::Place(CUnitIcon& unit) {
             // A new line of units: every unit on the map moves down by one cell.
             placementCount_ = 0;
             map_.ShiftAllUnits(0, cell_.height);
+            nextFreeCell_ = 0;
         } else {
             // One more push would pile the bottom line onto the one above it:
             // from here on units go to the free cells of the placement grid.
@@ -517,9 +518,9 @@ CUnitManageWnd::Placement CUnitManageWnd::Place(CUnitIcon& unit) {
     const Point offset = map_.ViewOffset();
     Rect spot = CanvasCell({p.x - offset.x, p.y - offset.y});
     if ((mapFull_ || !map_.IsFree(spot)) && !NextFreeCell(spot)) return Placement::NoRoom;
-    map_.PlaceUnit(
-        unit, {spot.left + offset.x, spot.top + offset.y, spot.left + offset.x + kPlacementInset,
-               spot.top + offset.y + kPlacementInset});
+    const Rect at{spot.left + offset.x, spot.top + offset.y, spot.left + offset.x + kPlacementInset,
+                  spot.top + offset.y + kPlacementInset};
+    if (map_.PlaceUnit(unit, at) == nullptr) return Placement::AlreadyPlaced;
     ++placementCount_;
     return Placement::Placed;
 }
@@ -556,7 +557,8 @@ bool CUnitManageWnd::NextFreeCell(Rect& spot) {
             }
         }
     }
-    // Cells passed over were taken and stay taken until a unit leaves the map.
+    // Cells passed over were taken and stay taken until a unit leaves the map
+    // or the map is pushed down.
     for (; nextFreeCell_ < freeCells_.size(); ++nextFreeCell_) {
         const Point at = freeCells_[nextFreeCell_];
         const Rect cell = CanvasCell(at);

@@ -102,7 +102,7 @@ class CUnitManageWnd : public Panel {
     int PlacementCount() const { return placementCount_; }
     CMyEdit& Edit() { return edit_; }
     int RowCount(ListSide side) const;
-    // The thumb's top at t (window point): the offset follows from it.
+    // The thumb's top at window y top (kept on the track); the offset follows.
     void SetThumb(ListSide side, int top);
     // Thumb sizes for the lists' lengths now; each list keeps its offset
     // (the end, when it got shorter than that), or starts at its top on reset.

@@ -281,7 +281,9 @@ TEST_F(UnitManageWndTest, ThumbTakesThePressWhereverItIsDrawn) {
         for (int i = 0; i < count; ++i) AddUnit(10001 + i, 10, 10);
         OpenWindow();
         const Rect thumb = window.RegionRect(W::kRightThumb);
-        if (count <= 53) EXPECT_EQ(thumb.Height(), 1600 / count);
+        if (count <= 53) {
+            EXPECT_EQ(thumb.Height(), 1600 / count);
+        }
 
         // Rows where the window's picture changes as the thumb goes from the
         // track's top to its end: from the top, the thumb as drawn at the top.
