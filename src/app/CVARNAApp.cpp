@@ -14,6 +14,7 @@
 #include "app/SingleInstance.h"
 #include "dialogs/AdminPassword.h"
 #include "dialogs/QtDialogHost.h"
+#include "dialogs/RunModal.h"
 #include "platform/Canvas.h"
 #include "platform/QtReactor.h"
 #include "rooms/CIPWindow.h"
@@ -51,7 +52,7 @@ int CVARNAApp::Start(int argc, char** argv) {
     QtDialogHost dialogs(&window, window.Dlg().Skin(), adminPassword);
     window.SetAboutAction([&window] {
         AboutDialog about(&window, window.Dlg().Skin());
-        about.exec();
+        RunModal(about);
     });
     window.SetPasswordAction([&dialogs] { dialogs.ChangeAdminPassword(); });
     instance.Listen([&window] { window.BringToFront(); });

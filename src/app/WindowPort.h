@@ -64,6 +64,7 @@ class OffscreenWindow : public WindowPort {
     void SetFrameLock(FrameLock lock) override { lock_ = lock; }
     Size ClientSize() const override { return size_; }
     void SetBusy(Activity activity) override { activity_ = activity; }
+    void SetPointerShape(PointerShape shape) override { pointer_ = shape; }
 
     void Resize(Size size) { size_ = size; }
     bool Grabbed() const { return grabbed_; }
@@ -71,6 +72,7 @@ class OffscreenWindow : public WindowPort {
     int Repaints() const { return repaints_; }
     FrameLock Lock() const { return lock_; }
     Activity CurrentActivity() const { return activity_; }
+    PointerShape Pointer() const { return pointer_; }
 
   private:
     Size size_;
@@ -79,6 +81,7 @@ class OffscreenWindow : public WindowPort {
     int repaints_ = 0;
     FrameLock lock_ = FrameLock::Free;
     Activity activity_ = Activity::Idle;
+    PointerShape pointer_ = PointerShape::Arrow;
 };
 
 }  // namespace varna

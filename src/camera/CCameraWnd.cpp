@@ -16,6 +16,7 @@
 #include "skin/SkinSet.h"
 #include "widgets/Look.h"
 #include "widgets/PanelHost.h"
+#include "widgets/ShortenText.h"
 
 namespace varna {
 

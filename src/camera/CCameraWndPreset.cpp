@@ -11,6 +11,7 @@
 #include "skin/SkinCatalog.h"
 #include "skin/SkinSet.h"
 #include "widgets/Look.h"
+#include "widgets/ShortenText.h"
 #include "widgets/PanelHost.h"
 
 namespace varna {
@@ -79,7 +80,12 @@ void CCameraWnd::DrawPreset(Canvas& canvas) {
     DrawPreviewNotice(canvas);
     canvas.FillRect(Rect{size_.width / 2, 315, size_.width - 20, 353}, look::kFieldFill);
     if (openMicTag_.shown) {
-        const Rect r = DrawTag(canvas, TopLeft(presetHits_[kPtzOpenMicTag]), openMicTag_.label);
+        // Shortened to end before the bind button, its close mark clear of the text.
+        const Rect r =
+            DrawTag(canvas, TopLeft(presetHits_[kPtzOpenMicTag]),
+                    FitTagText(canvas, openMicTag_.label,
+                               presetHits_[kPtzBind].left - presetHits_[kPtzOpenMicTag].left,
+                               {kTagTextLeft, kTagCloseColumns}));
         presetHits_[kPtzOpenMicTag].right = r.right;
     }
     if (bindingTag_.shown) {

@@ -4,6 +4,8 @@
 #include <QGridLayout>
 #include <QSpacerItem>
 
+#include "RunModal.h"
+
 namespace varna {
 namespace {
 
@@ -32,7 +34,7 @@ void ShowMessageBox(QWidget* parent, QMessageBox::Icon icon, std::string_view ca
                                       QSizePolicy::Minimum, QSizePolicy::Fixed),
                       grid->rowCount(), 0, 1, grid->columnCount());
     }
-    box.exec();
+    RunModal(box);
 }
 
 }  // namespace varna

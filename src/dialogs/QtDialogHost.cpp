@@ -9,6 +9,7 @@
 #include "CWarnDlg.h"
 #include "CWarnWnd.h"
 #include "MessageBox.h"
+#include "RunModal.h"
 
 namespace varna {
 namespace {
@@ -28,7 +29,7 @@ QtDialogHost::QtDialogHost(QWidget* parent, const SkinSet& skin, AdminPassword& 
 DialogResult QtDialogHost::ShowWarning(std::string_view firstLine, std::string_view secondLine) {
     CWarnDlg dialog(parent_, skin_);
     dialog.SetLines(firstLine, secondLine);
-    dialog.exec();
+    RunModal(dialog);
     return dialog.Outcome();
 }
 
@@ -36,7 +37,7 @@ DialogResult QtDialogHost::AskPassword(std::string_view initialErrorLine) {
     CWarnWnd dialog(parent_, skin_,
                     [this](std::string_view typed) { return password_.Matches(typed); });
     dialog.SetErrorLine(initialErrorLine);
-    dialog.exec();
+    RunModal(dialog);
     return dialog.Outcome();
 }
 
@@ -44,7 +45,7 @@ DialogResult QtDialogHost::AskRename(std::string_view title, std::string& gbkNam
     CRename dialog(parent_, skin_);
     dialog.SetTitle(title);
     dialog.SetName(gbkName);
-    dialog.exec();
+    RunModal(dialog);
     if (dialog.Outcome() == DialogResult::Ok) gbkName = dialog.Name();
     return dialog.Outcome();
 }
@@ -56,14 +57,14 @@ DialogResult QtDialogHost::OpenAddDevice(AddDeviceAnswer& answer) {
 
 DialogResult QtDialogHost::ChangeAdminPassword() {
     CChangePassword dialog(parent_, skin_, password_);
-    dialog.exec();
+    RunModal(dialog);
     if (dialog.Outcome() == DialogResult::Ok) {
         // A changed password must not pass unnoticed: the operator needs it
         // for every guarded operation from now on.
         CWarnDlg notice(parent_, skin_);
         notice.SetButtons(SkinnedDialog::Buttons::OkOnly);
         notice.SetLines(kPasswordChanged, kPasswordChangedHint);
-        notice.exec();
+        RunModal(notice);
     }
     return dialog.Outcome();
 }
@@ -80,7 +81,7 @@ SaveFailedChoice QtDialogHost::AskSaveFailed(std::string_view file, std::string_
     box.setDefaultButton(again);
     // Esc or the box's own close button must not throw the changes away.
     box.setEscapeButton(again);
-    box.exec();
+    RunModal(box);
     return box.clickedButton() == again ? SaveFailedChoice::TryAgain
                                         : SaveFailedChoice::CloseWithoutSaving;
 }

@@ -13,6 +13,7 @@
 #include <map>
 
 #include "dialogs/GbkLengthValidator.h"
+#include "dialogs/RunModal.h"
 #include "platform/Canvas.h"
 #include "platform/Gbk.h"
 #include "platform/Reactor.h"
@@ -144,7 +145,7 @@ CIPWindow::~CIPWindow() {
 DialogResult CIPWindow::Run(QWidget* parent, const SkinSet& skin, Reactor& reactor,
                             MessageSink& messages, RoomExists roomExists, AddDeviceAnswer& answer) {
     CIPWindow window(parent, skin, reactor, messages, std::move(roomExists));
-    window.exec();
+    RunModal(window);
     if (window.Outcome() == DialogResult::Ok) {
         answer.gbkName = window.NameValue();
         answer.ipText = window.AddressValue();

@@ -12,11 +12,11 @@
 #include "protocol/Ipv4.h"
 #include "rooms/RoomFind.h"
 #include "rooms/RoomSelectionTarget.h"
-#include "rooms/ShortenText.h"
 #include "skin/SkinSet.h"
 #include "widgets/Drawing.h"
 #include "widgets/Look.h"
 #include "widgets/PanelHost.h"
+#include "widgets/ShortenText.h"
 
 namespace varna {
 

@@ -135,6 +135,7 @@ void CAudioPage::BindRoom(CHost* room) {
     room_ = room;
     for (int i = 0; i < kInputCount; ++i) {
         SetPosition(i, room ? LoadedPosition(room->state.aiVol[i]) : 0);
+        inputVolume_[i] = room ? std::clamp(room->state.aiVol[i], 0, kMaxVolume) : 0;
         SetPosition(i + kInputCount, room ? LoadedPosition(room->state.aoVol[i]) : 0);
         if (room) phantom_[i] = room->state.inputSwitch[i];
     }
@@ -147,6 +148,7 @@ void CAudioPage::SetPosition(int row, int position) {
 void CAudioPage::SendRow(int row) {
     if (room_ == nullptr) return;
     const int value = SentValue(volumePos_[row]);
+    if (row < kInputCount) inputVolume_[row] = value;
     room_->Send(row < kInputCount ? cmd::SetAiVol(row + 1, value)
                                   : cmd::SetAoVol(row - kInputCount + 1, value));
 }
@@ -214,7 +216,9 @@ bool CAudioPage::OnPress(unsigned /*flags*/, Point p) {
         if (room_ != nullptr) {
             const int input = channel + 1;
             const cmd::OnOff state = phantom_[channel] ? cmd::OnOff::Off : cmd::OnOff::On;
-            room_->Send(cmd::SetInputSwitch(input, state, SentValue(volumePos_[channel])));
+            // The room's own value: recomputed from the knob (two integer
+            // divisions) it would lower the volume a step at every switch.
+            room_->Send(cmd::SetInputSwitch(input, state, inputVolume_[channel]));
         }
         return false;
     }

@@ -13,7 +13,8 @@ namespace varna {
 // Press sequences (page points):
 //   press on a knob, move, release -> knob follows; the release sends once
 //   press on the track off a knob  -> knob jumps there and sends at once
-//   press on a phantom switch      -> switch and input volume lines, one datagram
+//   press on a phantom switch      -> switch and input volume lines, one datagram;
+//                                     the volume is the room's own, not the knob's
 // A switch changes only when the central unit reports it.
 class CAudioPage : public SettingsPage {
   public:
@@ -64,6 +65,9 @@ class CAudioPage : public SettingsPage {
 
     std::array<int, kRowCount> volumePos_{};
     std::array<bool, kInputCount> phantom_{};
+    // The inputs' volumes as the room has them (0-99): reported, or last
+    // sent from here. The phantom switch sends them along unchanged.
+    std::array<int, kInputCount> inputVolume_{};
     int draggedRow_ = kNoRow;
     int grabOffsetX_ = 0;
     CHost* room_ = nullptr;

@@ -173,12 +173,6 @@ void CIdPage::OnChar(unsigned code) {
     }
 }
 
-DialogHost* CIdPage::DialogsFreeingPointer() {
-    // A modal dialog must get the pointer even if the window still holds it.
-    services_->Host().ReleaseMouse();
-    return services_->Dialogs();
-}
-
 void CIdPage::ToggleManualId() {
     CHost* room = services_ != nullptr ? services_->CurrentHost() : nullptr;
     if (room == nullptr) return;
@@ -188,7 +182,7 @@ void CIdPage::ToggleManualId() {
         room->Send(cmd::ManualId(cmd::OnOff::Off, startId));
         return;
     }
-    DialogHost* dialogs = DialogsFreeingPointer();
+    DialogHost* dialogs = services_->DialogsFreeingPointer();
     if (dialogs == nullptr || dialogs->AskPassword("") != DialogResult::Ok) return;
     room->Send(cmd::ManualId(cmd::OnOff::On, startId));
 }
@@ -202,7 +196,7 @@ void CIdPage::ForceWrite() {
     }
     // The unit leaves manual ID writing first, whatever the password window says.
     if (room->state.manualIdMode) room->Send(cmd::ManualId(cmd::OnOff::Off, Text(Field::StartId)));
-    DialogHost* dialogs = DialogsFreeingPointer();
+    DialogHost* dialogs = services_->DialogsFreeingPointer();
     if (dialogs == nullptr || dialogs->AskPassword("") != DialogResult::Ok) return;
     const auto write = [room, ids = cmd::WriteIds(Text(Field::Port1), Text(Field::Port2),
                                                   Text(Field::Port3), Text(Field::Port4))] {

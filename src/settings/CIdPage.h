@@ -68,7 +68,6 @@ class CIdPage : public SettingsPage {
     void PlaceEdits();
     Rect SwitchRect() const;
     void Repaint();
-    DialogHost* DialogsFreeingPointer();
 
     std::array<CMyEdit, 5> edits_;
     Item active_ = Item::None;

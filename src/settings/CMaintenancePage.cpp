@@ -63,21 +63,19 @@ void CMaintenancePage::FactoryReset() {
     }
     // The unit comes back at its default address: refused while another
     // room of the list has it.
-    // The panel grabbed the pointer at the press; a modal dialog must get it.
-    services_->Host().ReleaseMouse();
+    DialogHost* dialogs = services_->DialogsFreeingPointer();
     const std::string& defaultIp = room->state.defaultIp;
     protocol::Ipv4 address = 0;
     const bool known = address_text::ReadDottedDecimal(defaultIp, address);
     if (known && address != room->ip && rooms_ != nullptr &&
         rooms_->RoomListed(protocol::FormatIpv4(address))) {
-        if (services_->Dialogs() != nullptr) {
-            services_->Dialogs()->ShowWarning(
+        if (dialogs != nullptr) {
+            dialogs->ShowWarning(
                 std::string(kDefaultTakenBefore) + defaultIp + std::string(kDefaultTakenAfter),
                 kDefaultTakenHint);
         }
         return;
     }
-    DialogHost* dialogs = services_->Dialogs();
     if (dialogs == nullptr || dialogs->AskPassword(kResetLine) != DialogResult::Ok) return;
     const auto reset = [this, room] {
         room->Send(protocol::cmd::FactoryReset());

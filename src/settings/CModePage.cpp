@@ -216,19 +216,20 @@ void CModePage::OnChar(unsigned code) {
 
 void CModePage::SendId() {
     const int id = std::atoi(idEdit_.Text().c_str());
-    DialogHost* dialogs = services_->Dialogs();
-    if (UnitMode() && !ValidUnitId(id)) {
-        if (dialogs) dialogs->ShowWarning("单元ID不符合ID范围[1X001~1X254]", "其中X取值为0至4");
-        // Shows the central unit's value again.
-        if (room_) room_->Send(cmd::GetUnitId());
+    if (UnitMode() ? ValidUnitId(id) : ValidHostId(id)) {
+        if (room_) room_->Send(UnitMode() ? cmd::SetUnitId(id) : cmd::SetDevId(id));
         return;
     }
-    if (!UnitMode() && !ValidHostId(id)) {
-        if (dialogs) dialogs->ShowWarning("主机ID不符合ID范围[5X001~5X254]", "其中X取值为0至9");
-        if (room_) room_->Send(cmd::GetDevId());
-        return;
+    // The active edit kept the pointer; the warning must get it.
+    if (DialogHost* dialogs = services_->DialogsFreeingPointer()) {
+        if (UnitMode()) {
+            dialogs->ShowWarning("单元ID不符合ID范围[1X001~1X254]", "其中X取值为0至4");
+        } else {
+            dialogs->ShowWarning("主机ID不符合ID范围[5X001~5X254]", "其中X取值为0至9");
+        }
     }
-    if (room_) room_->Send(UnitMode() ? cmd::SetUnitId(id) : cmd::SetDevId(id));
+    // Shows the central unit's value again.
+    if (room_) room_->Send(UnitMode() ? cmd::GetUnitId() : cmd::GetDevId());
 }
 
 void CModePage::SendGroup() {

@@ -188,15 +188,11 @@ void CNetworkPage::BindRoom(CHost* room) {
     Edit(Field::Mac).SetText(room->state.mac);
 }
 
-DialogHost* CNetworkPage::DialogsFreeingPointer() {
-    if (services_ == nullptr) return nullptr;
-    // The panel grabbed the pointer at the press; a modal dialog must get it.
-    services_->Host().ReleaseMouse();
-    return services_->Dialogs();
-}
-
 void CNetworkPage::Warn(std::string_view first, std::string_view second) {
-    if (DialogHost* dialogs = DialogsFreeingPointer()) dialogs->ShowWarning(first, second);
+    if (services_ == nullptr) return;
+    if (DialogHost* dialogs = services_->DialogsFreeingPointer()) {
+        dialogs->ShowWarning(first, second);
+    }
 }
 
 void CNetworkPage::Modify() {
@@ -274,7 +270,7 @@ void CNetworkPage::Restore() {
              kDefaultTakenHint);
         return;
     }
-    DialogHost* dialogs = DialogsFreeingPointer();
+    DialogHost* dialogs = services_->DialogsFreeingPointer();
     if (dialogs == nullptr || dialogs->AskPassword(kResetLine) != DialogResult::Ok) return;
     if (rooms_ == nullptr || !rooms_->RoomListed(oldAddress)) return;
     CHost& room = *room_;

@@ -72,7 +72,6 @@ class CNetworkPage : public SettingsPage {
     CMyEdit* ActiveEdit();
     void PlaceEdits();
     bool AcceptsChar(Field field, unsigned code) const;
-    DialogHost* DialogsFreeingPointer();
     void Warn(std::string_view first, std::string_view second);
     // Re-keys the room from oldAddress to its (already set) ip and reopens
     // its link there.

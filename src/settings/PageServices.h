@@ -1,13 +1,13 @@
 #pragma once
 
 #include "platform/Geometry.h"
+#include "widgets/PanelHost.h"
 
 namespace varna {
 
 class CDropList;
 class CHost;
 class DialogHost;
-class PanelHost;
 struct CUnitIcon;
 
 // What the settings pages use of the panel and the main window. The panel
@@ -32,6 +32,14 @@ class PageServices {
     virtual Rect ClientRect() const { return {}; }
     // The unit selected on the unit map, or null.
     virtual CUnitIcon* SelectedUnit() { return nullptr; }
+
+    // Dialogs() for a page about to open one: the panel grabbed the pointer
+    // at the press (an active edit keeps it for typing), and a grabbed
+    // pointer never reaches a modal dialog, so the grab goes first.
+    DialogHost* DialogsFreeingPointer() {
+        Host().ReleaseMouse();
+        return Dialogs();
+    }
 };
 
 }  // namespace varna

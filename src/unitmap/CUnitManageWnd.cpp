@@ -1,6 +1,7 @@
 #include "unitmap/CUnitManageWnd.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <iterator>
 
@@ -9,13 +10,13 @@
 #include "platform/Canvas.h"
 #include "platform/Gbk.h"
 #include "protocol/Commands.h"
-#include "rooms/ShortenText.h"
 #include "skin/SkinSet.h"
 #include "unitmap/CMapToolbar.h"
 #include "unitmap/CUnitMap.h"
 #include "widgets/Drawing.h"
 #include "widgets/Look.h"
 #include "widgets/PanelHost.h"
+#include "widgets/ShortenText.h"
 
 namespace varna {
 
@@ -152,6 +153,9 @@ void CUnitManageWnd::Open(Point viewOffset, CHost& room) {
     edit_.Place(regions_[kIdEdit]);
     room_ = &room;
     placementCount_ = 0;
+    mapFull_ = false;
+    freeCells_.clear();
+    nextFreeCell_ = 0;
     RecalcScroll(true);
 }
 
@@ -164,6 +168,8 @@ void CUnitManageWnd::Reload(CHost& room) {
 void CUnitManageWnd::Close() {
     exitPressed_ = false;
     captured_ = -1;
+    // The arrows' hand must not outlive the window over the other panels.
+    ShowHand(false);
     if (host_ != nullptr) {
         host_->SetCaptureOwner(PanelHost::kNoOwner);
         host_->ReleaseMouse();
@@ -186,16 +192,40 @@ void CUnitManageWnd::RecalcScroll(bool reset) {
     for (ListSide side : {kLeftList, kRightList}) {
         ListState& list = lists_[side];
         if (reset) list.offset = 0;
-        list.ratio = RowCount(side) * kRowHeightPx / static_cast<double>(kTrackHeightPx);
+        const int listPx = RowCount(side) * kRowHeightPx;
+        list.ratio = listPx / static_cast<double>(kTrackHeightPx);
         if (list.ratio <= 1) {
             list.ratio = 1;
             list.thumbHeight = kTrackHeightPx;
         } else {
             list.thumbHeight = static_cast<int>(kTrackHeightPx / list.ratio);
         }
+        if (list.thumbHeight < kSliceMinHeightPx) {
+            // A shorter thumb would be drawn taller than it is and could not
+            // be grabbed where drawn: it keeps the least height drawn as
+            // asked, and its shorter travel still spans the whole list.
+            list.thumbHeight = kSliceMinHeightPx;
+            list.ratio =
+                (listPx - kTrackHeightPx) / static_cast<double>(kTrackHeightPx - kSliceMinHeightPx);
+        }
+        ThumbAtOffset(side);
     }
-    SetThumb(kLeftList, lists_[kLeftList].offset);
-    SetThumb(kRightList, lists_[kRightList].offset);
+    Redraw();
+}
+
+int CUnitManageWnd::OffsetAt(const ListState& list, int thumbDownPx) {
+    // Truncated; the slack keeps a product that is a whole number in exact
+    // arithmetic from landing just below it.
+    constexpr double kSlack = 1e-6;
+    return static_cast<int>(thumbDownPx * list.ratio + kSlack);
+}
+
+void CUnitManageWnd::ThumbAtOffset(ListSide side) {
+    ListState& list = lists_[side];
+    const int travel = kTrackHeightPx - list.thumbHeight;
+    list.offset = std::clamp(list.offset, 0, OffsetAt(list, travel));
+    const int down = static_cast<int>(std::lround(list.offset / list.ratio));
+    list.thumbTop = Pane(side).top + kTrackTopPx + std::min(down, travel);
 }
 
 void CUnitManageWnd::SetThumb(ListSide side, int top) {
@@ -207,7 +237,7 @@ void CUnitManageWnd::SetThumb(ListSide side, int top) {
         list.offset = 0;
     } else {
         list.thumbTop = std::min(top, trackBottom - list.thumbHeight);
-        list.offset = static_cast<int>((list.thumbTop - trackTop) * list.ratio);
+        list.offset = OffsetAt(list, list.thumbTop - trackTop);
     }
     Redraw();
 }
@@ -372,7 +402,7 @@ void CUnitManageWnd::PressRegion(int region, unsigned flags, Point p) {
     }
 }
 
-void CUnitManageWnd::OnLButtonUp(unsigned /*flags*/, Point /*p*/) {
+void CUnitManageWnd::OnLButtonUp(unsigned /*flags*/, Point p) {
     if (!IsOpen() || host_ == nullptr || captured_ < 0) return;
     const int region = captured_;
     if (region == kIdEdit) return;
@@ -385,7 +415,7 @@ void CUnitManageWnd::OnLButtonUp(unsigned /*flags*/, Point /*p*/) {
             break;
         case kTakeOff:
         case kPutOn:
-            host_->SetPointerShape(PointerShape::Hand);
+            ShowHand(RegionRect(region).ContainsStrictly(p));
             break;
         case kAdd:
             addPressed_ = false;
@@ -440,7 +470,13 @@ void CUnitManageWnd::OnMouseMove(unsigned /*flags*/, Point p) {
         if (lists_[side].dragging) SetThumb(side, p.y - lists_[side].grabY);
     }
     const int region = HitRegion(p);
-    if (region == kTakeOff || region == kPutOn) host_->SetPointerShape(PointerShape::Hand);
+    ShowHand(region == kTakeOff || region == kPutOn);
+}
+
+void CUnitManageWnd::ShowHand(bool hand) {
+    if (hand == handShown_ || host_ == nullptr) return;
+    handShown_ = hand;
+    host_->SetPointerShape(hand ? PointerShape::Hand : PointerShape::Arrow);
 }
 
 void CUnitManageWnd::OnChar(unsigned code) {
@@ -462,24 +498,84 @@ void CUnitManageWnd::OnWheel(int distance) {
     }
 }
 
-bool CUnitManageWnd::Place(CUnitIcon& unit) {
-    if (!map_.IsPlaced(unit) && placementCount_ % kRowsPerPlacementLine == 0) {
-        // A new line of units: every unit on the map moves down by one cell.
-        placementCount_ = 0;
-        map_.ShiftAllUnits(0, cell_.height);
+CUnitManageWnd::Placement CUnitManageWnd::Place(CUnitIcon& unit) {
+    if (map_.IsPlaced(unit)) return Placement::AlreadyPlaced;
+    if (!mapFull_ && placementCount_ % kRowsPerPlacementLine == 0) {
+        if (map_.FitsShiftedDown(cell_.height)) {
+            // A new line of units: every unit on the map moves down by one cell.
+            placementCount_ = 0;
+            map_.ShiftAllUnits(0, cell_.height);
+            nextFreeCell_ = 0;
+        } else {
+            // One more push would pile the bottom line onto the one above it:
+            // from here on units go to the free cells of the placement grid.
+            mapFull_ = true;
+        }
     }
     const Point p{placementCount_ % kRowsPerPlacementLine * cell_.width + placementOrigin_.x,
                   placementCount_ / kRowsPerPlacementLine * cell_.height + placementOrigin_.y};
-    if (map_.PlaceUnit(unit, {p.x, p.y, p.x + kPlacementInset, p.y + kPlacementInset}) == nullptr) {
-        return false;
-    }
+    // On the canvas, where the map will put it.
+    const Point offset = map_.ViewOffset();
+    Rect spot = CanvasCell({p.x - offset.x, p.y - offset.y});
+    if ((mapFull_ || !map_.IsFree(spot)) && !NextFreeCell(spot)) return Placement::NoRoom;
+    const Rect at{spot.left + offset.x, spot.top + offset.y, spot.left + offset.x + kPlacementInset,
+                  spot.top + offset.y + kPlacementInset};
+    if (map_.PlaceUnit(unit, at) == nullptr) return Placement::AlreadyPlaced;
     ++placementCount_;
-    return true;
+    return Placement::Placed;
+}
+
+Rect CUnitManageWnd::CanvasCell(Point topLeft) const {
+    const Size icon{cell_.width - kCellGap, cell_.height - kCellGap};
+    const int x = std::clamp(topLeft.x, 0, CUnitMap::kCanvasWidth - icon.width);
+    const int y = std::clamp(topLeft.y, 0, CUnitMap::kCanvasHeight - icon.height);
+    return Rect::FromSize(x, y, icon.width, icon.height);
+}
+
+bool CUnitManageWnd::NextFreeCell(Rect& spot) {
+    if (freeCells_.empty()) {
+        // The grid of the lines of ten, continued: right of the placement
+        // origin block by block of ten columns (then left of it), each block
+        // filled line by line from the origin's line down (then above it).
+        const Point offset = map_.ViewOffset();
+        const Rect first =
+            CanvasCell({placementOrigin_.x - offset.x, placementOrigin_.y - offset.y});
+        const auto line = [](int from, int step, int size, int canvas) {
+            std::vector<int> at;
+            for (int v = from; v + size <= canvas; v += step) at.push_back(v);
+            for (int v = from - step; v >= 0; v -= step) at.push_back(v);
+            return at;
+        };
+        const std::vector<int> xs =
+            line(first.left, cell_.width, first.Width(), CUnitMap::kCanvasWidth);
+        const std::vector<int> ys =
+            line(first.top, cell_.height, first.Height(), CUnitMap::kCanvasHeight);
+        for (std::size_t block = 0; block < xs.size(); block += kRowsPerPlacementLine) {
+            const std::size_t end = std::min(xs.size(), block + kRowsPerPlacementLine);
+            for (int y : ys) {
+                for (std::size_t k = block; k < end; ++k) freeCells_.push_back({xs[k], y});
+            }
+        }
+    }
+    // Cells passed over were taken and stay taken until a unit leaves the map
+    // or the map is pushed down.
+    for (; nextFreeCell_ < freeCells_.size(); ++nextFreeCell_) {
+        const Point at = freeCells_[nextFreeCell_];
+        const Rect cell = CanvasCell(at);
+        if (map_.IsFree(cell)) {
+            spot = cell;
+            return true;
+        }
+    }
+    return false;
 }
 
 void CUnitManageWnd::PutSelectedOnMap() {
     CUnitIcon* unit = LeftUnit(lists_[kLeftList].selectedRow);
-    if (unit == nullptr || !Place(*unit)) return;
+    if (unit == nullptr) return;
+    const Placement placed = Place(*unit);
+    if (placed == Placement::NoRoom) WarnMapFull();
+    if (placed != Placement::Placed) return;
     RecalcScroll(false);
     SetThumb(kRightList, kThumbToEnd);
     map_.Refresh();
@@ -487,10 +583,19 @@ void CUnitManageWnd::PutSelectedOnMap() {
 
 void CUnitManageWnd::PutAllOnMap() {
     if (room_ == nullptr) return;
-    for (const auto& [key, unit] : room_->units.RegisteredUnits()) Place(*unit);
+    for (const auto& [key, unit] : room_->units.RegisteredUnits()) {
+        if (Place(*unit) == Placement::NoRoom) {
+            WarnMapFull();
+            break;
+        }
+    }
     RecalcScroll(false);
     SetThumb(kRightList, kThumbToEnd);
     map_.Refresh();
+}
+
+void CUnitManageWnd::WarnMapFull() {
+    Warn("地图上已没有空位", "请先移动或移除部分单元！");
 }
 
 void CUnitManageWnd::TakeSelectedOffMap() {
@@ -498,6 +603,7 @@ void CUnitManageWnd::TakeSelectedOffMap() {
     if (unit == nullptr) return;
     // The record goes with it unless the room still lists it as registered.
     room_->units.RemoveFromMap(unit->info.id);
+    nextFreeCell_ = 0;
     RecalcScroll(false);
     map_.Refresh();
 }
@@ -507,6 +613,7 @@ void CUnitManageWnd::TakeAllOffMap() {
     while (!room_->units.MapUnits().empty()) {
         room_->units.RemoveFromMap(room_->units.MapUnits().front()->info.id);
     }
+    nextFreeCell_ = 0;
     RecalcScroll(false);
     map_.Refresh();
 }

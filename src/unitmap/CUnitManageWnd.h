@@ -3,6 +3,7 @@
 #include <QImage>
 #include <array>
 #include <string>
+#include <vector>
 
 #include "state/UnitLists.h"
 #include "widgets/CMyEdit.h"
@@ -33,6 +34,8 @@ class DialogHost;
 //                                     only ends editing
 //   7     "添 加"                     release checks the ID and sends it
 //   9     "退 出"                     release closes the window
+// The pointer is a hand over the arrows (4, 5) only: leaving them or closing
+// the window gives the arrow back.
 class CUnitManageWnd : public Panel {
   public:
     enum Region : int {
@@ -99,7 +102,10 @@ class CUnitManageWnd : public Panel {
     int PlacementCount() const { return placementCount_; }
     CMyEdit& Edit() { return edit_; }
     int RowCount(ListSide side) const;
+    // The thumb's top at window y top (kept on the track); the offset follows.
     void SetThumb(ListSide side, int top);
+    // Thumb sizes for the lists' lengths now; each list keeps its offset
+    // (the end, when it got shorter than that), or starts at its top on reset.
     void RecalcScroll(bool reset);
 
   private:
@@ -117,15 +123,30 @@ class CUnitManageWnd : public Panel {
         return regions_[side == kLeftList ? kLeftPane : kRightPane];
     }
     int HitRegion(Point p) const;
+    // The thumb where the list's offset puts it, the offset kept in range.
+    void ThumbAtOffset(ListSide side);
+    // The offset of a thumb that far below the track's top.
+    static int OffsetAt(const ListState& list, int thumbDownPx);
     CUnitIcon* LeftUnit(int row) const;
     CUnitIcon* RightUnit(int row) const;
-    // Steps shared by putting one unit and every unit on the map.
-    bool Place(CUnitIcon& unit);
+    enum class Placement { Invalid = 0, Placed, AlreadyPlaced, NoRoom };
+    // Steps shared by putting one unit and every unit on the map: lines of
+    // ten from the placement origin, each new line pushing the map down a
+    // cell; once the map cannot be pushed further without a unit leaving the
+    // canvas, the next free cell of the grid, so no unit covers another.
+    Placement Place(CUnitIcon& unit);
+    // The icon-sized canvas rectangle at topLeft, moved inside the canvas.
+    Rect CanvasCell(Point topLeft) const;
+    // The next cell of the placement grid no unit overlaps; false when none.
+    bool NextFreeCell(Rect& spot);
+    void WarnMapFull();
     void Redraw();
     void Warn(const char* firstUtf8, const std::string& secondUtf8);
     void DrawList(Canvas& canvas, Point origin, ListSide side);
     void LoadPictures();
     void PressRegion(int region, unsigned flags, Point p);
+    // The hand over the arrows, the arrow anywhere else; asked only on a change.
+    void ShowHand(bool hand);
 
     CUnitMap& map_;
     CMapToolbar* toolbar_ = nullptr;
@@ -155,8 +176,15 @@ class CUnitManageWnd : public Panel {
     bool exitPressed_ = false;
     // The press the edit hands on after losing its focus does nothing else.
     bool swallowPostedPress_ = false;
+    bool handShown_ = false;
     Point placementOrigin_;
     int placementCount_ = 0;
+    // Since this opening the map could not be pushed down any more.
+    bool mapFull_ = false;
+    // The placement grid in the order it fills (canvas points), built when
+    // first needed, and the first cell not yet found taken.
+    std::vector<Point> freeCells_;
+    std::size_t nextFreeCell_ = 0;
 };
 
 }  // namespace varna

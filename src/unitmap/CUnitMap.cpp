@@ -299,7 +299,10 @@ void CUnitMap::HandOnPress(unsigned flags, Point p) {
 //   no     | no   | outside view    | selection from the point, press handed on
 //   no     | no   | inside view     | selection from the point, button held
 //   yes    | -    | with Ctrl       | the topmost unit toggles in the selection
-//   yes    | -    | without Ctrl    | selection from the point (start of a drag)
+//   yes    | -    | on a unit of a  | the whole selection is grabbed: a drag moves
+//          |      | multi-selection | it, a release without a move selects that
+//          |      |                 | unit alone
+//   yes    | -    | elsewhere       | selection from the point (start of a drag)
 void CUnitMap::OnLButtonDown(unsigned flags, Point p) {
     if (host_ == nullptr) return;
     if (layoutMode_) {
@@ -315,6 +318,12 @@ void CUnitMap::OnLButtonDown(unsigned flags, Point p) {
                     RecomputeSelectionBounds();
                 }
             }
+        } else if (const int index = HitTest(p);
+                   selection_.size() > 1 && UnitAt(index) != nullptr && UnitAt(index)->selected) {
+            dragIndex_ = index;
+            lastPointer_ = {p.x + viewOffset_.x, p.y + viewOffset_.y};
+            selectAloneOnRelease_ = true;
+            pressPoint_ = p;
         } else {
             dragIndex_ = SelectAt(p);
         }
@@ -356,6 +365,12 @@ void CUnitMap::OnLButtonDown(unsigned flags, Point p) {
 void CUnitMap::OnLButtonUp(unsigned /*flags*/, Point /*p*/) {
     buttonHeld_ = false;
     if (layoutMode_) {
+        if (selectAloneOnRelease_) {
+            // A press on the selection that moved nothing: that unit alone.
+            selectAloneOnRelease_ = false;
+            SelectAt(pressPoint_);
+            Refresh();
+        }
         dragIndex_ = -1;
         return;
     }
@@ -436,6 +451,7 @@ void CUnitMap::NormalMove(Point p) {
 
 void CUnitMap::LayoutMove(Point p) {
     if (dragIndex_ >= 0) {
+        if (!(p == pressPoint_)) selectAloneOnRelease_ = false;
         DragSelection(p);
     } else if (panning_) {
         Pan(p);
@@ -566,6 +582,9 @@ void CUnitMap::OnRButtonUp(unsigned /*flags*/, Point p) {
         if (corner.x > ViewWidth() - menu.width) corner.x = ViewWidth() - menu.width;
         if (corner.y > ViewHeight() - menu.height) corner.y = ViewHeight() - menu.height;
         menuRect_ = {corner.x, corner.y, corner.x + menu.width - 1, corner.y + menu.height - 1};
+        // A new menu lights only the row under the pointer, never the last
+        // menu's.
+        menuHoverRow_ = MenuRowAt(p);
         buttonHeld_ = true;
         Refresh();
     }
@@ -642,6 +661,7 @@ CHost* CUnitMap::SetRoom(CHost* room) {
         menuUnit_ = nullptr;
         shownUnit_ = nullptr;
         dragIndex_ = -1;
+        selectAloneOnRelease_ = false;
     }
     room_ = room;
     viewOffset_ = {0, 0};
@@ -657,6 +677,7 @@ void CUnitMap::ScrollTo(int x, int y) {
 
 void CUnitMap::SetLayoutMode(MapMode mode) {
     dragIndex_ = -1;
+    selectAloneOnRelease_ = false;
     ClearSelection();
     layoutMode_ = mode == MapMode::Layout;
     if (host_ != nullptr) host_->ReleaseMouse();
@@ -687,6 +708,18 @@ void CUnitMap::ShiftAllUnits(int dx, int dy) {
     for (const auto& unit : Units()) unit->MoveBy(dx, dy);
 }
 
+bool CUnitMap::FitsShiftedDown(int dy) const {
+    return std::ranges::all_of(
+        Units(), [dy](const auto& unit) { return unit->rect.bottom + dy <= kCanvasHeight; });
+}
+
+bool CUnitMap::IsFree(const Rect& r) const {
+    return std::ranges::none_of(Units(), [&r](const auto& unit) {
+        const Rect& u = unit->rect;
+        return u.left < r.right && r.left < u.right && u.top < r.bottom && r.top < u.bottom;
+    });
+}
+
 void CUnitMap::ForgetUnit(const CUnitIcon& unit) {
     const auto same = [&unit](const CUnitIcon* u) { return u == &unit; };
     if (std::erase_if(selection_, same) != 0) RecomputeSelectionBounds();
@@ -702,6 +735,7 @@ void CUnitMap::ForgetUnit(const CUnitIcon& unit) {
     if (shownUnit_ == &unit) shownUnit_ = nullptr;
     // List positions shift when a record leaves the list.
     dragIndex_ = -1;
+    selectAloneOnRelease_ = false;
 }
 
 }  // namespace varna

@@ -38,8 +38,10 @@ enum class MapMode { Invalid = 0, Normal, Layout };
 //   press outside the view      -> the map lets go of the mouse and the press
 //                                  goes on to the panel under the pointer
 // In layout mode a press selects (Ctrl toggles) and a drag moves every
-// selected unit, kept inside the canvas; past the view's edge the view
-// scrolls and the pointer is put back into it.
+// selected unit by the same offset, all of them kept inside the canvas; a
+// press on a unit of a multi-selection grabs the whole selection, and selects
+// that unit alone only when it is released without a move. Past the view's
+// edge the view scrolls and the pointer is put back into it.
 class CUnitMap : public Panel {
   public:
     static constexpr int kCanvasWidth = CUnitIcon::kCanvasWidth;
@@ -86,6 +88,10 @@ class CUnitMap : public Panel {
     // null when it is there already. The caller refreshes.
     CUnitIcon* PlaceUnit(CUnitIcon& unit, const Rect& r);
     void ShiftAllUnits(int dx, int dy);
+    // Whether every unit would still be whole on the canvas dy pixels lower.
+    bool FitsShiftedDown(int dy) const;
+    // Whether a canvas rectangle overlaps no unit on the map.
+    bool IsFree(const Rect& canvasRect) const;
     // Selection from a view point (see the class comment); list index or -1.
     int SelectAt(Point p);
     // Index of the topmost unit under a view point, or -1 (edges excluded).
@@ -165,6 +171,10 @@ class CUnitMap : public Panel {
     Rect selectionBounds_;
     CUnitIcon* shownUnit_ = nullptr;
     int dragIndex_ = -1;
+    // A plain press on a unit of a multi-selection: until the pointer moves,
+    // the release selects that unit alone (the press point's unit).
+    bool selectAloneOnRelease_ = false;
+    Point pressPoint_;
     Point lastPointer_;
     bool panning_ = false;
     bool layoutMode_ = false;

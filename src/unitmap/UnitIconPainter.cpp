@@ -4,11 +4,11 @@
 #include <cstdio>
 
 #include "platform/Canvas.h"
-#include "rooms/ShortenText.h"
 #include "skin/SkinCatalog.h"
 #include "skin/SkinSet.h"
 #include "state/CUnitIcon.h"
 #include "widgets/Look.h"
+#include "widgets/ShortenText.h"
 
 namespace varna {
 

@@ -21,6 +21,8 @@ void CDropList::Initialise(PanelHost& owner, std::function<void()> repaint) {
 Rect CDropList::Open(const Rect& anchor, const Items* items) {
     if (!items) return anchor;
     firstVisible_ = 0;
+    // Nothing lit until the pointer is over the new list.
+    hoveredRow_ = -1;
     items_ = items;
     const int rows = std::min(ItemCount(), kMaxRows);
     rect_ = {anchor.left, anchor.top, anchor.right, anchor.top + kRowHeight * rows};

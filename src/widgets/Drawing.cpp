@@ -8,7 +8,7 @@ namespace varna {
 namespace {
 
 constexpr int kSliceCapRows = 15;
-constexpr int kMinSliceHeight = 2 * kSliceCapRows;
+static_assert(kSliceMinHeightPx == 2 * kSliceCapRows);
 constexpr int kShortSliceHeight = 40;
 
 constexpr int kPillMinSize = 8;
@@ -17,7 +17,7 @@ constexpr int kPillDrop = 2;
 }  // namespace
 
 void DrawVertical3Slice(Canvas& canvas, const QImage& image, int x, int y, int h) {
-    if (h < kMinSliceHeight) h = kShortSliceHeight;
+    if (h < kSliceMinHeightPx) h = kShortSliceHeight;
     const int w = image.width();
     const int ih = image.height();
     const int middle = h - 2 * kSliceCapRows;

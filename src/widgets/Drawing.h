@@ -7,9 +7,13 @@
 
 namespace varna {
 
+// The least height DrawVertical3Slice draws as asked: the two 15-row caps.
+inline constexpr int kSliceMinHeightPx = 30;
+
 // Scroll bar tracks and thumbs: the image's top and bottom 15 rows keep their
 // size, the middle fills the rest (stretched only when the image is shorter
-// than h). Heights below 30 become 40.
+// than h). Heights below kSliceMinHeightPx become 40, so a thumb that is to
+// be grabbed where it shows is never made shorter than that.
 void DrawVertical3Slice(Canvas& canvas, const QImage& image, int x, int y, int h);
 
 // A bar with rounded ends in the canvas's current pen and brush, starting 2

@@ -172,6 +172,32 @@ TEST_F(CameraPresetTest, LongTagTextStretchesTheTag) {
     EXPECT_GT(window.PresetHit(L::kPtzOpenMicTag).Width(), 78);
 }
 
+// However long the open microphone's label, the tag ends before the bind
+// button (which takes the presses it covers) and its close box removes it.
+TEST_F(CameraPresetTest, LongOpenMicTagKeepsItsCloseBoxClickable) {
+    const Rect bind = window.PresetHit(L::kPtzBind);
+    const char* labels[] = {
+        "主席 10001",
+        "第一排左侧主席话筒 10004",
+        "第一排左侧主席话筒第一排右侧代表话筒第二排 10004",
+        "第一排左侧主席话筒第一排右侧代表话筒第二排左侧代表话筒第三排右侧代表话筒 10004",
+    };
+    for (const char* label : labels) {
+        SCOPED_TRACE(label);
+        window.OnMicOpened(G(label), 10004);
+        const QImage picture = Render();
+        const Rect tag = window.PresetHit(L::kPtzOpenMicTag);
+        EXPECT_LE(tag.right, bind.left);
+        EXPECT_GE(tag.Width(), 78);
+        const Rect& r = window.PanelRect();
+        test::SaveTestPicture(picture.copy(r.left, r.top, r.Width(), r.Height()),
+                              "camera_open_mic_tag");
+        Click(Point{tag.right - 9, tag.top + 9});
+        EXPECT_FALSE(window.OpenMicTagShown());
+        EXPECT_TRUE(Sent().empty());
+    }
+}
+
 TEST_F(CameraPresetTest, ChoosingACameraWithPreviewStartsItOnce) {
     // Camera 2 applied with a preview address; the address is not routable
     // in the test's namespace, so nothing leaves the machine.

@@ -19,11 +19,11 @@
 #include "rooms/CRoomAddBar.h"
 #include "rooms/CRoomList.h"
 #include "rooms/RoomSelectionTarget.h"
-#include "rooms/ShortenText.h"
 #include "sim/Simulator.h"
 #include "skin/SkinSet.h"
 #include "state/ViewsRecorder.h"
 #include "widgets/Look.h"
+#include "widgets/ShortenText.h"
 
 namespace varna {
 namespace {

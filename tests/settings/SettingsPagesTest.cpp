@@ -140,6 +140,26 @@ TEST_F(AudioPage, ClicksOnTracksAndSwitchesSendAtOnce) {
     EXPECT_TRUE(page().Phantom(2));
 }
 
+// Each switch sends the input's volume as the room reported it; the unit's
+// answers come back between the switches, as they would from the room.
+TEST_F(AudioPage, PhantomSwitchesKeepTheRoomsVolume) {
+    for (int volume : {60, 50, 1, 98, 99, 0}) {
+        SCOPED_TRACE(volume);
+        room.ParseReports("pxm-r-aivol-1," + std::to_string(volume) + "\r\npxm-r-hc595-1,0\r\n");
+        panel.SetRoom(&room);
+        for (int toggle = 0; toggle < 4; ++toggle) {
+            const std::string state = page().Phantom(0) ? "0" : "1";
+            ClickPage({81, 393});
+            const std::string volumeText = std::to_string(volume);
+            EXPECT_EQ(Sent(), Datagrams{"pxm-s-hc595-1," + state + "\r\npxm-s-aivol-1,2," +
+                                        volumeText + "\r\n"});
+            room.ParseReports("pxm-r-hc595-1," + state + "\r\npxm-r-aivol-1," + volumeText +
+                              "\r\n");
+            panel.SetRoom(&room);
+        }
+    }
+}
+
 TEST_F(AudioPage, ReportedValueMovesTheKnob) {
     room.ParseReports("pxm-r-aivol-2,60\r\npxm-r-hc595-2,1\r\n");
     panel.SetRoom(&room);
@@ -268,6 +288,32 @@ TEST_F(ModePage, IdsOutsideTheirRangeAreRefusedAndAskedForAgain) {
             EXPECT_EQ(dialogs.warnings[0].secondLine,
                       c.devMode == 1 ? "其中X取值为0至9" : "其中X取值为0至4");
         }
+    }
+}
+
+// The edit keeps the window's pointer grab for typing; a warning opened with
+// the grab still held could not be clicked.
+TEST_F(ModePage, IdWarningOpensWithThePointerFree) {
+    struct GrabNotingDialogs : ScriptedDialogHost {
+        explicit GrabNotingDialogs(OffscreenPanelHost& w) : window(w) {}
+        DialogResult ShowWarning(std::string_view first, std::string_view second) override {
+            grabbedAtWarning.push_back(window.MouseCaptured());
+            return ScriptedDialogHost::ShowWarning(first, second);
+        }
+        OffscreenPanelHost& window;
+        std::vector<bool> grabbedAtWarning;
+    } checking{window};
+    panel.SetDialogHost(&checking);
+    for (int devMode : {1, 2}) {
+        SCOPED_TRACE(devMode);
+        room.state.devMode = devMode;
+        panel.SetRoom(&room);
+        Open(Panel::kModeEntry);
+        checking.grabbedAtWarning.clear();
+        Retype(kIdEdit, "1");
+        ASSERT_TRUE(window.MouseCaptured());
+        panel.OnChar(kCharEnter);
+        EXPECT_EQ(checking.grabbedAtWarning, std::vector<bool>{false});
     }
 }
 

@@ -4,9 +4,11 @@
 #   settings_e2e.sh path/to/varna path/to/varna-sim
 # Checks: "音频调节" shows input 2's knob where the unit's volume puts it; a
 # knob drag sends the new volume on release and the knob settles where the
-# unit's report puts it; picking "普通模式" on "会议设置" changes the unit's
-# mode and the page shows it when the unit is asked again; a unit chosen on
-# the map opens "单元参数" and a sensitivity pick reaches that unit.
+# unit's report puts it; four phantom switches of input 1 send the unit's own
+# volume each time; picking "普通模式" on "会议设置" changes the unit's mode
+# and the page shows it when the unit is asked again; the mode page's ID
+# warning takes the pointer's click; a unit chosen on the map opens "单元参数"
+# and a sensitivity pick reaches that unit.
 set -euo pipefail
 prefix=varna-settings
 source "$(dirname "$0")/../e2e/harness.sh" "$@"
@@ -78,6 +80,30 @@ wait_until "the knob settled at the reported 83" settled
 cp shot.png "$shots/settings_e2e_audio_after.png"
 echo "ok: knob drag sent 83 on release and the page shows the report"
 
+# --- phantom power: input 1's switch, four times; each switch sends the
+# input's volume as the unit has it (factory 60), never one a step lower.
+# The switch's left end is orange while it is on (the ON picture's track,
+# left of its caption) and shows the knob while it is off.
+switch_x=$((left + 81))
+switch_y=$((top + 80 + 393))
+switch_on() { shot && is_orange $((left + 58)) $((top + 80 + 388)); }
+switch_off() { shot && ! is_orange $((left + 58)) $((top + 80 + 388)); }
+switches_heard() { [ "$(grep -c '^127.0.0.2 < pxm-s-hc595-1,' sim.log || true)" -ge "$1" ]; }
+wait_until "input 1's switch off" switch_off
+for toggle in 1 2 3 4; do
+    xdotool mousemove --window "$window" "$switch_x" "$switch_y" click 1
+    wait_until "switch $toggle at the unit" switches_heard "$toggle"
+    if [ $((toggle % 2)) = 1 ]; then
+        wait_until "switch $toggle shown on" switch_on
+    else
+        wait_until "switch $toggle shown off" switch_off
+    fi
+done
+cp shot.png "$shots/settings_e2e_phantom.png"
+volumes=$(grep '^127.0.0.2 < pxm-s-aivol-1,' sim.log | sed 's/.*,//' | tr '\n' ' ')
+[ "$volumes" = "60 60 60 60 " ] || fail "volumes sent with the switches: $volumes"
+echo "ok: four phantom switches sent the unit's volume 60 each time"
+
 # --- meeting: close audio, open "会议设置"; its page starts at top + 120
 click $((left + 100)) $((top + 60))
 asked=$(heard_count 127.0.0.2 sys-g-micmode)
@@ -106,6 +132,35 @@ field_changed() {
 wait_until "the speaking mode field to show the new mode" field_changed
 cp shot.png "$shots/settings_e2e_meeting.png"
 echo "ok: \"普通模式\" set at the unit and shown after its report"
+
+# --- mode: close "会议设置", open "模式管理" (its page starts at top + 160);
+# an ID out of range typed into the host ID edit (which keeps the pointer for
+# typing) opens the warning, whose buttons take a click of the real pointer.
+visible_count() { xdotool search --onlyvisible --classname "^$name\$" 2>/dev/null | wc -l; }
+two_windows() { [ "$(visible_count)" -eq 2 ]; }
+one_window() { [ "$(visible_count)" -eq 1 ]; }
+asked=$(heard_count 127.0.0.2 sys-g-devid)
+xdotool mousemove --window "$window" $((left + 100)) $((top + 100)) click 1
+xdotool mousemove --window "$window" $((left + 100)) $((top + 140)) click 1
+mode_asked() { [ "$(heard_count 127.0.0.2 sys-g-devid)" -gt "$asked" ]; }
+wait_until "the mode requests" mode_asked
+asked=$(heard_count 127.0.0.2 sys-g-devid)
+# At the edit's right end: the unit's 50001 goes, 1 comes.
+xdotool mousemove --window "$window" $((left + 147)) $((top + 160 + 57)) click 1
+xdotool key BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace
+xdotool type "1"
+xdotool key Return
+wait_until "the ID warning" two_windows
+warning=$(xdotool search --onlyvisible --classname "^$name\$" | grep -vx "$window" | head -n 1)
+read -r wx wy < <(xdotool getwindowgeometry "$warning" |
+    sed -n 's/.*Position: \([0-9]*\),\([0-9]*\).*/\1 \2/p')
+import -window root shot_warning.png 2>/dev/null || true
+# "确 定" spans (325..425, 155..185) of the 450 x 200 warning.
+xdotool mousemove $((wx + 375)) $((wy + 170)) click 1
+wait_until "the warning closed by its button" one_window
+wait_until "the host ID asked again" mode_asked
+cp shot_warning.png "$shots/settings_e2e_mode_warning.png"
+echo "ok: the mode page's ID warning took the pointer's click"
 
 # --- unit parameters: the map's unit at canvas (100, 100); the map's view
 # starts at client (276, 80)

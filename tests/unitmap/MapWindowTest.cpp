@@ -110,6 +110,74 @@ TEST_F(MapWindowTest, UnitsWindowOwnsTheMouseWhileOpen) {
     EXPECT_EQ(window.Lock(), FrameLock::Free);
 }
 
+// The units window's arrows show the hand; leaving them or closing the window
+// gives every panel the arrow back (the main window is the PanelHost here).
+TEST_F(MapWindowTest, HandOverTheArrowsEndsWhenThePointerLeavesThem) {
+    enum Where { kOnPutOn, kOnTakeOff, kOnList, kOnExit };
+    struct Step {
+        MouseEvent event;
+        Where where;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        PointerShape expected;
+    };
+    const MouseEvent kMove = MouseEvent::Move;
+    const MouseEvent kDown = MouseEvent::LButtonDown;
+    const MouseEvent kUp = MouseEvent::LButtonUp;
+    const Case cases[] = {
+        {"resting on the right arrow", {{kMove, kOnPutOn}}, PointerShape::Hand},
+        {"crossing the left arrow onto a list",
+         {{kMove, kOnTakeOff}, {kMove, kOnList}},
+         PointerShape::Arrow},
+        {"a click on the arrow, then away",
+         {{kMove, kOnPutOn}, {kDown, kOnPutOn}, {kUp, kOnPutOn}, {kMove, kOnList}},
+         PointerShape::Arrow},
+        {"from the arrow to 退 出, closing",
+         {{kMove, kOnPutOn}, {kMove, kOnExit}, {kDown, kOnExit}, {kUp, kOnExit}},
+         PointerShape::Arrow},
+        {"closed with no move after the arrow",
+         {{kMove, kOnTakeOff}, {kDown, kOnExit}, {kUp, kOnExit}},
+         PointerShape::Arrow},
+    };
+    const Rect button = dlg.MapToolbar().ItemRect(CMapToolbar::kAddRemove);
+    const Rect bar = dlg.MapToolbar().PanelRect();
+    const Point addRemove{bar.left + button.left + 10, bar.top + button.top + 10};
+    CUnitManageWnd& units = dlg.UnitsWindow();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Mouse(MouseEvent::LButtonDown, kMouseLeft, addRemove);
+        Mouse(MouseEvent::LButtonUp, 0, addRemove);
+        ASSERT_EQ(dlg.OpenWindow(), FloatingWindow::Units);
+        const Rect r = units.PanelRect();
+        const auto at = [&](Where where) {
+            const int region = where == kOnPutOn     ? CUnitManageWnd::kPutOn
+                               : where == kOnTakeOff ? CUnitManageWnd::kTakeOff
+                               : where == kOnList    ? CUnitManageWnd::kLeftPane
+                                                     : CUnitManageWnd::kExit;
+            const Rect hit = units.RegionRect(region);
+            return Point{r.left + hit.left + hit.Width() / 2, r.top + hit.top + hit.Height() / 2};
+        };
+        for (const Step& step : c.steps) {
+            Mouse(step.event, step.event == kDown ? kMouseLeft : 0u, at(step.where));
+        }
+        EXPECT_EQ(window.Pointer(), c.expected);
+        if (dlg.OpenWindow() == FloatingWindow::Units) {
+            Mouse(MouseEvent::Move, 0, at(kOnList));
+            const Point exit = at(kOnExit);
+            Mouse(MouseEvent::LButtonDown, kMouseLeft, exit);
+            Mouse(MouseEvent::LButtonUp, 0, exit);
+        }
+        ASSERT_EQ(dlg.OpenWindow(), FloatingWindow::None);
+        // Over the other panels afterwards: still the arrow.
+        for (const Point p : {Client(300, 200), Point{100, 150}, addRemove}) {
+            Mouse(MouseEvent::Move, 0, p);
+            EXPECT_EQ(window.Pointer(), PointerShape::Arrow);
+        }
+    }
+}
+
 // A record goes while it is selected, shown on the unit page, under the tip
 // and the open menu: by the units window (an unregistered unit taken off the
 // map) or by a factory reset (every list emptied). Afterwards the window goes

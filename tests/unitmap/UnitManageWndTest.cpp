@@ -134,6 +134,59 @@ TEST_F(UnitManageWndTest, PlacementInRowsOfTenPushesTheMapDown) {
     test::SaveTestPicture(Render(), "unitmap_units_window");
 }
 
+// "Put all" with more units than the canvas has lines for: once the map
+// cannot be pushed down any more, units go to the next free cells, block of
+// ten columns by block, and no unit covers another. With no cell left the
+// rest stay off the map and one warning says so.
+TEST_F(UnitManageWndTest, PutAllNeverStacksUnits) {
+    struct Case {
+        const char* name;
+        int registered;
+        std::vector<Point> alreadyPlaced;  // canvas points
+        int placedExpected;                // of the registered ones
+    };
+    const Case cases[] = {
+        {"240: the lines of ten reach the bottom", 240, {}, 240},
+        {"250", 250, {}, 250},
+        {"600", 600, {}, 600},
+        {"250 with units already on the map", 250, {{10, 10}, {1500, 700}, {3700, 2070}}, 250},
+        {"every cell of the grid", 1008, {}, 1008},
+        {"more than the grid holds", 1020, {}, 1008},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        room.units.Clear();
+        dialogs.warnings.clear();
+        std::vector<int> ids;
+        for (int i = 0; static_cast<int>(ids.size()) < c.registered; ++i) {
+            ids.push_back(10001 + i / 254 * 1000 + i % 254);
+        }
+        for (int id : ids) room.units.pendingRegistration[id] = 2;
+        room.units.MergeRegistration();
+        int operatorId = 14200;
+        for (const Point& at : c.alreadyPlaced) AddUnit(operatorId++, at.x, at.y);
+        OpenWindow();
+        window.OnLButtonDblClk(kMouseLeft, Inside(CUnitManageWnd::kPutOn));
+
+        const auto& units = room.units.MapUnits();
+        ASSERT_EQ(units.size(), c.alreadyPlaced.size() + c.placedExpected);
+        for (std::size_t i = 0; i < units.size(); ++i) {
+            const Rect& r = units[i]->rect;
+            ASSERT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= CUnitMap::kCanvasWidth &&
+                        r.bottom <= CUnitMap::kCanvasHeight)
+                << units[i]->info.id;
+            for (std::size_t j = i + 1; j < units.size(); ++j) {
+                const Rect& o = units[j]->rect;
+                ASSERT_FALSE(r.left < o.right && o.left < r.right && r.top < o.bottom &&
+                             o.top < r.bottom)
+                    << units[i]->info.id << " covers " << units[j]->info.id;
+            }
+        }
+        EXPECT_EQ(dialogs.warnings.size(), c.placedExpected < c.registered ? 1u : 0u);
+        Click(CUnitManageWnd::kExit);
+    }
+}
+
 TEST_F(UnitManageWndTest, TakingOffTheMapDestroysOnlyUnregisteredRecords) {
     AddUnit(10001, 100, 100);
     AddUnit(10002, 200, 100);
@@ -163,6 +216,107 @@ TEST_F(UnitManageWndTest, ListsScrollWithAThumbOf1600OverCountPixels) {
     window.OnLButtonUp(0, Inside(CUnitManageWnd::kRightPane));
     window.OnWheel(12);
     EXPECT_EQ(window.ThumbTop(CUnitManageWnd::kRightList), 13 + 240 - 80 - 12);
+}
+
+// After "→" or "←" each list stays where the operator scrolled it ("→" then
+// shows the placed list's end, where the new unit is); a list that got
+// shorter than its offset shows its end.
+TEST_F(UnitManageWndTest, ListsStayWhereTheyWereAfterAnArrow) {
+    using W = CUnitManageWnd;
+    std::vector<int> ids;
+    for (int i = 0; i < 40; ++i) ids.push_back(10001 + i);
+    for (int id : ids) room.units.pendingRegistration[id] = 2;
+    room.units.MergeRegistration();
+    for (int i = 0; i < 30; ++i) AddUnit(11001 + i, 10 + 91 * (i % 10), 10 + 90 * (i / 10));
+    struct Case {
+        const char* name;
+        int arrow;          // region clicked
+        int leftThumbDown;  // thumb tops, pixels below the track's top
+        int rightThumbDown;
+        int row;          // the row selected in the list the arrow takes from
+        bool rightAtEnd;  // the right list expected at its end afterwards
+    };
+    const Case cases[] = {
+        {"→ keeps the registered list", W::kPutOn, 60, 20, 14, true},
+        {"← keeps the placed list", W::kTakeOff, 20, 40, 9, false},
+        {"← at the placed list's end stays at its end", W::kTakeOff, 90, 500, 29, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenWindow();
+        const int trackTop = window.RegionRect(W::kLeftPane).top + W::kTrackTopPx;
+        window.SetThumb(W::kLeftList, trackTop + c.leftThumbDown);
+        window.SetThumb(W::kRightList, trackTop + c.rightThumbDown);
+        const int leftOffset = window.Offset(W::kLeftList);
+        const int leftTop = window.ThumbTop(W::kLeftList);
+        const int rightOffset = window.Offset(W::kRightList);
+        ASSERT_GT(leftOffset, 0);
+        ASSERT_GT(rightOffset, 0);
+        window.SelectRow(c.arrow == W::kPutOn ? W::kLeftList : W::kRightList, c.row);
+        const std::size_t placed = room.units.MapUnits().size();
+        Click(c.arrow);
+        ASSERT_NE(room.units.MapUnits().size(), placed);
+        EXPECT_EQ(window.Offset(W::kLeftList), leftOffset);
+        EXPECT_EQ(window.ThumbTop(W::kLeftList), leftTop);
+        const int rows = static_cast<int>(room.units.MapUnits().size());
+        const int endOffset = window.Offset(W::kRightList) + W::kTrackHeightPx;
+        if (c.rightAtEnd) {
+            EXPECT_GE(endOffset, rows * W::kRowHeightPx);
+            EXPECT_EQ(window.ThumbTop(W::kRightList) + window.ThumbHeight(W::kRightList),
+                      trackTop + W::kTrackHeightPx);
+        } else {
+            EXPECT_EQ(window.Offset(W::kRightList), rightOffset);
+        }
+        Click(W::kExit);
+    }
+}
+
+// The thumb of a long list is drawn at its own height, so every row of it
+// that shows takes the press; at the track's end the list shows its last row.
+TEST_F(UnitManageWndTest, ThumbTakesThePressWhereverItIsDrawn) {
+    using W = CUnitManageWnd;
+    for (int count : {20, 53, 54, 100, 250}) {
+        SCOPED_TRACE(count);
+        room.units.Clear();
+        for (int i = 0; i < count; ++i) AddUnit(10001 + i, 10, 10);
+        OpenWindow();
+        const Rect thumb = window.RegionRect(W::kRightThumb);
+        if (count <= 53) {
+            EXPECT_EQ(thumb.Height(), 1600 / count);
+        }
+
+        // Rows where the window's picture changes as the thumb goes from the
+        // track's top to its end: from the top, the thumb as drawn at the top.
+        const QImage atTop = Render();
+        window.SetThumb(W::kRightList, 50000);
+        const QImage atEnd = Render();
+        const Rect frame = window.PanelRect();
+        int drawnBottom = thumb.top;
+        while (drawnBottom < thumb.top + 100) {
+            bool differs = false;
+            for (int x = thumb.left; x < thumb.right; ++x) {
+                const int cx = frame.left + x;
+                const int cy = frame.top + drawnBottom;
+                differs = differs || atTop.pixel(cx, cy) != atEnd.pixel(cx, cy);
+            }
+            if (!differs) break;
+            ++drawnBottom;
+        }
+        EXPECT_EQ(drawnBottom, thumb.bottom);
+
+        window.SetThumb(W::kRightList, 0);
+        for (int y = thumb.top + 1; y < thumb.bottom; ++y) {
+            const Point p{thumb.left + thumb.Width() / 2, y};
+            window.OnLButtonDown(kMouseLeft, p);
+            EXPECT_EQ(window.CapturedRegion(), W::kRightThumb) << y;
+            window.OnLButtonUp(0, p);
+        }
+        window.SetThumb(W::kRightList, 50000);
+        EXPECT_GE(window.Offset(W::kRightList) + W::kTrackHeightPx, count * W::kRowHeightPx);
+        EXPECT_LE(window.Offset(W::kRightList) + W::kTrackHeightPx,
+                  count * W::kRowHeightPx + W::kRowHeightPx);
+        Click(W::kExit);
+    }
 }
 
 TEST_F(UnitManageWndTest, RenameFromEitherList) {

@@ -2,6 +2,7 @@
 // layout dragging and the microphone toggle, against a recording UDP peer.
 #include <QImage>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "MapFixture.h"
@@ -75,6 +76,47 @@ TEST_F(UnitMapTest, PictureByType) {
         EXPECT_EQ(PixelAtView(image, badgeAt) == badge.pixel(badgeProbe.x, badgeProbe.y), chair);
         ++i;
     }
+}
+
+// The selection is the frame around the button; an open microphone lights
+// the button's face and leaves its edge alone, so the two never look alike
+// and a selected unit with its microphone open shows both.
+TEST_F(UnitMapTest, OpenMicrophoneIsNoSelectionFrame) {
+    struct Look {
+        const char* name;
+        bool selected;
+        bool micOn;
+    };
+    const Look looks[] = {
+        {"plain", false, false},
+        {"selected", true, false},
+        {"microphone open", false, true},
+        {"both", true, true},
+    };
+    for (int i = 0; i < 4; ++i) {
+        CUnitIcon& unit = AddUnit(10001 + i, 40 + i * 120, 60);
+        unit.selected = looks[i].selected;
+        unit.info.micOn = looks[i].micOn;
+        unit.info.valid = true;
+    }
+    const QImage image = Render();
+    test::SaveTestPicture(image.copy(kMapProposal.left, kMapProposal.top, 520, 200),
+                          "unitmap_icon_looks");
+    // The button's edge: the left four columns beside its middle; and the
+    // middle of its face.
+    const auto edge = [&](int i) {
+        std::vector<QRgb> pixels;
+        for (int y = 60 + 30; y < 60 + 50; ++y) {
+            for (int x = 0; x < 4; ++x) pixels.push_back(PixelAtView(image, {40 + i * 120 + x, y}));
+        }
+        return pixels;
+    };
+    const auto face = [&](int i) { return PixelAtView(image, {40 + i * 120 + 40, 60 + 50}); };
+    EXPECT_EQ(edge(2), edge(0)) << "the open microphone draws no frame";
+    EXPECT_NE(edge(1), edge(0)) << "the selection is a frame";
+    EXPECT_EQ(edge(3), edge(1)) << "selected with the microphone open: the same frame";
+    EXPECT_NE(face(2), face(0)) << "the open microphone lights the face";
+    EXPECT_NE(face(3), face(1));
 }
 
 // Left of or above the view a unit is not drawn at all (its online mark
@@ -269,6 +311,62 @@ TEST_F(UnitMapTest, MenuOpensAtThePointKeptInsideTheView) {
     EXPECT_FALSE(map.IsPopupVisible());
 }
 
+// However the last menu went, a new one lights no row until the pointer
+// is over one.
+TEST_F(UnitMapTest, NewMenuLightsNoRowOfTheLastOne) {
+    AddUnit(10005, 100, 100);
+    const auto orangeInMenu = [&] {
+        const QImage image = Render();
+        const Rect m = map.MenuRect();
+        int orange = 0;
+        for (int y = m.top; y <= m.bottom; ++y) {
+            for (int x = m.left; x <= m.right; ++x) {
+                const QRgb p = PixelAtView(image, {x, y});
+                if (qRed(p) > 200 && qGreen(p) < 150 && qBlue(p) < 80) ++orange;
+            }
+        }
+        return orange;
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> close;
+    };
+    const Case cases[] = {
+        {"a row's command",
+         [&] {
+             const Rect m = map.MenuRect();
+             map.OnLButtonDown(kMouseLeft, {m.left + 20, m.top + 25 + 12});
+         }},
+        {"a press elsewhere on the map",
+         [&] {
+             map.OnLButtonDown(kMouseLeft, {500, 400});
+         }},
+        {"a press in another panel", [&] { map.ClosePopup(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        map.OnRButtonDown(kMouseRight, {140, 140});
+        map.OnRButtonUp(0, {140, 140});
+        ASSERT_TRUE(map.IsPopupVisible());
+        const Rect m = map.MenuRect();
+        map.OnMouseMove(0, {m.left + 20, m.top + 25 + 12});
+        ASSERT_EQ(map.MenuHoverRow(), CUnitMap::kMenuCloseMic);
+        EXPECT_GT(orangeInMenu(), 0);
+        c.close();
+        map.OnLButtonUp(0, {500, 400});
+        ASSERT_FALSE(map.IsPopupVisible());
+
+        map.OnRButtonDown(kMouseRight, {140, 140});
+        map.OnRButtonUp(0, {140, 140});
+        ASSERT_TRUE(map.IsPopupVisible());
+        EXPECT_EQ(map.MenuHoverRow(), -1);
+        EXPECT_EQ(orangeInMenu(), 0);
+        test::SaveTestPicture(Render(), "unitmap_menu_reopened");
+        map.ClosePopup();
+    }
+    Sent();
+}
+
 TEST_F(UnitMapTest, OnePixelOfMovementPansInsteadOfOpeningTheMenu) {
     AddUnit(10001, 200, 200);
     map.ScrollTo(100, 100);
@@ -359,6 +457,89 @@ TEST_F(UnitMapTest, CtrlTogglesUnitsAndAnEmptySelectionIgnoresDragging) {
     map.OnMouseMove(kMouseLeft, {200, 200});
     EXPECT_EQ(a.rect.left, 100);
     EXPECT_EQ(b.rect.left, 300);
+}
+
+// A plain press on a unit of a Ctrl-selection grabs the whole selection: a
+// drag moves every selected unit by one offset, stopped where the first of
+// them reaches the canvas edge; the other units stay.
+TEST_F(UnitMapTest, CtrlSelectionIsDraggedTogether) {
+    CUnitIcon& a = AddUnit(10001, 100, 100);
+    CUnitIcon& b = AddUnit(10002, 300, 150);
+    CUnitIcon& c = AddUnit(10003, 500, 300);
+    CUnitIcon& other = AddUnit(10004, 700, 400);
+    struct Case {
+        const char* name;
+        CUnitIcon* grabbed;
+        Point pointerMove;
+        Point unitsMove;
+    };
+    const Case cases[] = {
+        {"right and down", &b, {50, 30}, {50, 30}},
+        {"left past the canvas edge", &c, {-450, 0}, {-100, 0}},
+        {"up past the canvas edge", &b, {0, -180}, {0, -100}},
+        {"grabbed by the last one", &a, {-20, -20}, {-20, -20}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const Point homes[] = {{100, 100}, {300, 150}, {500, 300}};
+        CUnitIcon* selected[] = {&a, &b, &c};
+        map.SetLayoutMode(MapMode::Layout);
+        for (int i = 0; i < 3; ++i) {
+            selected[i]->MoveBy(homes[i].x - selected[i]->rect.left,
+                                homes[i].y - selected[i]->rect.top);
+            map.OnLButtonDown(kMouseLeft | kMouseControl, {homes[i].x + 40, homes[i].y + 40});
+            map.OnLButtonUp(kMouseControl, {homes[i].x + 40, homes[i].y + 40});
+        }
+        ASSERT_EQ(map.Selection().size(), 3u);
+        Sent();
+        const Point press{k.grabbed->rect.left + 40, k.grabbed->rect.top + 40};
+        map.OnLButtonDown(kMouseLeft, press);
+        // In two steps, as the pointer goes.
+        const Point half{press.x + k.pointerMove.x / 2, press.y + k.pointerMove.y / 2};
+        const Point end{press.x + k.pointerMove.x, press.y + k.pointerMove.y};
+        map.OnMouseMove(kMouseLeft, half);
+        map.OnMouseMove(kMouseLeft, end);
+        map.OnLButtonUp(0, end);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(selected[i]->rect.left, homes[i].x + k.unitsMove.x) << i;
+            EXPECT_EQ(selected[i]->rect.top, homes[i].y + k.unitsMove.y) << i;
+            EXPECT_EQ(selected[i]->info.x, selected[i]->rect.left) << i;
+            EXPECT_EQ(selected[i]->info.y, selected[i]->rect.top) << i;
+            EXPECT_TRUE(selected[i]->selected) << i;
+        }
+        EXPECT_EQ(map.Selection().size(), 3u);
+        EXPECT_EQ(other.rect.left, 700);
+        EXPECT_EQ(other.rect.top, 400);
+        EXPECT_EQ(Sent(), "");  // moving asks nothing
+    }
+}
+
+// A press and release on a unit of a multi-selection without moving selects
+// that unit alone, as a press always did; Ctrl still toggles.
+TEST_F(UnitMapTest, StillPressOnASelectionSelectsThatUnitAlone) {
+    CUnitIcon& a = AddUnit(10001, 100, 100);
+    CUnitIcon& b = AddUnit(10002, 300, 150);
+    map.SetLayoutMode(MapMode::Layout);
+    map.OnLButtonDown(kMouseLeft | kMouseControl, {140, 140});
+    map.OnLButtonDown(kMouseLeft | kMouseControl, {340, 190});
+    ASSERT_EQ(map.Selection().size(), 2u);
+    Sent();
+    map.OnLButtonDown(kMouseLeft, {340, 190});
+    map.OnMouseMove(kMouseLeft, {340, 190});  // no movement
+    EXPECT_EQ(map.Selection().size(), 2u);
+    map.OnLButtonUp(0, {340, 190});
+    EXPECT_EQ(map.Selection(), std::vector<CUnitIcon*>{&b});
+    EXPECT_FALSE(a.selected);
+    EXPECT_EQ(a.rect.left, 100);
+    EXPECT_EQ(b.rect.left, 300);
+    EXPECT_EQ(map.SelectedUnit(), &b);
+    EXPECT_EQ(Sent(), protocol::cmd::UnitQuery(10002));
+
+    map.OnLButtonDown(kMouseLeft | kMouseControl, {140, 140});
+    ASSERT_EQ(map.Selection().size(), 2u);
+    map.OnLButtonDown(kMouseLeft | kMouseControl, {340, 190});
+    EXPECT_EQ(map.Selection(), std::vector<CUnitIcon*>{&a});
+    EXPECT_FALSE(b.selected);
 }
 
 // Past the view's edge the view scrolls and the pointer goes back inside;

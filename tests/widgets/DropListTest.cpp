@@ -48,6 +48,21 @@ TEST_F(DropListTest, HeightFollowsItemCountUpToFiveRows) {
     }
 }
 
+// A list opened again (another field, the room list's next menu) lights no
+// row before the pointer is over one.
+TEST_F(DropListTest, ReopenedListLightsNoRow) {
+    const CDropList::Items items = Numbered(4);
+    for (const Rect& anchor : {anchor_, Rect{50, 100, 230, 125}}) {
+        list_.Open(anchor, &items);
+        list_.Show();
+        EXPECT_EQ(list_.HoveredRow(), -1);
+        EXPECT_EQ(list_.ChosenItem(), -1);
+        list_.Hover(2 * CDropList::kRowHeight + 5);
+        ASSERT_EQ(list_.HoveredRow(), 2);
+        list_.Hide();
+    }
+}
+
 TEST_F(DropListTest, WheelScrollsWithinTheItems) {
     const CDropList::Items three = Numbered(3);
     list_.Open(anchor_, &three);

@@ -178,15 +178,24 @@ QImage OpenMicOverlay(int w, int h) {
     QImage img = NewImage(w, h);
     QPainter p;
     BeginSmooth(p, img);
-    // A glowing frame around the unit face and an on-air light.
-    for (int i = 0; i < 4; ++i) {
-        p.setPen(QPen(QColor(252, 96, 15, 200 - i * 50), 1));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(1.5 + i, 1.5 + i, w - 3 - 2 * i, h - 3 - 2 * i), 8, 8);
-    }
-    // The light sits on the right edge, clear of the online mark on the top
-    // right corner and of the chair badge further down.
+    // On air: the face lit from within, strongest at the light, and no frame,
+    // which is the selection's look; a selected unit shows both.
     const QPointF light(w - 13, 28);
+    QRadialGradient wash(light, w);
+    wash.setColorAt(0, QColor(252, 96, 15, 100));
+    wash.setColorAt(1, QColor(252, 96, 15, 30));
+    p.setPen(Qt::NoPen);
+    p.setBrush(wash);
+    p.drawRoundedRect(QRectF(4, 4, w - 8, h - 8), 6, 6);
+    // The light sits on the right edge, clear of the online mark on the top
+    // right corner and of the chair badge further down; two sound arcs
+    // open to its left.
+    p.setBrush(Qt::NoBrush);
+    for (int i = 0; i < 2; ++i) {
+        const qreal r = 11 + 5 * i;
+        p.setPen(QPen(QColor(252, 96, 15, 230 - 70 * i), 2, Qt::SolidLine, Qt::RoundCap));
+        p.drawArc(QRectF(light.x() - r, light.y() - r, 2 * r, 2 * r), 135 * 16, 90 * 16);
+    }
     QRadialGradient dot(light, 7);
     dot.setColorAt(0, QColor(255, 220, 160));
     dot.setColorAt(0.5, colour::kAccent);
