@@ -54,6 +54,8 @@ bool StampOf(const std::string& path, FileStamp& out) {
 // One linked room and when it was last heard.
 struct LinkedRoom {
     StoredRoom stored;
+    std::string name;     // UTF-8, converted once: a conversion per room and second is not free
+    std::string address;  // dotted
     std::unique_ptr<RoomSession> session;
     std::optional<double> lastHeard;
 };
@@ -87,12 +89,15 @@ class Exporter {
             auto old = linked_.find(ip);
             if (old != linked_.end()) {
                 old->second->stored = std::move(room);
+                old->second->name = gbk::ToUtf8(old->second->stored.name);
                 next.emplace(ip, std::move(old->second));
                 linked_.erase(old);
                 continue;
             }
             auto added = std::make_unique<LinkedRoom>();
             added->stored = std::move(room);
+            added->name = gbk::ToUtf8(added->stored.name);
+            added->address = protocol::FormatIpv4(ip);
             added->session = std::make_unique<RoomSession>(reactor_, sink_, added->stored);
             LinkedRoom* const self = added.get();
             added->session->SetTrace(
@@ -132,8 +137,8 @@ class Exporter {
         const RoomSession& s = *room.session;
         const CHost& host = s.Host();
         RoomMetrics m;
-        m.name = gbk::ToUtf8(room.stored.name);
-        m.address = protocol::FormatIpv4(room.stored.ip);
+        m.name = room.name;
+        m.address = room.address;
         m.up = host.Synced();
         m.lastSeenSeconds = room.lastHeard;
         if (s.Log().Seen(std::string(keys::kRegistered))) {
