@@ -76,8 +76,8 @@ bool CheckFile(const Snapshot& file, std::string& error) {
         }
     }
     for (const std::string& key : file.missing) {
-        ValueSpec spec;
-        if (!SpecOf(key, spec)) {
+        ValueRule rule;
+        if (!RuleOf(key, rule)) {
             error = "missing lists " + key + ", not a value this tool knows";
             return false;
         }

@@ -122,8 +122,8 @@ bool ParseSnapshot(std::string_view text, Snapshot& out, std::string& error) {
             error = "value of \"" + key + "\" is not a plain value";
             return false;
         }
-        ValueSpec spec;
-        if (rawText && value.is_string() && SpecOf(key, spec) && spec.kind == ValueKind::RoomText) {
+        ValueRule rule;
+        if (rawText && value.is_string() && RuleOf(key, rule) && rule.kind == ValueKind::RoomText) {
             s.values[key] = EncodeRoomText(value.get<std::string>());
         } else {
             s.values[key] = value;

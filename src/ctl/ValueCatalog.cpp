@@ -293,13 +293,13 @@ bool HasLineBreak(std::string_view bytes) {
     return bytes.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
 }
 
-bool CheckText(const ValueSpec& spec, const Json& value, std::string& reason) {
+bool CheckText(const ValueRule& rule, const Json& value, std::string& reason) {
     if (!value.is_string()) {
         reason = "not text";
         return false;
     }
     const std::string& text = value.get_ref<const std::string&>();
-    switch (spec.kind) {
+    switch (rule.kind) {
         case ValueKind::Address:
             if (IsAddressText(text)) return true;
             reason = "not an address of four numbers 0 to 255";
@@ -383,7 +383,7 @@ bool CheckNameText(std::string_view text, std::string& reason) {
     return true;
 }
 
-bool SpecOf(std::string_view key, ValueSpec& out) {
+bool RuleOf(std::string_view key, ValueRule& out) {
     using Kind = KeyParts::Kind;
     const auto number = [&](std::int64_t min, std::int64_t max) {
         out = {ValueKind::Number, min, max};
@@ -438,20 +438,20 @@ bool SpecOf(std::string_view key, ValueSpec& out) {
 }
 
 bool CheckValue(std::string_view key, const Json& value, std::string& reason) {
-    ValueSpec spec;
-    if (!SpecOf(key, spec)) {
+    ValueRule rule;
+    if (!RuleOf(key, rule)) {
         reason = "not a value this tool knows";
         return false;
     }
     std::int64_t n = 0;
-    switch (spec.kind) {
+    switch (rule.kind) {
         case ValueKind::Number:
             if (!Integer(value, n)) {
                 reason = "not a whole number";
                 return false;
             }
-            if (n < spec.min || n > spec.max) {
-                reason = Range(spec.min, spec.max);
+            if (n < rule.min || n > rule.max) {
+                reason = Range(rule.min, rule.max);
                 return false;
             }
             return true;
@@ -502,7 +502,7 @@ bool CheckValue(std::string_view key, const Json& value, std::string& reason) {
             return true;
         }
         default:
-            return CheckText(spec, value, reason);
+            return CheckText(rule, value, reason);
     }
 }
 

@@ -34,7 +34,7 @@ enum class ValueKind {
     RoomText,    // text as the room reported it (see RoomText.h), no line break
     Name,        // a unit's name: UTF-8 that fits the tool's name length in GBK
 };
-struct ValueSpec {
+struct ValueRule {
     ValueKind kind = ValueKind::Invalid;
     std::int64_t min = 0;
     std::int64_t max = 0;
@@ -99,7 +99,7 @@ bool SplitKey(std::string_view key, KeyParts& out);
 ValueGroup GroupOf(std::string_view key);
 
 // The kind and range of a key's value; false for a key not in the catalogue.
-bool SpecOf(std::string_view key, ValueSpec& out);
+bool RuleOf(std::string_view key, ValueRule& out);
 // False with the reason ("not a number", "outside 0 to 99") when the value
 // does not fit its key; unknown keys are refused too.
 bool CheckValue(std::string_view key, const nlohmann::json& value, std::string& reason);

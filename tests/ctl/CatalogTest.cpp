@@ -190,12 +190,12 @@ TEST(Catalog, EveryKindOfBadValueIsRefusedWithItsReason) {
 
 TEST(Catalog, EveryKeyASnapshotHoldsHasACheck) {
     for (const std::string& key : DeviceKeys({10001})) {
-        ValueSpec spec;
-        EXPECT_TRUE(SpecOf(key, spec)) << key;
+        ValueRule rule;
+        EXPECT_TRUE(RuleOf(key, rule)) << key;
     }
     for (const char* key : {"map.10001.name", "map.10001.x", "map.10001.y", "map.10001.type"}) {
-        ValueSpec spec;
-        EXPECT_TRUE(SpecOf(key, spec)) << key;
+        ValueRule rule;
+        EXPECT_TRUE(RuleOf(key, rule)) << key;
     }
 }
 
