@@ -10,26 +10,27 @@ namespace varna {
 
 namespace {
 
-// No title over the picture, no console chatter, and no hardware decoding:
-// a small preview decodes fast enough in software, and probing the GPU
-// interfaces is what prints their drivers' complaints on every start. On
-// X11 the plain shared memory output: a small preview needs no OpenGL, and
-// that output starts at once on any X server.
+// No title over the picture and no console chatter. On X11 the plain shared
+// memory output: a small preview needs no OpenGL, and that output starts at
+// once on any X server.
 #ifdef _WIN32
-constexpr const char* kInstanceArgs[] = {"--no-video-title-show", "--quiet", "--avcodec-hw=none"};
+constexpr const char* kInstanceArgs[] = {"--no-video-title-show", "--quiet"};
 #else
-constexpr const char* kInstanceArgs[] = {"--no-video-title-show", "--quiet", "--avcodec-hw=none",
-                                         "--vout=xcb_x11"};
+constexpr const char* kInstanceArgs[] = {"--no-video-title-show", "--quiet", "--vout=xcb_x11"};
 #endif
 
 // libVLC's messages go nowhere: the tool's stderr is its own.
 void DropLogMessage(void* /*data*/, int /*level*/, const libvlc_log_t* /*ctx*/, const char* /*fmt*/,
                     va_list /*args*/) {}
 constexpr std::string_view kRtspScheme = "rtsp://";
+// No hardware decoding: a small preview decodes fast enough in software, and
+// probing the GPU interfaces prints their drivers' complaints on every start.
+// The player takes this choice only from the media; on the instance it is
+// overridden.
 #ifdef _WIN32
-constexpr const char* kMediaOptions[] = {};
+constexpr const char* kMediaOptions[] = {":avcodec-hw=none"};
 #else
-constexpr const char* kMediaOptions[] = {":vout=xcb_x11"};
+constexpr const char* kMediaOptions[] = {":avcodec-hw=none", ":vout=xcb_x11"};
 #endif
 
 }  // namespace
@@ -66,7 +67,6 @@ bool VlcVideoEngine::Play(const char* utf8Address, std::uintptr_t nativeWindow) 
             const std::string caching = ":file-caching=" + std::to_string(kCachingMs);
             libvlc_media_add_option(media, caching.c_str());
             libvlc_media_add_option(media, ":demux=ts");
-            for (const char* option : kMediaOptions) libvlc_media_add_option(media, option);
         }
     } else {
         media = libvlc_media_new_location(instance_.get(), utf8Address);
@@ -75,6 +75,7 @@ bool VlcVideoEngine::Play(const char* utf8Address, std::uintptr_t nativeWindow) 
         remuxer_.Stop();
         return false;
     }
+    for (const char* option : kMediaOptions) libvlc_media_add_option(media, option);
     player_.reset(libvlc_media_player_new_from_media(media));
     bool started = false;
     if (player_) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QScreen>
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <thread>
 
 #include "PatternStream.h"
@@ -45,6 +47,42 @@ int OpenDescriptors() {
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
     return n;
 }
+
+// Everything written to stderr while it lives, by the tool or any library.
+class StderrCapture {
+  public:
+    StderrCapture() {
+        std::fflush(stderr);
+        saved_ = dup(STDERR_FILENO);
+        file_ = std::tmpfile();
+        if (file_ != nullptr) dup2(fileno(file_), STDERR_FILENO);
+    }
+    ~StderrCapture() { Restore(); }
+    StderrCapture(const StderrCapture&) = delete;
+    StderrCapture& operator=(const StderrCapture&) = delete;
+
+    std::string Text() {
+        Restore();
+        std::string text;
+        if (file_ == nullptr) return text;
+        std::rewind(file_);
+        char buffer[512];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file_)) > 0;)
+            text.append(buffer, n);
+        return text;
+    }
+
+  private:
+    void Restore() {
+        if (saved_ < 0) return;
+        std::fflush(stderr);
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+        saved_ = -1;
+    }
+    int saved_ = -1;
+    std::FILE* file_ = nullptr;
+};
 
 // A server that takes connections and never answers.
 class SilentServer {
@@ -207,10 +245,14 @@ TEST_F(CameraStreamTest, CameraChangeShowsTheStreamAndClosingStopsIt) {
     Click(Centre(Camera().ConfigHit(L::kCfgPresetTab)));
     EXPECT_FALSE(Camera().Player().IsPlaying());
 
+    // Starting the preview writes nothing of the video libraries' own to
+    // the tool's stderr.
+    StderrCapture stderrText;
     Choose(Camera().PresetHit(L::kPtzCamera), 1);
     ASSERT_TRUE(Camera().Player().IsPlaying());
     ASSERT_TRUE(PumpUntil([&] { return test::ShowsPattern(Surface()); }))
         << "no pattern on the surface";
+    EXPECT_EQ(stderrText.Text(), "");
     unsigned w = 0, h = 0;
     EXPECT_TRUE(Camera().Player().VideoSize(w, h));
     EXPECT_EQ(w, 320u);
