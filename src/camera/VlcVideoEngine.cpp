@@ -12,11 +12,15 @@ namespace {
 
 // No title over the picture and no console chatter. On X11 the plain shared
 // memory output: a small preview needs no OpenGL, and that output starts at
-// once on any X server.
+// once on any X server. Embedding in our window resets the player's choice
+// of output, so the OpenGL outputs are also left without a context to run
+// on: each would load a GL driver (with a software renderer, over 50 MB)
+// that stays in memory for the life of the process.
 #ifdef _WIN32
 constexpr const char* kInstanceArgs[] = {"--no-video-title-show", "--quiet"};
 #else
-constexpr const char* kInstanceArgs[] = {"--no-video-title-show", "--quiet", "--vout=xcb_x11"};
+constexpr const char* kInstanceArgs[] = {"--no-video-title-show", "--quiet", "--vout=xcb_x11",
+                                         "--gl=none", "--gles2=none"};
 #endif
 
 // libVLC's messages go nowhere: the tool's stderr is its own.
@@ -27,11 +31,7 @@ constexpr std::string_view kRtspScheme = "rtsp://";
 // probing the GPU interfaces prints their drivers' complaints on every start.
 // The player takes this choice only from the media; on the instance it is
 // overridden.
-#ifdef _WIN32
 constexpr const char* kMediaOptions[] = {":avcodec-hw=none"};
-#else
-constexpr const char* kMediaOptions[] = {":avcodec-hw=none", ":vout=xcb_x11"};
-#endif
 
 }  // namespace
 
