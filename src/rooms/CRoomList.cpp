@@ -105,6 +105,14 @@ Rect CRoomList::Layout(const Rect& proposed) {
     } else if (roomCount_ > 0) {
         thumbHeightPx_ = trackHeight * visibleRows_ / roomCount_;
         thumbRatio_ = static_cast<double>(trackHeight) / roomCount_;
+        if (thumbHeightPx_ < kSliceMinHeightPx && roomCount_ > visibleRows_) {
+            // A shorter thumb would be drawn taller than it is and could not
+            // be grabbed where drawn: it keeps the least height drawn as
+            // asked, and its shorter travel still spans the whole list.
+            thumbHeightPx_ = kSliceMinHeightPx;
+            thumbRatio_ =
+                static_cast<double>(trackHeight - kSliceMinHeightPx) / (roomCount_ - visibleRows_);
+        }
     } else {
         thumbHeightPx_ = trackHeight;
         thumbRatio_ = trackHeight;
@@ -115,7 +123,10 @@ Rect CRoomList::Layout(const Rect& proposed) {
 
 int CRoomList::ThumbTop() const {
     const int first = std::min(firstVisibleRow_, roomCount_ - visibleRows_);
-    return static_cast<int>(first * thumbRatio_ + kStripTopPx);
+    // Truncated; the slack keeps a product that is a whole number in exact
+    // arithmetic from landing just below it.
+    constexpr double kSlack = 1e-6;
+    return static_cast<int>(first * thumbRatio_ + kSlack) + kStripTopPx;
 }
 
 void CRoomList::Draw(Canvas& canvas, Point origin) {

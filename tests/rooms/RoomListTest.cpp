@@ -83,7 +83,8 @@ class RoomListTest : public ::testing::Test {
     // Rooms 127.0.1.1 upward, nobody answering.
     void AddQuietRooms(int count) {
         for (int i = 1; i <= count; ++i) {
-            list.AddRoom("room" + std::to_string(i), MakeIpv4(127, 0, 1, i), 0);
+            const auto address = i <= 250 ? MakeIpv4(127, 0, 1, i) : MakeIpv4(127, 0, 2, i - 250);
+            list.AddRoom("room" + std::to_string(i), address, 0);
         }
     }
     std::vector<std::string> Order() const {
@@ -165,12 +166,13 @@ TEST_F(RoomListTest, ThumbAndVisibleRowsFollowTheRoomCount) {
         int thumbHeight;
     };
     // Track: 520 - 20 = 500 pixels.
-    const Case cases[] = {{0, 0, 500}, {3, 3, 500}, {12, 12, 500}, {20, 12, 300}};
+    const Case cases[] = {{0, 0, 500}, {3, 3, 500}, {12, 12, 500}, {20, 12, 300}, {400, 12, 30}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rooms);
         CRoomList fresh{reactor, messages, views};
         fresh.Initialise(host, 0, skin);
-        for (int i = 1; i <= c.rooms; ++i) fresh.AddRoom("r", MakeIpv4(127, 0, 1, i), 0);
+        for (int i = 1; i <= c.rooms; ++i)
+            fresh.AddRoom("r", MakeIpv4(127, 0, 1 + i / 250, i % 250), 0);
         EXPECT_EQ(fresh.Layout(kListRect).Height(), 520);
         EXPECT_EQ(fresh.VisibleRows(), c.visibleRows);
         EXPECT_EQ(fresh.ThumbHeight(), c.thumbHeight);
@@ -187,6 +189,19 @@ TEST_F(RoomListTest, ThumbFillingTheTrackDoesNotScroll) {
     list.OnLButtonUp(0, {stripX, 450});
     EXPECT_EQ(list.FirstVisibleRow(), 0);
     EXPECT_EQ(host.CaptureOwner(), PanelHost::kNoOwner);
+}
+
+TEST_F(RoomListTest, ShortThumbIsGrabbedWhereDrawnAndTravelsTheWholeList) {
+    AddQuietRooms(400);  // 15 pixels by proportion: drawn 30 high, and as high to grab
+    Render();
+    const int stripX = kListRect.Width() - 5;
+    ASSERT_EQ(list.ThumbHeight(), 30);
+    list.OnLButtonDown(0, {stripX, list.ThumbTop() + 25});
+    EXPECT_EQ(host.CaptureOwner(), 0);
+    list.OnLButtonUp(0, {stripX, 520});
+    EXPECT_EQ(list.FirstVisibleRow(), 388);
+    // On the last page the thumb ends at the track's end.
+    EXPECT_EQ(list.ThumbTop() + list.ThumbHeight(), 520);
 }
 
 TEST_F(RoomListTest, WheelScrollsOneRowAndStopsAtTheLastPage) {
