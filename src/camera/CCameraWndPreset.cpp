@@ -11,8 +11,8 @@
 #include "skin/SkinCatalog.h"
 #include "skin/SkinSet.h"
 #include "widgets/Look.h"
-#include "widgets/ShortenText.h"
 #include "widgets/PanelHost.h"
+#include "widgets/ShortenText.h"
 
 namespace varna {
 
@@ -89,7 +89,11 @@ void CCameraWnd::DrawPreset(Canvas& canvas) {
         presetHits_[kPtzOpenMicTag].right = r.right;
     }
     if (bindingTag_.shown) {
-        const Rect r = DrawTag(canvas, TopLeft(presetHits_[kPtzBindingTag]), bindingTag_.text);
+        // Shortened to end inside the window, like the buttons' right margin.
+        const int room = size_.width - kTagRightMarginPx - presetHits_[kPtzBindingTag].left;
+        const Rect r =
+            DrawTag(canvas, TopLeft(presetHits_[kPtzBindingTag]),
+                    FitTagText(canvas, bindingTag_.text, room, {kTagTextLeft, kTagCloseColumns}));
         presetHits_[kPtzBindingTag].right = r.right;
     }
     DrawButton(canvas, presetHits_[kPtzSavePreset], texts_->savePreset, pressed_.savePreset);

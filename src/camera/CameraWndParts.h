@@ -54,6 +54,8 @@ constexpr Size kShippedTag{78, 31};
 constexpr int kTagCloseColumns = 23;
 constexpr int kTagCloseBox = 18;
 constexpr int kTagTextLeft = 8;
+// A tag ends this far inside the window's right edge.
+constexpr int kTagRightMarginPx = 20;
 constexpr int kTagTextDrop = 3;
 constexpr int kComboArrowWidth = 27;
 constexpr int kComboHeight = 25;

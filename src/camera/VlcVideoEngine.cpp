@@ -99,6 +99,7 @@ void VlcVideoEngine::Stop() {
     remuxer_.Interrupt();
     player_.reset();
     remuxer_.Stop();
+    shownWidth_ = shownHeight_ = 0;
 }
 
 StreamState VlcVideoEngine::State() const {
@@ -116,8 +117,14 @@ StreamState VlcVideoEngine::State() const {
     unsigned width = 0;
     unsigned height = 0;
     if (VideoSize(width, height)) {
-        return libvlc_media_player_get_state(player_.get()) == libvlc_Ended ? StreamState::Ended
-                                                                            : StreamState::Showing;
+        switch (libvlc_media_player_get_state(player_.get())) {
+            case libvlc_Error:
+                return StreamState::Failed;
+            case libvlc_Ended:
+                return StreamState::Ended;
+            default:
+                return StreamState::Showing;
+        }
     }
     // Addresses libVLC opens itself report their own end.
     switch (libvlc_media_player_get_state(player_.get())) {
@@ -138,7 +145,14 @@ void VlcVideoEngine::Release() {
 bool VlcVideoEngine::VideoSize(unsigned& width, unsigned& height) const {
     width = height = 0;
     if (!player_) return false;
-    return libvlc_video_get_size(player_.get(), 0, &width, &height) == 0 && width > 0;
+    if (libvlc_video_get_size(player_.get(), 0, &width, &height) == 0 && width > 0) {
+        shownWidth_ = width;
+        shownHeight_ = height;
+        return true;
+    }
+    width = shownWidth_;
+    height = shownHeight_;
+    return width > 0;
 }
 
 }  // namespace varna

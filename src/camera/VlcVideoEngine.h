@@ -48,6 +48,11 @@ class VlcVideoEngine final : public VideoEngine {
     RtspRemuxer remuxer_;
     std::unique_ptr<libvlc_instance_t, InstanceRelease> instance_;
     std::unique_ptr<libvlc_media_player_t, PlayerRelease> player_;
+    // The picture's size once the player has shown one: the output is
+    // rebuilt when the picture's format settles, and meanwhile the player
+    // reports no size though the stream is still showing.
+    mutable unsigned shownWidth_ = 0;
+    mutable unsigned shownHeight_ = 0;
 };
 
 }  // namespace varna

@@ -198,6 +198,23 @@ TEST_F(CameraPresetTest, LongOpenMicTagKeepsItsCloseBoxClickable) {
     }
 }
 
+// A long binding report stays inside the window, its close box clickable.
+TEST_F(CameraPresetTest, LongBindingTagEndsInsideTheWindow) {
+    const Rect& panel = window.PanelRect();
+    for (const char* text :
+         {"10002", "10002000300040005000600070008000900010001100120013001400150016"}) {
+        SCOPED_TRACE(text);
+        window.OnBindingReport(text);
+        const QImage picture = Render();
+        test::SaveTestPicture(picture.copy(panel.left, panel.top, panel.Width(), panel.Height()),
+                              "camera_binding_tag");
+        const Rect tag = window.PresetHit(L::kPtzBindingTag);
+        EXPECT_LE(tag.right, panel.Width() - 20);
+        Click(Point{tag.right - 9, tag.top + 9});
+        EXPECT_FALSE(window.BindingTagShown());
+    }
+}
+
 TEST_F(CameraPresetTest, ChoosingACameraWithPreviewStartsItOnce) {
     // Camera 2 applied with a preview address; the address is not routable
     // in the test's namespace, so nothing leaves the machine.

@@ -253,8 +253,10 @@ TEST_F(CameraStreamTest, CameraChangeShowsTheStreamAndClosingStopsIt) {
     ASSERT_TRUE(PumpUntil([&] { return test::ShowsPattern(Surface()); }))
         << "no pattern on the surface";
     EXPECT_EQ(stderrText.Text(), "");
+    // The player reports the size once its output has settled on the
+    // picture's format, which may be a moment after the first frame.
     unsigned w = 0, h = 0;
-    EXPECT_TRUE(Camera().Player().VideoSize(w, h));
+    EXPECT_TRUE(PumpUntil([&] { return Camera().Player().VideoSize(w, h); }));
     EXPECT_EQ(w, 320u);
     EXPECT_EQ(h, 240u);
     // The frame number moves on: the picture is live.
