@@ -1,12 +1,29 @@
 #include "platform/PollReactor.h"
 
+#include <poll.h>
+#include <sys/epoll.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 
 namespace varna {
 
 namespace {
 constexpr int kMaxWaitMs = 200;  // bounds the reaction to the stop flag
+// Readiness events taken per wake-up; more wait for the next one (the
+// descriptor stays readable).
+constexpr int kEventsPerWakeUp = 256;
+}  // namespace
+
+PollReactor::PollReactor() : epollFd_(::epoll_create1(EPOLL_CLOEXEC)) {
+    if (epollFd_ < 0) std::perror("epoll_create1");
+}
+
+PollReactor::~PollReactor() {
+    if (epollFd_ >= 0) ::close(epollFd_);
 }
 
 void PollReactor::StartTimer(const void* owner, int id, int intervalMs, Callback onExpiry) {
@@ -26,13 +43,24 @@ void PollReactor::StopTimers(const void* owner) {
 }
 
 void PollReactor::WatchReadable(int fd, Callback onReadable) {
+    if (epollFd_ < 0 || fd < 0) return;
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.fd = fd;
+    // A descriptor closed without being unwatched has left the epoll set on
+    // its own; its number may come back as a new socket.
+    if (::epoll_ctl(epollFd_, EPOLL_CTL_ADD, fd, &event) != 0 &&
+        (errno != EEXIST || ::epoll_ctl(epollFd_, EPOLL_CTL_MOD, fd, &event) != 0)) {
+        return;
+    }
+    if (static_cast<std::size_t>(fd) >= watches_.size()) watches_.resize(fd + 1);
     watches_[fd] = std::move(onReadable);
-    watchesChanged_ = true;
 }
 
 void PollReactor::UnwatchReadable(int fd) {
-    watches_.erase(fd);
-    watchesChanged_ = true;
+    if (fd < 0 || static_cast<std::size_t>(fd) >= watches_.size() || !watches_[fd]) return;
+    ::epoll_ctl(epollFd_, EPOLL_CTL_DEL, fd, nullptr);
+    watches_[fd] = nullptr;
 }
 
 std::int64_t PollReactor::NowMs() const {
@@ -54,26 +82,26 @@ void PollReactor::FireDueTimers() {
     while (timers_.TakeDue(now, now + 1, due)) due.onExpiry();
 }
 
+void PollReactor::DeliverReadable(int timeoutMs) {
+    if (epollFd_ < 0) {
+        ::poll(nullptr, 0, timeoutMs);  // timers still run
+        return;
+    }
+    epoll_event events[kEventsPerWakeUp];
+    const int n = ::epoll_wait(epollFd_, events, kEventsPerWakeUp, timeoutMs);
+    for (int i = 0; i < n; ++i) {
+        // An earlier callback of this round may have removed the watch.
+        const auto fd = static_cast<std::size_t>(events[i].data.fd);
+        if (fd >= watches_.size() || !watches_[fd]) continue;
+        Callback cb = watches_[fd];  // the callback may unwatch (destroy) itself
+        cb();
+    }
+}
+
 void PollReactor::Run(const volatile std::sig_atomic_t* stopFlag) {
     quit_ = false;
     while (!quit_ && !(stopFlag && *stopFlag)) {
-        if (watchesChanged_) {
-            pollFds_.clear();
-            for (const auto& [fd, cb] : watches_) pollFds_.push_back({fd, POLLIN, 0});
-            watchesChanged_ = false;
-        }
-        const int ready = ::poll(pollFds_.data(), pollFds_.size(), MsToNextTimer());
-        if (ready > 0) {
-            // Copy: callbacks may add or remove watches.
-            const std::vector<pollfd> fds = pollFds_;
-            for (const pollfd& p : fds) {
-                if (!(p.revents & (POLLIN | POLLERR))) continue;
-                const auto it = watches_.find(p.fd);
-                if (it == watches_.end()) continue;
-                Callback cb = it->second;
-                cb();
-            }
-        }
+        DeliverReadable(MsToNextTimer());
         FireDueTimers();
     }
 }

@@ -1,23 +1,24 @@
 #pragma once
 
 #include <csignal>
-#include <map>
-#include <utility>
 #include <vector>
-
-#include <poll.h>
 
 #include "platform/Reactor.h"
 #include "platform/TimerQueue.h"
 
 namespace varna {
 
-// A real-time reactor over poll(2) for the command-line programs (the
-// simulator, varna-ctl) and the load generator: no Qt, one thread. Run()
-// returns once Quit() was called or the stop flag (set from a signal
-// handler) is raised.
+// A real-time reactor over epoll(7) for the command-line programs (the
+// simulator, varna-ctl) and the load generator: no Qt, one thread. A wake-up
+// costs the same for 10 watched sockets as for 10,000. Run() returns once
+// Quit() was called or the stop flag (set from a signal handler) is raised.
 class PollReactor : public Reactor {
   public:
+    PollReactor();
+    ~PollReactor() override;
+    PollReactor(const PollReactor&) = delete;
+    PollReactor& operator=(const PollReactor&) = delete;
+
     void StartTimer(const void* owner, int id, int intervalMs, Callback onExpiry) override;
     void StopTimer(const void* owner, int id) override;
     bool IsTimerRunning(const void* owner, int id) const override;
@@ -32,11 +33,12 @@ class PollReactor : public Reactor {
   private:
     int MsToNextTimer() const;
     void FireDueTimers();
+    void DeliverReadable(int timeoutMs);
 
     TimerQueue timers_;
-    std::map<int, Callback> watches_;
-    std::vector<pollfd> pollFds_;
-    bool watchesChanged_ = true;
+    int epollFd_ = -1;
+    // By descriptor number (small and dense); empty where nothing is watched.
+    std::vector<Callback> watches_;
     bool quit_ = false;
 };
 
