@@ -1,14 +1,16 @@
 #include "QtReactor.h"
 
 #include <sys/epoll.h>
+#include <sys/timerfd.h>
 #include <unistd.h>
 
 #include <QObject>
 #include <QSocketNotifier>
-#include <QTimer>
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <ctime>
 
 namespace varna {
 
@@ -16,24 +18,30 @@ namespace {
 // Readiness events taken per wake-up; more wait for the next one (the
 // descriptor stays readable).
 constexpr int kEventsPerWakeUp = 256;
+constexpr std::int64_t kNsPerMs = 1'000'000;
+constexpr std::int64_t kNsPerSecond = 1'000'000'000;
+
+std::int64_t MonotonicNs() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return std::int64_t{now.tv_sec} * kNsPerSecond + now.tv_nsec;
+}
 }  // namespace
 
-QtReactor::QtReactor() : wakeUp_(std::make_unique<QTimer>()) {
-    clock_.start();
-    // The protocol's timings are exact: Qt's default coarse timers fire up
-    // to 5 % early or late.
-    wakeUp_->setTimerType(Qt::PreciseTimer);
-    wakeUp_->setSingleShot(true);
-    QObject::connect(wakeUp_.get(), &QTimer::timeout, [this] {
-        armedDueMs_ = -1;
-        FireDueTimers();
-        ArmForEarliest();
-    });
+QtReactor::QtReactor() : startNs_(MonotonicNs()) {
     epollFd_ = ::epoll_create1(EPOLL_CLOEXEC);
-    if (epollFd_ < 0) {
-        std::perror("epoll_create1");
+    timerFd_ = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    if (epollFd_ < 0 || timerFd_ < 0) {
+        std::perror("QtReactor");
         return;
     }
+    // The protocol's timings are exact: the timer descriptor fires at the
+    // deadline to the nanosecond, where Qt's default coarse timers fire up
+    // to 5 % early or late.
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.fd = timerFd_;
+    ::epoll_ctl(epollFd_, EPOLL_CTL_ADD, timerFd_, &event);
     epollNotifier_ = std::make_unique<QSocketNotifier>(epollFd_, QSocketNotifier::Read);
     QObject::connect(epollNotifier_.get(), &QSocketNotifier::activated,
                      [this] { DeliverReadable(); });
@@ -41,6 +49,7 @@ QtReactor::QtReactor() : wakeUp_(std::make_unique<QTimer>()) {
 
 QtReactor::~QtReactor() {
     epollNotifier_.reset();
+    if (timerFd_ >= 0) ::close(timerFd_);
     if (epollFd_ >= 0) ::close(epollFd_);
 }
 
@@ -50,8 +59,8 @@ void QtReactor::StartTimer(const void* owner, int id, int intervalMs, Callback o
 }
 
 void QtReactor::StopTimer(const void* owner, int id) {
-    // The wake-up stays armed: when it comes early it finds nothing due and
-    // re-arms, which is cheaper than re-arming on every stop.
+    // The timer descriptor stays armed: when it comes early it finds nothing
+    // due and re-arms, which is cheaper than re-arming on every stop.
     timers_.Stop(owner, id);
 }
 
@@ -65,11 +74,17 @@ void QtReactor::StopTimers(const void* owner) {
 
 void QtReactor::ArmForEarliest() {
     std::int64_t dueMs = 0;
-    if (!timers_.EarliestDue(dueMs)) return;
+    if (timerFd_ < 0 || !timers_.EarliestDue(dueMs)) return;
     // Armed for this deadline or an earlier one already: nothing to do.
     if (armedDueMs_ >= 0 && armedDueMs_ <= dueMs) return;
     armedDueMs_ = dueMs;
-    wakeUp_->start(static_cast<int>(std::max<std::int64_t>(dueMs - NowMs(), 0)));
+    // Absolute time, so that NowMs() has reached dueMs when it fires; a
+    // deadline already past fires at once (zero would disarm).
+    const std::int64_t dueNs = std::max(startNs_ + dueMs * kNsPerMs, std::int64_t{1});
+    itimerspec when{};
+    when.it_value.tv_sec = static_cast<time_t>(dueNs / kNsPerSecond);
+    when.it_value.tv_nsec = static_cast<long>(dueNs % kNsPerSecond);
+    ::timerfd_settime(timerFd_, TFD_TIMER_ABSTIME, &when, nullptr);
 }
 
 void QtReactor::FireDueTimers() {
@@ -80,7 +95,7 @@ void QtReactor::FireDueTimers() {
 }
 
 void QtReactor::WatchReadable(int fd, Callback onReadable) {
-    if (epollFd_ < 0) return;
+    if (epollFd_ < 0 || fd < 0) return;
     epoll_event event{};
     event.events = EPOLLIN;
     event.data.fd = fd;
@@ -103,17 +118,29 @@ void QtReactor::UnwatchReadable(int fd) {
 void QtReactor::DeliverReadable() {
     epoll_event events[kEventsPerWakeUp];
     const int n = ::epoll_wait(epollFd_, events, kEventsPerWakeUp, 0);
+    bool deadline = false;
     for (int i = 0; i < n; ++i) {
+        const int fd = events[i].data.fd;
+        if (fd == timerFd_) {
+            deadline = true;
+            continue;
+        }
         // An earlier callback of this round may have removed the watch.
-        const auto fd = static_cast<std::size_t>(events[i].data.fd);
-        if (fd >= watches_.size() || !watches_[fd]) continue;
-        Callback cb = watches_[fd];  // the callback may unwatch (destroy) itself
+        const auto slot = static_cast<std::size_t>(fd);
+        if (slot >= watches_.size() || !watches_[slot]) continue;
+        Callback cb = watches_[slot];  // the callback may unwatch (destroy) itself
         cb();
     }
+    if (!deadline) return;
+    std::uint64_t expirations = 0;
+    [[maybe_unused]] const ssize_t drained = ::read(timerFd_, &expirations, sizeof expirations);
+    armedDueMs_ = -1;
+    FireDueTimers();
+    ArmForEarliest();
 }
 
 std::int64_t QtReactor::NowMs() const {
-    return clock_.elapsed();
+    return (MonotonicNs() - startNs_) / kNsPerMs;
 }
 
 }  // namespace varna

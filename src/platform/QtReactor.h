@@ -1,21 +1,20 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <memory>
 #include <vector>
 
 #include "Reactor.h"
 #include "TimerQueue.h"
 
-class QTimer;
 class QSocketNotifier;
 
 namespace varna {
 
 // The program's reactor on the Qt event loop. Whatever the number of rooms,
-// Qt sees one precise timer, armed for the nearest deadline of the timer
-// queue, and one socket notifier, on an epoll descriptor that watches every
-// socket: a wake-up costs the same for 10 rooms as for 10,000.
+// Qt sees one socket notifier, on an epoll descriptor that watches every
+// socket and one timer descriptor armed for the nearest deadline of the
+// timer queue: a wake-up costs the same for 10 rooms as for 10,000, and a
+// deadline wakes the loop without Qt's timer and event machinery.
 class QtReactor : public Reactor {
   public:
     QtReactor();
@@ -36,12 +35,14 @@ class QtReactor : public Reactor {
     void FireDueTimers();
     void DeliverReadable();
 
-    QElapsedTimer clock_;
+    // Monotonic nanoseconds at construction: NowMs() counts from here, and
+    // the timer descriptor is armed in absolute time from it.
+    std::int64_t startNs_ = 0;
     TimerQueue timers_;
-    std::unique_ptr<QTimer> wakeUp_;
-    // The deadline wakeUp_ is armed for; -1 when it is idle.
+    // The deadline the timer descriptor is armed for; -1 when it is idle.
     std::int64_t armedDueMs_ = -1;
     int epollFd_ = -1;
+    int timerFd_ = -1;
     std::unique_ptr<QSocketNotifier> epollNotifier_;
     // By descriptor number (small and dense); empty where nothing is watched.
     std::vector<Callback> watches_;
