@@ -10,65 +10,92 @@ void TimerQueue::Start(const void* owner, int id, int intervalMs, Reactor::Callb
     const Key key{owner, id};
     auto [it, inserted] = timers_.try_emplace(key);
     Timer& t = it->second;
+    t.key = key;
+    t.running = true;
     t.intervalMs = std::max(intervalMs, 1);
     t.dueMs = nowMs + t.intervalMs;
     t.sequence = nextSequence_++;
     t.onExpiry = std::move(onExpiry);
-    if (inserted) {
-        Index(t);
-    } else if (t.dueMs < t.indexedDueMs) {
-        // Earlier than its entry: the entry must move now.
-        Unindex(t);
-        Index(t);
-    }
-}
-
-void TimerQueue::Reindex(Timer& t) const {
-    auto node = byDue_.extract(byDue_.begin());
-    t.indexedDueMs = t.dueMs;
-    t.indexedSequence = t.sequence;
-    node.value() = {t.dueMs, t.sequence, &t};
-    byDue_.insert(std::move(node));
-}
-
-bool TimerQueue::SettleFront() const {
-    while (!byDue_.empty()) {
-        const auto& [dueMs, sequence, timer] = *byDue_.begin();
-        if (timer->dueMs == dueMs && timer->sequence == sequence) return true;
-        Reindex(*timer);
-    }
-    return false;
+    // A later deadline waits for the live entry to reach the front; an
+    // earlier one needs its own entry now.
+    if (!t.indexed || t.dueMs < t.indexedDueMs) Index(t);
 }
 
 void TimerQueue::Stop(const void* owner, int id) {
     const auto it = timers_.find({owner, id});
     if (it == timers_.end()) return;
-    Unindex(it->second);
-    timers_.erase(it);
+    it->second.running = false;
+    it->second.onExpiry = nullptr;  // whatever it holds goes now
+}
+
+bool TimerQueue::IsRunning(const void* owner, int id) const {
+    const auto it = timers_.find({owner, id});
+    return it != timers_.end() && it->second.running;
 }
 
 void TimerQueue::StopOwner(const void* owner) {
-    auto it = timers_.lower_bound({owner, INT_MIN});
-    while (it != timers_.end() && it->first.first == owner) {
-        Unindex(it->second);
-        it = timers_.erase(it);
+    for (auto it = timers_.lower_bound({owner, INT_MIN});
+         it != timers_.end() && it->first.first == owner; ++it) {
+        it->second.running = false;
+        it->second.onExpiry = nullptr;
     }
+}
+
+void TimerQueue::Index(Timer& t) const {
+    t.indexed = true;
+    t.indexedDueMs = t.dueMs;
+    t.indexedSequence = t.sequence;
+    ++t.entries;
+    heap_.push_back({t.dueMs, t.sequence, &t});
+    std::push_heap(heap_.begin(), heap_.end(), Later);
+}
+
+void TimerQueue::ReindexFront(Timer& t) const {
+    std::pop_heap(heap_.begin(), heap_.end(), Later);
+    t.indexedDueMs = t.dueMs;
+    t.indexedSequence = t.sequence;
+    heap_.back() = {t.dueMs, t.sequence, &t};
+    std::push_heap(heap_.begin(), heap_.end(), Later);
+}
+
+void TimerQueue::DropFront(bool live) const {
+    Timer& t = *heap_.front().timer;
+    if (live) t.indexed = false;
+    std::pop_heap(heap_.begin(), heap_.end(), Later);
+    heap_.pop_back();
+    if (--t.entries == 0 && !t.running) timers_.erase(t.key);
+}
+
+bool TimerQueue::SettleFront() const {
+    while (!heap_.empty()) {
+        const DueEntry& front = heap_.front();
+        Timer& t = *front.timer;
+        const bool live = front.dueMs == t.indexedDueMs && front.sequence == t.indexedSequence;
+        if (!live || !t.running) {
+            DropFront(live);
+        } else if (t.dueMs == front.dueMs && t.sequence == front.sequence) {
+            return true;
+        } else {
+            ReindexFront(t);
+        }
+    }
+    return false;
 }
 
 bool TimerQueue::EarliestDue(std::int64_t& dueMs) const {
     if (!SettleFront()) return false;
-    dueMs = std::get<0>(*byDue_.begin());
+    dueMs = heap_.front().dueMs;
     return true;
 }
 
 bool TimerQueue::TakeDue(std::int64_t limitMs, std::int64_t notBeforeMs, Due& due) {
-    if (!SettleFront() || std::get<0>(*byDue_.begin()) > limitMs) return false;
-    Timer& t = *std::get<2>(*byDue_.begin());
+    if (!SettleFront() || heap_.front().dueMs > limitMs) return false;
+    Timer& t = *heap_.front().timer;
     due.dueMs = t.dueMs;
     due.onExpiry = t.onExpiry;
     t.dueMs = std::max(t.dueMs + t.intervalMs, notBeforeMs);
     t.sequence = nextSequence_++;
-    Reindex(t);
+    ReindexFront(t);
     return true;
 }
 

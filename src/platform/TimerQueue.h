@@ -2,9 +2,9 @@
 
 #include <cstdint>
 #include <map>
-#include <set>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "Reactor.h"
 
@@ -14,10 +14,11 @@ namespace varna {
 // and, on ties, by start order. The reactor owns the clock and decides when to
 // fire; this only keeps the table. Every operation is logarithmic in the
 // number of timers (StopOwner: in the owner's timers), so thousands of rooms
-// with three timers each cost little per wake-up. A room restarts two timers
-// on every answer, almost always to a later deadline: such a restart only
-// updates the timer, and its entry in the due index moves when it reaches the
-// front.
+// with three timers each cost little per wake-up. The due order is a binary
+// heap in one array, settled lazily: a room restarts two timers on every
+// answer, almost always to a later deadline, and such a restart only updates
+// the timer; its entry moves when it reaches the front. A stopped timer's
+// entries are dropped when they reach the front.
 class TimerQueue {
   public:
     struct Due {
@@ -29,7 +30,7 @@ class TimerQueue {
     void Start(const void* owner, int id, int intervalMs, Reactor::Callback onExpiry,
                std::int64_t nowMs);
     void Stop(const void* owner, int id);
-    bool IsRunning(const void* owner, int id) const { return timers_.count({owner, id}) != 0; }
+    bool IsRunning(const void* owner, int id) const;
     void StopOwner(const void* owner);
 
     // Due time of the earliest timer, false when none runs.
@@ -40,36 +41,44 @@ class TimerQueue {
     bool TakeDue(std::int64_t limitMs, std::int64_t notBeforeMs, Due& due);
 
   private:
+    using Key = std::pair<const void*, int>;
     struct Timer {
+        Key key;
+        bool running = false;
         int intervalMs = 0;
         std::int64_t dueMs = 0;
         std::uint64_t sequence = 0;
         Reactor::Callback onExpiry;
-        // Where the due index has it: never later than (dueMs, sequence).
+        // The timer's live entry in the heap, when it has one: never later
+        // than (dueMs, sequence).
+        bool indexed = false;
         std::int64_t indexedDueMs = 0;
         std::uint64_t indexedSequence = 0;
+        // Heap entries that point here, the live one and any left behind by a
+        // restart to an earlier deadline; the timer is kept until none is left.
+        int entries = 0;
     };
-    using Key = std::pair<const void*, int>;
-    // Due order: due time, then start sequence (unique). The entry points at
-    // its timer (map nodes do not move), so settling the front needs no
-    // lookup by key.
-    using DueEntry = std::tuple<std::int64_t, std::uint64_t, Timer*>;
-
-    void Unindex(Timer& t) const { byDue_.erase({t.indexedDueMs, t.indexedSequence, &t}); }
-    void Index(Timer& t) const {
-        t.indexedDueMs = t.dueMs;
-        t.indexedSequence = t.sequence;
-        byDue_.insert({t.dueMs, t.sequence, &t});
+    struct DueEntry {
+        std::int64_t dueMs;
+        std::uint64_t sequence;
+        Timer* timer;  // map nodes do not move
+    };
+    // Orders the heap with the earliest entry at the front.
+    static bool Later(const DueEntry& a, const DueEntry& b) {
+        return std::tie(a.dueMs, a.sequence) > std::tie(b.dueMs, b.sequence);
     }
-    // Moves the front entry to where its timer now belongs, reusing its node.
-    void Reindex(Timer& t) const;
-    // Moves entries of restarted timers from the front to where they belong;
-    // false when no timer runs.
+
+    void Index(Timer& t) const;
+    // Replaces the front entry with the timer's current deadline.
+    void ReindexFront(Timer& t) const;
+    void DropFront(bool live) const;
+    // Settles the front on a running timer's live, current entry; false when
+    // no timer runs.
     bool SettleFront() const;
 
-    std::map<Key, Timer> timers_;
-    // Settled lazily, also by the const EarliestDue.
-    mutable std::set<DueEntry> byDue_;
+    // Both settled lazily, also by the const EarliestDue.
+    mutable std::map<Key, Timer> timers_;
+    mutable std::vector<DueEntry> heap_;
     std::uint64_t nextSequence_ = 0;
 };
 

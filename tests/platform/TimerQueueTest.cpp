@@ -100,5 +100,29 @@ TEST(TimerQueue, FiresLikeAPlainTableUnderRandomRestartsAndStops) {
     EXPECT_GT(fired, 10000);
 }
 
+// A timer restarted to an earlier deadline, stopped, and started again to a
+// later one fires at its new deadline.
+TEST(TimerQueue, RestartAfterStopFiresAtTheNewDeadline) {
+    TimerQueue queue;
+    int owner = 0;
+    int fired = 0;
+    std::int64_t due = 0;
+    int other = 0;
+    queue.Start(&other, 1, 70, [] {}, 0);
+    queue.Start(&owner, 1, 100, [&fired] { ++fired; }, 0);
+    queue.Start(&owner, 1, 50, [&fired] { ++fired; }, 0);
+    queue.Stop(&owner, 1);
+    ASSERT_TRUE(queue.EarliestDue(due));
+    EXPECT_EQ(due, 70);
+    queue.Stop(&other, 1);
+    queue.Start(&owner, 1, 80, [&fired] { ++fired; }, 0);
+    ASSERT_TRUE(queue.EarliestDue(due));
+    EXPECT_EQ(due, 80);
+    TimerQueue::Due taken;
+    ASSERT_TRUE(queue.TakeDue(80, 81, taken));
+    taken.onExpiry();
+    EXPECT_EQ(fired, 1);
+}
+
 }  // namespace
 }  // namespace varna
