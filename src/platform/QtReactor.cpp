@@ -35,9 +35,8 @@ QtReactor::QtReactor() : startNs_(MonotonicNs()) {
         std::perror("QtReactor");
         return;
     }
-    // The protocol's timings are exact: the timer descriptor fires at the
-    // deadline to the nanosecond, where Qt's default coarse timers fire up
-    // to 5 % early or late.
+    // The protocol's timings are exact to the millisecond, where Qt's default
+    // coarse timers fire up to 5 % early or late.
     epoll_event event{};
     event.events = EPOLLIN;
     event.data.fd = timerFd_;
@@ -78,9 +77,11 @@ void QtReactor::ArmForEarliest() {
     // Armed for this deadline or an earlier one already: nothing to do.
     if (armedDueMs_ >= 0 && armedDueMs_ <= dueMs) return;
     armedDueMs_ = dueMs;
-    // Absolute time, so that NowMs() has reached dueMs when it fires; a
-    // deadline already past fires at once (zero would disarm).
-    const std::int64_t dueNs = std::max(startNs_ + dueMs * kNsPerMs, std::int64_t{1});
+    // Absolute time, when the due millisecond has passed, as a millisecond
+    // timer fires: deadlines in neighbouring milliseconds share one wake-up
+    // instead of two a millisecond apart. A deadline already past fires at
+    // once (zero would disarm).
+    const std::int64_t dueNs = std::max(startNs_ + (dueMs + 1) * kNsPerMs, std::int64_t{1});
     itimerspec when{};
     when.it_value.tv_sec = static_cast<time_t>(dueNs / kNsPerSecond);
     when.it_value.tv_nsec = static_cast<long>(dueNs % kNsPerSecond);
