@@ -23,15 +23,20 @@ namespace varna::test {
 inline constexpr char kPatternUrlHost[] = "127.0.0.1";
 inline constexpr int kPatternWidth = 320;
 inline constexpr int kPatternHeight = 240;
-inline constexpr int kPatternBits = 10;
-inline constexpr int kPatternBitWidth = 32;
-inline constexpr int kPatternBandHeight = 40;
 inline constexpr int kPatternFps = 25;
+inline constexpr int kPatternKeyIntervalMs = 1000;
+// The band: the frame's creation time (wall clock, milliseconds modulo
+// kStampModulo) in two rows of kStampBitsPerRow blocks.
+inline constexpr int kStampBits = 16;
+inline constexpr int kStampModulo = 1 << kStampBits;
+inline constexpr int kStampBitsPerRow = 8;
+inline constexpr int kStampBitWidth = 40;
+inline constexpr int kStampBitHeight = 20;
 
 // The server process, ended (by its own id) when this goes.
 class PatternServer {
   public:
-    // script: serve_pattern.sh; dir: where the clip is kept between runs.
+    // script: serve_pattern.sh; dir: a working folder handed to it.
     bool Start(const std::string& script, const std::string& dir) {
         pid_ = ::fork();
         if (pid_ < 0) return false;
@@ -40,8 +45,8 @@ class PatternServer {
             ::execl(script.c_str(), script.c_str(), dir.c_str(), static_cast<char*>(nullptr));
             ::_exit(127);
         }
-        // The clip is made on the first run (tens of seconds on a busy machine).
-        for (int i = 0; i < 1200; ++i) {
+        // Bounded generously for a busy machine.
+        for (int i = 0; i < 300; ++i) {
             if (Listening()) return true;
             int status = 0;
             if (::waitpid(pid_, &status, WNOHANG) == pid_) {
@@ -111,17 +116,29 @@ inline bool ShowsPattern(const QImage& surface) {
     return true;
 }
 
-// Frame number burnt into the band, or -1 when the picture is no pattern.
-inline int PatternFrame(const QImage& surface) {
+// The stamp in the band, read through luma(x, y) (pattern coordinates,
+// grey 0-255).
+template <typename Luma>
+int ReadStamp(const Luma& luma) {
+    int stamp = 0;
+    for (int bit = 0; bit < kStampBits; ++bit) {
+        const int x = (bit % kStampBitsPerRow) * kStampBitWidth + kStampBitWidth / 2;
+        const int y = (bit / kStampBitsPerRow) * kStampBitHeight + kStampBitHeight / 2;
+        if (luma(x, y) > 128) stamp |= 1 << bit;
+    }
+    return stamp;
+}
+
+// The stamp of the frame a surface shows, or -1 when it shows no pattern.
+inline int PatternStamp(const QImage& surface) {
     if (!ShowsPattern(surface)) return -1;
     const PatternPlacement p = PatternPlacement::Fit(surface.width(), surface.height());
-    int n = 0;
-    for (int bit = 0; bit < kPatternBits; ++bit) {
-        const QRgb c = surface.pixel(
-            p.At(bit * kPatternBitWidth + kPatternBitWidth / 2, kPatternBandHeight / 2));
-        if (qGray(c) > 128) n |= 1 << bit;
-    }
-    return n;
+    return ReadStamp([&](int x, int y) { return qGray(surface.pixel(p.At(x, y))); });
+}
+
+// How long ago a stamp was made, given the wall clock in milliseconds.
+inline int StampAgeMs(int stamp, long long nowMs) {
+    return static_cast<int>(((nowMs - stamp) % kStampModulo + kStampModulo) % kStampModulo);
 }
 
 }  // namespace varna::test
