@@ -234,10 +234,11 @@ class Bench {
         std::vector<double> firstFrames, delays, floors, overFloor, shown;
         for (int run = 0; run < kRuns; ++run) {
             const RunResult r = OneRun(run % 2 == 0 ? 1 : 2);
-            std::printf("run %d: first frame %.0f ms; delay %.0f ms, floor %.0f ms (+%.0f); shown "
-                        "%.0f %%\n",
-                        run + 1, r.firstFrameMs, r.delayMs, r.floorMs, r.delayMs - r.floorMs,
-                        100 * r.shownShare);
+            std::printf(
+                "run %d: first frame %.0f ms; delay %.0f ms, floor %.0f ms (+%.0f); shown "
+                "%.0f %%\n",
+                run + 1, r.firstFrameMs, r.delayMs, r.floorMs, r.delayMs - r.floorMs,
+                100 * r.shownShare);
             std::fflush(stdout);
             firstFrames.push_back(r.firstFrameMs);
             delays.push_back(r.delayMs);
@@ -247,14 +248,16 @@ class Bench {
         }
         Click(Centre(Camera().PresetHit(L::kPtzExit)));
         direct_.Stop();
-        std::printf("median of %d (%d busy threads): first frame %.0f ms (goal %.0f, key frame "
-                    "every %d ms, joined half-way)\n",
-                    kRuns, loadThreads_, Median(firstFrames), kFirstFrameGoalMs,
-                    test::kPatternKeyIntervalMs);
-        std::printf("  delay behind the source %.0f ms, floor %.0f ms, over the floor %.0f ms "
-                    "(goal %.0f); shown %.0f %%\n",
-                    Median(delays), Median(floors), Median(overFloor), kDelayOverFloorGoalMs,
-                    Median(shown));
+        std::printf(
+            "median of %d (%d busy threads): first frame %.0f ms (goal %.0f, key frame "
+            "every %d ms, joined half-way)\n",
+            kRuns, loadThreads_, Median(firstFrames), kFirstFrameGoalMs,
+            test::kPatternKeyIntervalMs);
+        std::printf(
+            "  delay behind the source %.0f ms, floor %.0f ms, over the floor %.0f ms "
+            "(goal %.0f); shown %.0f %%\n",
+            Median(delays), Median(floors), Median(overFloor), kDelayOverFloorGoalMs,
+            Median(shown));
         std::printf("direct client frames: %d\n", direct_.Frames());
         return 0;
     }
@@ -270,7 +273,8 @@ class Bench {
         Pump(300ms);
         Click(Centre(Camera().ConfigHit(L::kCfgPresetTab)));
         Pump(500ms);
-        if (test::ShowsPattern(Surface())) std::printf("the surface still shows the last picture\n");
+        if (test::ShowsPattern(Surface()))
+            std::printf("the surface still shows the last picture\n");
         WaitForMidInterval();
 
         const Clock::time_point changed = Clock::now();

@@ -219,7 +219,12 @@ void RtspRemuxer::Run(std::shared_ptr<Job> job) {
         }
         out.ctx->pb = out.io;
         out.ctx->flags |= AVFMT_FLAG_CUSTOM_IO | AVFMT_FLAG_FLUSH_PACKETS;
-        if (avformat_write_header(out.ctx, nullptr) < 0) return;
+        // Each picture's length in its header: the player's demuxer passes a
+        // picture on as soon as it is complete instead of holding it until
+        // the next one starts, which also kept its clock a picture late.
+        Dictionary muxOptions;
+        av_dict_set(&muxOptions.dict, "omit_video_pes_length", "0", 0);
+        if (avformat_write_header(out.ctx, &muxOptions.dict) < 0) return;
 
         std::vector<std::int64_t> lastDts(out.ctx->nb_streams, AV_NOPTS_VALUE);
         std::int64_t startUs = -1;

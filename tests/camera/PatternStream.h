@@ -8,6 +8,7 @@
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -47,7 +48,7 @@ class PatternServer {
         }
         // Bounded generously for a busy machine.
         for (int i = 0; i < 300; ++i) {
-            if (Listening()) return true;
+            if (Describes()) return true;
             int status = 0;
             if (::waitpid(pid_, &status, WNOHANG) == pid_) {
                 pid_ = -1;
@@ -64,13 +65,26 @@ class PatternServer {
         }
     }
 
-    static bool Listening() {
+    // The server describes the stream once its live source has started;
+    // before that it listens but refuses the stream.
+    static bool Describes() {
         const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_port = htons(554);
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+        bool ok = false;
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+            const std::string request =
+                "DESCRIBE rtsp://127.0.0.1:554/live/av1 RTSP/1.0\r\nCSeq: 1\r\n\r\n";
+            timeval timeout{2, 0};
+            ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+            char answer[64] = {};
+            if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) ==
+                    static_cast<ssize_t>(request.size()) &&
+                ::recv(fd, answer, sizeof answer - 1, 0) > 0)
+                ok = std::string(answer).starts_with("RTSP/1.0 200");
+        }
         ::close(fd);
         return ok;
     }
