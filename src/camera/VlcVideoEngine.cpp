@@ -16,11 +16,22 @@ namespace {
 // of output, so the OpenGL outputs are also left without a context to run
 // on: each would load a GL driver (with a software renderer, over 50 MB)
 // that stays in memory for the life of the process.
+// A preview has no subtitles or on-screen text and leaves the screensaver
+// alone: each opening of the output otherwise built a font database and
+// asked the session bus to hold the screensaver off (20-180 ms before the
+// first picture).
 #ifdef _WIN32
 constexpr const char* kInstanceArgs[] = {"--no-video-title-show", "--quiet"};
 #else
-constexpr const char* kInstanceArgs[] = {"--no-video-title-show", "--quiet", "--vout=xcb_x11",
-                                         "--gl=none", "--gles2=none"};
+constexpr const char* kInstanceArgs[] = {"--no-video-title-show",
+                                         "--quiet",
+                                         "--vout=xcb_x11",
+                                         "--gl=none",
+                                         "--gles2=none",
+                                         "--no-spu",
+                                         "--no-osd",
+                                         "--text-renderer=none",
+                                         "--no-disable-screensaver"};
 #endif
 
 // libVLC's messages go nowhere: the tool's stderr is its own.

@@ -17,10 +17,11 @@ namespace varna {
 class VlcVideoEngine final : public VideoEngine {
   public:
     // libVLC's own buffering of the remuxed stream. With its clock following
-    // the stream as it arrives and a single decoding thread (Play), 40 ms
-    // keeps the picture moving on a busy machine at about 45 ms behind a
-    // direct decoder (bench/preview_latency.sh).
-    static constexpr int kCachingMs = 40;
+    // the stream as it arrives, a single decoding thread (Play) and each
+    // picture passed on whole (RtspRemuxer), 20 ms keeps the picture moving
+    // on a busy machine at about 20 ms behind a direct decoder
+    // (bench/preview_latency.sh).
+    static constexpr int kCachingMs = 20;
 
     VlcVideoEngine() = default;
     ~VlcVideoEngine() override;
