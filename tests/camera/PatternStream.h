@@ -37,7 +37,7 @@ inline constexpr int kStampBitHeight = 20;
 // The server process, ended (by its own id) when this goes.
 class PatternServer {
   public:
-    // script: serve_pattern.sh; dir: a working folder handed to it.
+    // script: serve_pattern.sh; dir: where it writes its errors.
     bool Start(const std::string& script, const std::string& dir) {
         pid_ = ::fork();
         if (pid_ < 0) return false;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Serves a live test pattern at rtsp://127.0.0.1:554/live/av1 with VLC's own
 # stream output, inside the caller's private network namespace
-# (scripts/netns). Usage: serve_pattern.sh
+# (scripts/netns). Usage: serve_pattern.sh DIR   (errors go to DIR/server.log)
 #
 # The pattern, 320 x 240 at 25 frames a second, no B-frames, a key frame
 # every second, encoded live as a camera does: the top 40 rows carry the
@@ -11,6 +11,7 @@
 # and the right half blue.
 set -euo pipefail
 [ "${VARNA_IN_NETNS:-}" = 1 ] || { echo "run inside scripts/netns" >&2; exit 2; }
+log=$1/server.log
 fps=25
 bits=""
 for k in $(seq 0 15); do
@@ -26,11 +27,11 @@ source+=",settb=1/1000000,setpts=RTCTIME$bits,setpts=N/($fps*TB),format=yuv420p"
 sysctl -q -w net.ipv4.ip_unprivileged_port_start=0
 # VLC refuses to run as root. Both end with this script, and this script with
 # the process that started it.
-ffmpeg -v quiet -nostdin -re -f lavfi -i "$source" -c:v libx264 -preset veryfast \
-  -tune zerolatency -g $fps -bf 0 -muxdelay 0 -muxpreload 0 -flush_packets 1 -f mpegts - 2>/dev/null |
+ffmpeg -v error -nostdin -re -f lavfi -i "$source" -c:v libx264 -preset veryfast \
+  -tune zerolatency -g $fps -bf 0 -muxdelay 0 -muxpreload 0 -flush_packets 1 -f mpegts - 2>"$log" |
   HOME=/tmp setpriv --reuid=nobody --regid=nogroup --clear-groups --inh-caps=-all \
     cvlc -I dummy --quiet --no-audio --file-caching=0 --sout-rtp-caching=0 - \
-    --sout '#rtp{sdp=rtsp://127.0.0.1:554/live/av1}' >/dev/null 2>&1 &
+    --sout '#rtp{sdp=rtsp://127.0.0.1:554/live/av1}' >>"$log" 2>&1 &
 vlc=$!
 trap 'kill $vlc 2>/dev/null; wait $vlc 2>/dev/null' EXIT TERM INT
 parent=$PPID
