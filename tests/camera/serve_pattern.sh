@@ -28,7 +28,7 @@ sysctl -q -w net.ipv4.ip_unprivileged_port_start=0
 # VLC refuses to run as root. Both end with this script, and this script with
 # the process that started it.
 ffmpeg -v error -nostdin -re -f lavfi -i "$source" -c:v libx264 -preset veryfast \
-  -tune zerolatency -g $fps -bf 0 -muxdelay 0 -muxpreload 0 -flush_packets 1 -f mpegts - 2>"$log" |
+  -tune zerolatency -g $fps -keyint_min $fps -sc_threshold 0 -bf 0 -muxdelay 0 -muxpreload 0 -flush_packets 1 -f mpegts - 2>"$log" |
   HOME=/tmp setpriv --reuid=nobody --regid=nogroup --clear-groups --inh-caps=-all \
     cvlc -I dummy --quiet --no-audio --file-caching=0 --sout-rtp-caching=0 - \
     --sout '#rtp{sdp=rtsp://127.0.0.1:554/live/av1}' >>"$log" 2>&1 &
