@@ -234,9 +234,10 @@ void RtspRemuxer::Run(std::shared_ptr<Job> job) {
         }
         out.ctx->pb = out.io;
         out.ctx->flags |= AVFMT_FLAG_CUSTOM_IO | AVFMT_FLAG_FLUSH_PACKETS;
-        // Each picture's length in its header: the player's demuxer passes a
-        // picture on as soon as it is complete instead of holding it until
-        // the next one starts, which also kept its clock a picture late.
+        // Each picture's length in its header, so that the player's demuxer
+        // passes a picture on once it is complete, not when the next one
+        // starts: with the player's clock following arrival (VlcVideoEngine)
+        // pictures held that long came too late and the picture froze.
         Dictionary muxOptions;
         av_dict_set(&muxOptions.dict, "omit_video_pes_length", "0", 0);
         if (avformat_write_header(out.ctx, &muxOptions.dict) < 0) return;
