@@ -1,23 +1,30 @@
 // Preview latency: the real main window under Xvfb, inside a private network
-// namespace, against VLC's stream output serving the numbered test pattern
-// (tests/camera/serve_pattern.sh). Run through bench/preview_latency.sh.
+// namespace, against VLC's stream output serving a live pattern whose frames
+// carry their creation time (tests/camera/serve_pattern.sh). Run through
+// bench/preview_latency.sh.
 //
-// Two figures, five runs each (a run = one camera change in preset mode):
+// Each run is one camera change in preset mode, made half a key-frame
+// interval after a key frame, as when joining a camera at a random moment:
 // - first frame: from the camera change to the first screenshot of the video
 //   surface that shows the pattern;
-// - delay behind the source: a reference client in this process reads the
-//   same stream and notes when each numbered frame arrives (decoded at once,
-//   no buffering); the time a frame number first shows on the surface minus
-//   its arrival is the preview's delay. Median over the frames of a run.
+// - delay: the age of each frame (wall clock minus its stamp) when it first
+//   shows on the surface, median over a few seconds;
+// - floor: the age of each frame when a direct client in this process
+//   (libavformat reading, libavcodec decoding, no display) has decoded it,
+//   median over the same seconds.
+// Optional busy threads load the machine meanwhile; "shown" is then the
+// share of the source's frames that reached the surface.
 #include <QApplication>
 #include <QScreen>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <mutex>
+#include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -42,11 +49,21 @@ using namespace std::chrono_literals;
 using L = CCameraWnd;
 
 constexpr char kUrl[] = "rtsp://127.0.0.1:554/live/av1";
-constexpr int kRuns = 5;
+constexpr int kRuns = 7;
 constexpr auto kDelayWindow = 3s;
+constexpr auto kJoinAfterKeyFrame = std::chrono::milliseconds(test::kPatternKeyIntervalMs / 2);
+constexpr double kFirstFrameGoalMs = 800;
+constexpr double kDelayOverFloorGoalMs = 100;
 
 double MsSince(Clock::time_point t0, Clock::time_point t) {
     return std::chrono::duration<double, std::milli>(t - t0).count();
+}
+
+// The clock the source stamps its frames with.
+long long WallMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
 }
 
 double Median(std::vector<double> v) {
@@ -61,8 +78,9 @@ struct QuietSink : MessageSink {
     }
 };
 
-// Reads the stream itself and notes when each frame number arrives.
-class ReferenceClient {
+// The floor: reads and decodes the stream itself as fast as it can and notes
+// each frame's age when decoded, and when key frames arrive.
+class DirectClient {
   public:
     void Start() {
         thread_ = std::thread([this] { Run(); });
@@ -71,29 +89,46 @@ class ReferenceClient {
         stop_ = true;
         if (thread_.joinable()) thread_.join();
     }
-    bool ArrivalOf(int frame, Clock::time_point& when) {
+    // Median age of the frames decoded between from and to.
+    double MedianAgeMs(Clock::time_point from, Clock::time_point to) {
+        std::vector<double> ages;
         std::lock_guard lock(mutex_);
-        const auto it = arrivals_.find(frame);
-        if (it == arrivals_.end()) return false;
-        when = it->second;
-        return true;
+        for (const Sample& s : samples_)
+            if (s.decoded >= from && s.decoded <= to) ages.push_back(s.ageMs);
+        return Median(ages);
+    }
+    bool LastKeyFrame(Clock::time_point& when) {
+        std::lock_guard lock(mutex_);
+        when = lastKey_;
+        return lastKey_ != Clock::time_point{};
     }
     int Frames() const { return frames_; }
 
   private:
+    static constexpr int kOpenAttempts = 50;
+    struct Sample {
+        Clock::time_point decoded;
+        double ageMs;
+    };
+
     void Run() {
-        AVFormatContext* in = avformat_alloc_context();
-        in->interrupt_callback = {
-            [](void* self) { return static_cast<ReferenceClient*>(self)->stop_ ? 1 : 0; }, this};
-        in->flags |= AVFMT_FLAG_NOBUFFER;
-        AVDictionary* options = nullptr;
-        av_dict_set(&options, "max_delay", "0", 0);
-        if (avformat_open_input(&in, kUrl, nullptr, &options) < 0) {
+        AVFormatContext* in = nullptr;
+        // The server answers once its source has started.
+        for (int attempt = 0; attempt < kOpenAttempts && !stop_ && in == nullptr; ++attempt) {
+            if (attempt > 0) std::this_thread::sleep_for(200ms);
+            in = avformat_alloc_context();
+            in->interrupt_callback = {
+                [](void* self) { return static_cast<DirectClient*>(self)->stop_ ? 1 : 0; }, this};
+            in->flags |= AVFMT_FLAG_NOBUFFER;
+            AVDictionary* options = nullptr;
+            av_dict_set(&options, "max_delay", "0", 0);
+            if (avformat_open_input(&in, kUrl, nullptr, &options) < 0) in = nullptr;
             av_dict_free(&options);
-            std::fprintf(stderr, "reference client: cannot open %s\n", kUrl);
+        }
+        if (in == nullptr) {
+            std::fprintf(stderr, "direct client: cannot open %s\n", kUrl);
             return;
         }
-        av_dict_free(&options);
         const AVCodecParameters* par = in->streams[0]->codecpar;
         const AVCodec* codec = avcodec_find_decoder(par->codec_id);
         AVCodecContext* dec = avcodec_alloc_context3(codec);
@@ -104,17 +139,19 @@ class ReferenceClient {
         AVPacket* pkt = av_packet_alloc();
         AVFrame* frame = av_frame_alloc();
         while (!stop_ && av_read_frame(in, pkt) >= 0) {
+            if (pkt->stream_index == 0 && (pkt->flags & AV_PKT_FLAG_KEY) != 0) {
+                std::lock_guard lock(mutex_);
+                lastKey_ = Clock::now();
+            }
             if (pkt->stream_index == 0 && avcodec_send_packet(dec, pkt) >= 0) {
                 while (avcodec_receive_frame(dec, frame) >= 0) {
+                    const long long nowMs = WallMs();
                     const Clock::time_point now = Clock::now();
-                    int n = 0;
-                    for (int bit = 0; bit < test::kPatternBits; ++bit) {
-                        const int x = bit * test::kPatternBitWidth + test::kPatternBitWidth / 2;
-                        const int y = test::kPatternBandHeight / 2;
-                        if (frame->data[0][y * frame->linesize[0] + x] > 128) n |= 1 << bit;
-                    }
+                    const int stamp = test::ReadStamp([&](int x, int y) {
+                        return int(frame->data[0][y * frame->linesize[0] + x]);
+                    });
                     std::lock_guard lock(mutex_);
-                    arrivals_[n] = now;
+                    samples_.push_back({now, double(test::StampAgeMs(stamp, nowMs))});
                     ++frames_;
                 }
             }
@@ -129,13 +166,44 @@ class ReferenceClient {
     std::thread thread_;
     std::atomic<bool> stop_{false};
     std::mutex mutex_;
-    std::map<int, Clock::time_point> arrivals_;
+    std::vector<Sample> samples_;
+    Clock::time_point lastKey_{};
     std::atomic<int> frames_{0};
+};
+
+// Threads that spin, to see the preview on a busy machine.
+class Load {
+  public:
+    explicit Load(int threads) {
+        for (int i = 0; i < threads; ++i)
+            threads_.emplace_back([this] {
+                while (!stop_) {
+                    volatile unsigned x = 0;
+                    for (int k = 0; k < 100000; ++k) x = x + k;
+                }
+            });
+    }
+    ~Load() {
+        stop_ = true;
+        for (std::thread& t : threads_) t.join();
+    }
+
+  private:
+    std::atomic<bool> stop_{false};
+    std::vector<std::thread> threads_;
+};
+
+struct RunResult {
+    double firstFrameMs = -1;
+    double delayMs = -1;
+    double floorMs = -1;
+    double shownShare = 0;
 };
 
 class Bench {
   public:
-    Bench(int& argc, char** argv) : app_(argc, argv), widget_(reactor_, sink_) {}
+    Bench(int& argc, char** argv, int loadThreads)
+        : app_(argc, argv), widget_(reactor_, sink_), loadThreads_(loadThreads) {}
 
     int Run() {
         std::remove("demodb.db");
@@ -145,7 +213,7 @@ class Bench {
         widget_.Dlg().RoomList().SelectRoom(0);
         Pump(200ms);
 
-        reference_.Start();
+        direct_.Start();
         widget_.Dlg().SetCaptureOwner(CVARNADlg::kCameraSlot);
         Camera().SetMode(CameraMode::Configuration);
         Camera().Open();
@@ -162,67 +230,98 @@ class Bench {
         Click(Centre(Camera().ConfigHit(L::kCfgPresetTab)));
         Pump(300ms);
 
-        std::vector<double> firstFrames;
-        std::vector<double> delays;
+        Load load(loadThreads_);
+        std::vector<double> firstFrames, delays, floors, overFloor, shown;
         for (int run = 0; run < kRuns; ++run) {
-            const int camera = run % 2 == 0 ? 1 : 2;
-            // Let the previous stream go; hiding and showing the surface (the
-            // tabs) clears its last picture.
-            Choose(Camera().PresetHit(L::kPtzCamera), 0);
-            Camera().Player().Stop();
-            Click(Centre(Camera().PresetHit(L::kPtzConfigTab)));
-            Pump(300ms);
-            Click(Centre(Camera().ConfigHit(L::kCfgPresetTab)));
-            Pump(500ms);
-            if (test::ShowsPattern(Surface()))
-                std::printf("run %d: the surface still shows the last picture\n", run + 1);
-            const Clock::time_point changed = Clock::now();
-            Choose(Camera().PresetHit(L::kPtzCamera), camera);
-            double firstMs = -1;
-            std::map<int, Clock::time_point> firstSeen;
-            const Clock::time_point end = changed + 10s;
-            Clock::time_point firstAt{};
-            while (Clock::now() < end) {
-                QApplication::processEvents(QEventLoop::AllEvents, 5);
-                const QImage surface = Surface();
-                const Clock::time_point grabbed = Clock::now();
-                const int n = test::PatternFrame(surface);
-                if (n < 0) continue;
-                if (firstMs < 0) {
-                    firstMs = MsSince(changed, grabbed);
-                    firstAt = grabbed;
-                }
-                firstSeen.emplace(n, grabbed);
-                if (grabbed - firstAt > kDelayWindow) break;
-                std::this_thread::sleep_for(2ms);
-            }
-            // Looked up afterwards: on a busy machine the reference client
-            // may note a frame later than the preview shows it.
-            Pump(500ms);
-            std::vector<double> runDelays;
-            for (const auto& [frame, seen] : firstSeen) {
-                Clock::time_point arrived;
-                if (reference_.ArrivalOf(frame, arrived))
-                    runDelays.push_back(MsSince(arrived, seen));
-            }
-            const double delay = Median(runDelays);
-            std::printf("run %d: first frame %.0f ms, delay %.0f ms (median of %zu frames)\n",
-                        run + 1, firstMs, delay, runDelays.size());
+            const RunResult r = OneRun(run % 2 == 0 ? 1 : 2);
+            std::printf(
+                "run %d: first frame %.0f ms; delay %.0f ms, floor %.0f ms (+%.0f); shown "
+                "%.0f %%\n",
+                run + 1, r.firstFrameMs, r.delayMs, r.floorMs, r.delayMs - r.floorMs,
+                100 * r.shownShare);
             std::fflush(stdout);
-            firstFrames.push_back(firstMs);
-            delays.push_back(delay);
+            firstFrames.push_back(r.firstFrameMs);
+            delays.push_back(r.delayMs);
+            floors.push_back(r.floorMs);
+            overFloor.push_back(r.delayMs - r.floorMs);
+            shown.push_back(100 * r.shownShare);
         }
         Click(Centre(Camera().PresetHit(L::kPtzExit)));
-        reference_.Stop();
+        direct_.Stop();
         std::printf(
-            "median of %d: first frame %.0f ms (goal 1000), delay behind the source %.0f ms (goal "
-            "300)\n",
-            kRuns, Median(firstFrames), Median(delays));
-        std::printf("reference client frames: %d\n", reference_.Frames());
+            "median of %d (%d busy threads): first frame %.0f ms (goal %.0f, key frame "
+            "every %d ms, joined half-way)\n",
+            kRuns, loadThreads_, Median(firstFrames), kFirstFrameGoalMs,
+            test::kPatternKeyIntervalMs);
+        std::printf(
+            "  delay behind the source %.0f ms, floor %.0f ms, over the floor %.0f ms "
+            "(goal %.0f); shown %.0f %%\n",
+            Median(delays), Median(floors), Median(overFloor), kDelayOverFloorGoalMs,
+            Median(shown));
+        std::printf("direct client frames: %d\n", direct_.Frames());
         return 0;
     }
 
   private:
+    RunResult OneRun(int camera) {
+        RunResult r;
+        // Let the previous stream go; hiding and showing the surface (the
+        // tabs) clears its last picture.
+        Choose(Camera().PresetHit(L::kPtzCamera), 0);
+        Camera().Player().Stop();
+        Click(Centre(Camera().PresetHit(L::kPtzConfigTab)));
+        Pump(300ms);
+        Click(Centre(Camera().ConfigHit(L::kCfgPresetTab)));
+        Pump(500ms);
+        if (test::ShowsPattern(Surface()))
+            std::printf("the surface still shows the last picture\n");
+        WaitForMidInterval();
+
+        const Clock::time_point changed = Clock::now();
+        Choose(Camera().PresetHit(L::kPtzCamera), camera);
+        std::set<int> seen;
+        std::vector<double> ages;
+        Clock::time_point firstAt{};
+        const Clock::time_point end = changed + 10s;
+        while (Clock::now() < end) {
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+            // The frame was on the surface when the grab began.
+            const long long grabbedMs = WallMs();
+            const Clock::time_point grabbed = Clock::now();
+            const int stamp = test::PatternStamp(Surface());
+            if (stamp < 0) continue;
+            if (r.firstFrameMs < 0) {
+                r.firstFrameMs = MsSince(changed, grabbed);
+                firstAt = grabbed;
+            }
+            if (grabbed - firstAt > kDelayWindow) break;
+            if (seen.insert(stamp).second)
+                ages.push_back(double(test::StampAgeMs(stamp, grabbedMs)));
+            std::this_thread::sleep_for(2ms);
+        }
+        if (r.firstFrameMs < 0) return r;
+        r.delayMs = Median(ages);
+        r.floorMs = direct_.MedianAgeMs(firstAt, firstAt + kDelayWindow);
+        const double sourceFrames =
+            std::chrono::duration<double>(kDelayWindow).count() * test::kPatternFps;
+        r.shownShare = std::min(1.0, double(seen.size()) / sourceFrames);
+        return r;
+    }
+
+    // Until half a key-frame interval after the last key frame the direct
+    // client saw.
+    void WaitForMidInterval() {
+        const auto interval = std::chrono::milliseconds(test::kPatternKeyIntervalMs);
+        Clock::time_point key;
+        for (int i = 0; i < 500 && !direct_.LastKeyFrame(key); ++i) Pump(10ms);
+        Clock::time_point at = key + kJoinAfterKeyFrame;
+        while (at < Clock::now()) at += interval;
+        while (Clock::now() < at) {
+            QApplication::processEvents(QEventLoop::AllEvents, 1);
+            std::this_thread::sleep_for(1ms);
+        }
+    }
+
     CCameraWnd& Camera() { return widget_.Dlg().CameraWindow(); }
     void Pump(std::chrono::milliseconds d) {
         const auto end = Clock::now() + d;
@@ -263,7 +362,8 @@ class Bench {
     QtReactor reactor_;
     QuietSink sink_;
     MainWidget widget_;
-    ReferenceClient reference_;
+    DirectClient direct_;
+    int loadThreads_ = 0;
 };
 
 }  // namespace
@@ -277,12 +377,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "run through bench/preview_latency.sh\n");
         return 2;
     }
+    const char* load = std::getenv("VARNA_BENCH_LOAD_THREADS");
     std::filesystem::create_directories(dir);
     varna::test::PatternServer server;
     if (!server.Start(std::string(source) + "/tests/camera/serve_pattern.sh", dir)) {
         std::fprintf(stderr, "the RTSP pattern server did not start\n");
         return 1;
     }
-    varna::Bench bench(argc, argv);
+    varna::Bench bench(argc, argv, load != nullptr ? std::atoi(load) : 0);
     return bench.Run();
 }

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -67,6 +68,20 @@ struct Dictionary {
     AVDictionary* dict = nullptr;
     ~Dictionary() { av_dict_free(&dict); }
 };
+
+// The player's H.264 parser passes a picture on only once the next unit
+// after it is complete, which held every picture until the next arrived (a
+// picture interval, 40 ms at 25 frames a second, also before the first
+// picture). Two access unit delimiters after each picture end it at once;
+// decoders skip them.
+constexpr std::uint8_t kH264PictureEnd[] = {0, 0, 0, 1, 9, 0xf0, 0, 0, 0, 1, 9, 0xf0};
+
+bool AppendPictureEnd(AVPacket* pkt) {
+    const int size = pkt->size;
+    if (av_grow_packet(pkt, sizeof kH264PictureEnd) < 0) return false;
+    std::memcpy(pkt->data + size, kH264PictureEnd, sizeof kH264PictureEnd);
+    return true;
+}
 
 }  // namespace
 
@@ -219,8 +234,17 @@ void RtspRemuxer::Run(std::shared_ptr<Job> job) {
         }
         out.ctx->pb = out.io;
         out.ctx->flags |= AVFMT_FLAG_CUSTOM_IO | AVFMT_FLAG_FLUSH_PACKETS;
-        if (avformat_write_header(out.ctx, nullptr) < 0) return;
+        // Each picture's length in its header, so that the player's demuxer
+        // passes a picture on once it is complete, not when the next one
+        // starts: with the player's clock following arrival (VlcVideoEngine)
+        // pictures held that long came too late and the picture froze.
+        Dictionary muxOptions;
+        av_dict_set(&muxOptions.dict, "omit_video_pes_length", "0", 0);
+        if (avformat_write_header(out.ctx, &muxOptions.dict) < 0) return;
 
+        std::vector<bool> markEnd(out.ctx->nb_streams, false);
+        for (unsigned i = 0; i < out.ctx->nb_streams; ++i)
+            markEnd[i] = out.ctx->streams[i]->codecpar->codec_id == AV_CODEC_ID_H264;
         std::vector<std::int64_t> lastDts(out.ctx->nb_streams, AV_NOPTS_VALUE);
         std::int64_t startUs = -1;
         Packet packet;
@@ -255,6 +279,10 @@ void RtspRemuxer::Run(std::shared_ptr<Job> job) {
             pkt->duration = 0;
             pkt->stream_index = outIndex;
             pkt->pos = -1;
+            if (markEnd[outIndex] && !AppendPictureEnd(pkt)) {
+                av_packet_unref(pkt);
+                break;
+            }
             const int written = av_write_frame(out.ctx, pkt);
             av_packet_unref(pkt);
             if (written < 0) break;

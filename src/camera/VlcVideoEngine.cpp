@@ -16,11 +16,22 @@ namespace {
 // of output, so the OpenGL outputs are also left without a context to run
 // on: each would load a GL driver (with a software renderer, over 50 MB)
 // that stays in memory for the life of the process.
+// A preview has no subtitles or on-screen text and leaves the screensaver
+// alone: each opening of the output otherwise built a font database and
+// asked the session bus to hold the screensaver off (20-180 ms before the
+// first picture).
 #ifdef _WIN32
 constexpr const char* kInstanceArgs[] = {"--no-video-title-show", "--quiet"};
 #else
-constexpr const char* kInstanceArgs[] = {"--no-video-title-show", "--quiet", "--vout=xcb_x11",
-                                         "--gl=none", "--gles2=none"};
+constexpr const char* kInstanceArgs[] = {"--no-video-title-show",
+                                         "--quiet",
+                                         "--vout=xcb_x11",
+                                         "--gl=none",
+                                         "--gles2=none",
+                                         "--no-spu",
+                                         "--no-osd",
+                                         "--text-renderer=none",
+                                         "--no-disable-screensaver"};
 #endif
 
 // libVLC's messages go nowhere: the tool's stderr is its own.
@@ -32,6 +43,17 @@ constexpr std::string_view kRtspScheme = "rtsp://";
 // The player takes this choice only from the media; on the instance it is
 // overridden.
 constexpr const char* kMediaOptions[] = {":avcodec-hw=none"};
+// The remuxed stream is live although it comes from a local socket:
+// - its clock follows the pictures as they arrive. A local socket counts as
+//   a file, whose clock is fixed when the first picture is read; the decoder
+//   is still loading then, so every picture stayed that much late (60-250 ms).
+// - one decoding thread: each further thread holds a picture back, more than
+//   the short cache allows. A preview picture decodes in milliseconds.
+// - a late picture is decoded whole and shown, not skipped or dropped: on a
+//   busy machine dropping froze the picture.
+constexpr const char* kLiveOptions[] = {":demux=ts",          ":clock-synchro=1",
+                                        ":avcodec-threads=1", ":no-avcodec-hurry-up",
+                                        ":no-skip-frames",    ":no-drop-late-frames"};
 
 }  // namespace
 
@@ -66,7 +88,7 @@ bool VlcVideoEngine::Play(const char* utf8Address, std::uintptr_t nativeWindow) 
         if (media != nullptr) {
             const std::string caching = ":file-caching=" + std::to_string(kCachingMs);
             libvlc_media_add_option(media, caching.c_str());
-            libvlc_media_add_option(media, ":demux=ts");
+            for (const char* option : kLiveOptions) libvlc_media_add_option(media, option);
         }
     } else {
         media = libvlc_media_new_location(instance_.get(), utf8Address);

@@ -12,14 +12,16 @@ namespace varna {
 
 // The video module's engine: plays with libVLC. The libVLC build here has no
 // RTSP client: the stream is read and remuxed to MPEG-TS in-process
-// (RtspRemuxer) and libVLC plays that from a local socket, with a short cache
-// for a small delay behind the camera.
+// (RtspRemuxer) and libVLC plays that from a local socket as a live stream,
+// with a short cache for a small delay behind the camera.
 class VlcVideoEngine final : public VideoEngine {
   public:
-    // libVLC's own buffering of the remuxed stream: 100 ms froze the picture
-    // on a busy machine (frames dropped as late); 200 ms kept it moving at
-    // about 250 ms behind the source (bench/preview_latency.sh).
-    static constexpr int kCachingMs = 200;
+    // libVLC's own buffering of the remuxed stream. With its clock following
+    // the stream as it arrives, a single decoding thread (Play) and each
+    // picture passed on whole (RtspRemuxer), 20 ms keeps the picture moving
+    // on a busy machine at about 20 ms behind a direct decoder
+    // (bench/preview_latency.sh).
+    static constexpr int kCachingMs = 20;
 
     VlcVideoEngine() = default;
     ~VlcVideoEngine() override;

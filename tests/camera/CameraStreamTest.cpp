@@ -259,10 +259,10 @@ TEST_F(CameraStreamTest, CameraChangeShowsTheStreamAndClosingStopsIt) {
     EXPECT_TRUE(PumpUntil([&] { return Camera().Player().VideoSize(w, h); }));
     EXPECT_EQ(w, 320u);
     EXPECT_EQ(h, 240u);
-    // The frame number moves on: the picture is live.
-    const int first = test::PatternFrame(Surface());
+    // The time stamp moves on: the picture is live.
+    const int first = test::PatternStamp(Surface());
     EXPECT_TRUE(PumpUntil([&] {
-        const int now = test::PatternFrame(Surface());
+        const int now = test::PatternStamp(Surface());
         return now >= 0 && now != first;
     }));
     Surface().save(QString::fromStdString(OutputDir() + "/../camera_stream_surface.png"));

@@ -8,6 +8,7 @@
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,15 +24,20 @@ namespace varna::test {
 inline constexpr char kPatternUrlHost[] = "127.0.0.1";
 inline constexpr int kPatternWidth = 320;
 inline constexpr int kPatternHeight = 240;
-inline constexpr int kPatternBits = 10;
-inline constexpr int kPatternBitWidth = 32;
-inline constexpr int kPatternBandHeight = 40;
 inline constexpr int kPatternFps = 25;
+inline constexpr int kPatternKeyIntervalMs = 1000;
+// The band: the frame's creation time (wall clock, milliseconds modulo
+// kStampModulo) in two rows of kStampBitsPerRow blocks.
+inline constexpr int kStampBits = 16;
+inline constexpr int kStampModulo = 1 << kStampBits;
+inline constexpr int kStampBitsPerRow = 8;
+inline constexpr int kStampBitWidth = 40;
+inline constexpr int kStampBitHeight = 20;
 
 // The server process, ended (by its own id) when this goes.
 class PatternServer {
   public:
-    // script: serve_pattern.sh; dir: where the clip is kept between runs.
+    // script: serve_pattern.sh; dir: where it writes its errors.
     bool Start(const std::string& script, const std::string& dir) {
         pid_ = ::fork();
         if (pid_ < 0) return false;
@@ -40,9 +46,9 @@ class PatternServer {
             ::execl(script.c_str(), script.c_str(), dir.c_str(), static_cast<char*>(nullptr));
             ::_exit(127);
         }
-        // The clip is made on the first run (tens of seconds on a busy machine).
-        for (int i = 0; i < 1200; ++i) {
-            if (Listening()) return true;
+        // Bounded generously for a busy machine.
+        for (int i = 0; i < 300; ++i) {
+            if (Describes()) return true;
             int status = 0;
             if (::waitpid(pid_, &status, WNOHANG) == pid_) {
                 pid_ = -1;
@@ -59,13 +65,26 @@ class PatternServer {
         }
     }
 
-    static bool Listening() {
+    // The server describes the stream once its live source has started;
+    // before that it listens but refuses the stream.
+    static bool Describes() {
         const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_port = htons(554);
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+        bool ok = false;
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+            const std::string request =
+                "DESCRIBE rtsp://127.0.0.1:554/live/av1 RTSP/1.0\r\nCSeq: 1\r\n\r\n";
+            timeval timeout{2, 0};
+            ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+            char answer[64] = {};
+            if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) ==
+                    static_cast<ssize_t>(request.size()) &&
+                ::recv(fd, answer, sizeof answer - 1, 0) > 0)
+                ok = std::string(answer).starts_with("RTSP/1.0 200");
+        }
         ::close(fd);
         return ok;
     }
@@ -111,17 +130,29 @@ inline bool ShowsPattern(const QImage& surface) {
     return true;
 }
 
-// Frame number burnt into the band, or -1 when the picture is no pattern.
-inline int PatternFrame(const QImage& surface) {
+// The stamp in the band, read through luma(x, y) (pattern coordinates,
+// grey 0-255).
+template <typename Luma>
+int ReadStamp(const Luma& luma) {
+    int stamp = 0;
+    for (int bit = 0; bit < kStampBits; ++bit) {
+        const int x = (bit % kStampBitsPerRow) * kStampBitWidth + kStampBitWidth / 2;
+        const int y = (bit / kStampBitsPerRow) * kStampBitHeight + kStampBitHeight / 2;
+        if (luma(x, y) > 128) stamp |= 1 << bit;
+    }
+    return stamp;
+}
+
+// The stamp of the frame a surface shows, or -1 when it shows no pattern.
+inline int PatternStamp(const QImage& surface) {
     if (!ShowsPattern(surface)) return -1;
     const PatternPlacement p = PatternPlacement::Fit(surface.width(), surface.height());
-    int n = 0;
-    for (int bit = 0; bit < kPatternBits; ++bit) {
-        const QRgb c = surface.pixel(
-            p.At(bit * kPatternBitWidth + kPatternBitWidth / 2, kPatternBandHeight / 2));
-        if (qGray(c) > 128) n |= 1 << bit;
-    }
-    return n;
+    return ReadStamp([&](int x, int y) { return qGray(surface.pixel(p.At(x, y))); });
+}
+
+// How long ago a stamp was made, given the wall clock in milliseconds.
+inline int StampAgeMs(int stamp, long long nowMs) {
+    return static_cast<int>(((nowMs - stamp) % kStampModulo + kStampModulo) % kStampModulo);
 }
 
 }  // namespace varna::test
