@@ -105,46 +105,6 @@ const QImage& CUnitMap::ViewBackground() {
     return stretchedBackground_;
 }
 
-void CUnitMap::Draw(Canvas& canvas, Point origin) {
-    if (ViewWidth() <= 0 || ViewHeight() <= 0) return;
-    const StretchQuality quality =
-        host_ != nullptr ? host_->PictureQuality() : StretchQuality::Smooth;
-    if (quality == StretchQuality::Fast) {
-        // While the window is being resized the frame below already shows
-        // the same picture at the same place; the units are drawn over it.
-        DrawView(canvas, origin, quality);
-        return;
-    }
-    const std::uint64_t signature = ViewSignature();
-    if (viewLayer_.width() != ViewWidth() || viewLayer_.height() != ViewHeight() ||
-        signature != viewSignature_) {
-        if (viewLayer_.width() != ViewWidth() || viewLayer_.height() != ViewHeight()) {
-            viewLayer_ = QImage(ViewWidth(), ViewHeight(), QImage::Format_ARGB32_Premultiplied);
-        }
-        Canvas layer(viewLayer_);
-        DrawView(layer, {0, 0}, quality);
-        viewSignature_ = signature;
-    }
-    canvas.Copy(viewLayer_, origin.x, origin.y);
-}
-
-void CUnitMap::DrawView(Canvas& canvas, Point origin, StretchQuality quality) {
-    const Rect view = Rect::FromSize(origin.x, origin.y, ViewWidth(), ViewHeight());
-    if (quality == StretchQuality::Smooth) {
-        canvas.Copy(ViewBackground(), Rect{0, 0, view.Width(), view.Height()}, origin.x, origin.y);
-    }
-    canvas.SetClip(view);
-    for (const auto& unit : Units()) painter_.Draw(canvas, *unit, viewOffset_, origin);
-    if (tip_.Visible() && !menuShown_) {
-        // The tip keeps inside the view: its bounds end at the view's edges.
-        tip_.SetText(std::string(tip_.Text()), Rect{0, 0, view.right, view.bottom});
-        tip_.Draw(canvas, origin.x + hoverPoint_.x, origin.y + hoverPoint_.y);
-    } else if (menuShown_) {
-        DrawMenu(canvas, origin);
-    }
-    canvas.ClearClip();
-}
-
 namespace {
 
 // FNV-1a over the values a picture depends on.
@@ -171,22 +131,162 @@ class Signature {
     std::uint64_t hash_ = 0xCBF29CE484222325ull;
 };
 
+std::uint64_t UnitState(const CUnitIcon& unit) {
+    const UnitInfo& info = unit.info;
+    Signature s;
+    s.Add(static_cast<std::uint64_t>(info.id) << 32 | static_cast<std::uint64_t>(info.type) << 16 |
+          static_cast<std::uint64_t>(info.zone) << 8 | (unit.selected ? 1u : 0u) |
+          (info.valid ? 2u : 0u) | (info.micOn ? 4u : 0u));
+    s.Add(info.name);
+    return s.Value();
+}
+
+bool Intersects(const Rect& a, const Rect& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+Rect Intersection(const Rect& a, const Rect& b) {
+    const Rect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                 std::min(a.bottom, b.bottom)};
+    return r.left < r.right && r.top < r.bottom ? r : Rect{};
+}
+
+// Room to grow around the view while the window's edge is dragged: a view
+// that grows by less than this copies the same quick picture.
+constexpr int kDragHeadroomPx = 64;
+// More changed units than this at once are redrawn with the whole view.
+constexpr std::size_t kMaxChangedUnits = 32;
+
 }  // namespace
 
-std::uint64_t CUnitMap::ViewSignature() const {
-    Signature s;
-    s.Add(Rect::FromSize(viewOffset_.x, viewOffset_.y, ViewWidth(), ViewHeight()));
-    const auto& units = Units();
-    s.Add(units.size());
-    for (const auto& unit : units) {
-        const UnitInfo& info = unit->info;
-        s.Add(unit->rect);
-        s.Add(static_cast<std::uint64_t>(info.id) << 32 |
-              static_cast<std::uint64_t>(info.type) << 16 |
-              static_cast<std::uint64_t>(info.zone) << 8 | (unit->selected ? 1u : 0u) |
-              (info.valid ? 2u : 0u) | (info.micOn ? 4u : 0u));
-        s.Add(info.name);
+Rect CUnitMap::OpaqueRect() const {
+    if (ViewWidth() <= 0 || ViewHeight() <= 0) return Rect{};
+    return Rect{0, 0, ViewWidth(), ViewHeight()};
+}
+
+void CUnitMap::Draw(Canvas& canvas, Point origin) {
+    if (ViewWidth() <= 0 || ViewHeight() <= 0) return;
+    const StretchQuality quality =
+        host_ != nullptr ? host_->PictureQuality() : StretchQuality::Smooth;
+    const std::uint64_t scene = SceneSignature(quality);
+    // A smooth picture is exactly the view's size; a quick one may be larger.
+    const bool fits =
+        quality == StretchQuality::Smooth
+            ? viewLayer_.width() == ViewWidth() && viewLayer_.height() == ViewHeight()
+            : viewLayer_.width() >= ViewWidth() && viewLayer_.height() >= ViewHeight();
+    if (!fits || scene != sceneSignature_ || quality != layerQuality_ ||
+        !RedrawChangedUnits(quality)) {
+        DrawLayer(quality);
+        sceneSignature_ = scene;
     }
+    canvas.Copy(viewLayer_, Rect{0, 0, ViewWidth(), ViewHeight()}, origin.x, origin.y);
+}
+
+void CUnitMap::DrawLayer(StretchQuality quality) {
+    const bool smooth = quality == StretchQuality::Smooth;
+    const int headroom = smooth ? 0 : kDragHeadroomPx;
+    const int width = ViewWidth() + headroom;
+    const int height = ViewHeight() + headroom;
+    if (viewLayer_.width() != width || viewLayer_.height() != height) {
+        viewLayer_ = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
+    }
+    layerQuality_ = quality;
+    Canvas layer(viewLayer_);
+    if (smooth) {
+        DrawView(layer, {0, 0});
+    } else {
+        RedrawArea(layer, Rect{0, 0, width, height}, quality);
+    }
+    RememberUnits();
+}
+
+void CUnitMap::RememberUnits() {
+    const auto& units = Units();
+    drawnUnits_.resize(units.size());
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        drawnUnits_[i] = DrawnUnit{units[i].get(), UnitState(*units[i]), units[i]->rect};
+    }
+}
+
+Rect CUnitMap::DrawnBounds(const Rect& unitRect) const {
+    const int m = painter_.Margin();
+    return Rect{unitRect.left - m, unitRect.top - m, unitRect.right + m, unitRect.bottom + m};
+}
+
+bool CUnitMap::RedrawChangedUnits(StretchQuality quality) {
+    const auto& units = Units();
+    if (units.size() != drawnUnits_.size()) return false;
+    std::vector<Rect> changed;
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        const CUnitIcon& unit = *units[i];
+        const DrawnUnit& drawn = drawnUnits_[i];
+        if (drawn.unit != &unit) return false;
+        if (drawn.state == UnitState(unit) && drawn.rect == unit.rect) continue;
+        if (changed.size() >= 2 * kMaxChangedUnits) return false;
+        changed.push_back(DrawnBounds(drawn.rect));
+        changed.push_back(DrawnBounds(unit.rect));
+    }
+    if (changed.empty()) return true;
+    const Rect layerRect{0, 0, viewLayer_.width(), viewLayer_.height()};
+    Canvas layer(viewLayer_);
+    for (const Rect& bounds : changed) {
+        const Rect area = Intersection(bounds.Offset(-viewOffset_.x, -viewOffset_.y), layerRect);
+        if (area.left < area.right) RedrawArea(layer, area, quality);
+    }
+    RememberUnits();
+    return true;
+}
+
+void CUnitMap::QuickBackground(Canvas& layer) {
+    // As the smooth picture, stretched over the view and the toolbar strip.
+    const Rect covered{0, 0, viewLayer_.width(), viewLayer_.height() + kToolbarStripPx};
+    layer.FillRect(covered, Rgb{});
+    if (!background_.isNull()) layer.StretchQuick(background_, covered);
+}
+
+void CUnitMap::RedrawArea(Canvas& layer, const Rect& area, StretchQuality quality) {
+    layer.SetClip(area);
+    if (quality == StretchQuality::Smooth) {
+        layer.Copy(ViewBackground(), area, area.left, area.top);
+    } else {
+        QuickBackground(layer);
+    }
+    const Rect canvasArea = area.Offset(viewOffset_.x, viewOffset_.y);
+    for (const auto& unit : Units()) {
+        if (Intersects(DrawnBounds(unit->rect), canvasArea)) {
+            painter_.Draw(layer, *unit, viewOffset_, {0, 0});
+        }
+    }
+    if (tip_.Visible() && !menuShown_) {
+        tip_.SetText(std::string(tip_.Text()), Rect{0, 0, ViewWidth(), ViewHeight()});
+        tip_.Draw(layer, hoverPoint_.x, hoverPoint_.y);
+    } else if (menuShown_) {
+        DrawMenu(layer, {0, 0});
+    }
+    layer.ClearClip();
+}
+
+void CUnitMap::DrawView(Canvas& canvas, Point origin) {
+    const Rect view = Rect::FromSize(origin.x, origin.y, ViewWidth(), ViewHeight());
+    canvas.Copy(ViewBackground(), Rect{0, 0, view.Width(), view.Height()}, origin.x, origin.y);
+    canvas.SetClip(view);
+    for (const auto& unit : Units()) painter_.Draw(canvas, *unit, viewOffset_, origin);
+    if (tip_.Visible() && !menuShown_) {
+        // The tip keeps inside the view: its bounds end at the view's edges.
+        tip_.SetText(std::string(tip_.Text()), Rect{0, 0, view.right, view.bottom});
+        tip_.Draw(canvas, origin.x + hoverPoint_.x, origin.y + hoverPoint_.y);
+    } else if (menuShown_) {
+        DrawMenu(canvas, origin);
+    }
+    canvas.ClearClip();
+}
+
+std::uint64_t CUnitMap::SceneSignature(StretchQuality quality) const {
+    Signature s;
+    s.Add(Rect{viewOffset_.x, viewOffset_.y, 0, 0});
+    const bool overlay = tip_.Visible() || menuShown_;
+    // A quick picture serves any smaller view, unless the tip's bounds depend on it.
+    if (quality == StretchQuality::Smooth || overlay) s.Add(Rect{0, 0, ViewWidth(), ViewHeight()});
     s.Add(static_cast<std::uint64_t>(tip_.Visible()) | static_cast<std::uint64_t>(menuShown_) << 1);
     if (tip_.Visible()) {
         s.Add(tip_.Text());
