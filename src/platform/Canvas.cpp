@@ -38,6 +38,10 @@ QColor ToQColor(Rgb c) {
 }
 
 QString FromGbk(std::string_view gbkText) {
+    // GBK's single bytes are ASCII: most labels need no converter.
+    bool ascii = true;
+    for (unsigned char c : gbkText) ascii = ascii && c < 0x80;
+    if (ascii) return QString::fromLatin1(gbkText.data(), static_cast<qsizetype>(gbkText.size()));
     return QString::fromStdU16String(gbk::ToUtf16(gbkText));
 }
 
@@ -48,10 +52,10 @@ QRect SourceRect(const QImage& src, const Rect& srcRect) {
 
 }  // namespace
 
-Canvas::Canvas(QImage& target) : target_(target) {
+Canvas::Canvas(QImage& target) : target_(target), qfont_(MakeFont(font_)) {
     if (target_.isNull()) return;
     painter_.begin(&target_);
-    painter_.setFont(MakeFont(font_));
+    painter_.setFont(qfont_);
 }
 
 Canvas::~Canvas() {
@@ -229,8 +233,11 @@ void Canvas::InvertLine(Point a, Point b) {
 }
 
 void Canvas::SetFont(FontSpec font) {
-    font_ = font;
-    painter_.setFont(MakeFont(font));
+    if (font_.face != font.face || font_.points != font.points) {
+        font_ = font;
+        qfont_ = MakeFont(font);
+    }
+    painter_.setFont(qfont_);
 }
 
 void Canvas::TextOut(int x, int y, std::string_view gbkText, Rgb colour) {
@@ -252,7 +259,7 @@ void Canvas::TextOutClipped(int x, int y, std::string_view gbkText, Rgb colour, 
 }
 
 Size Canvas::TextExtent(std::string_view gbkText) {
-    const QFontMetrics metrics(MakeFont(font_));
+    const QFontMetrics metrics(qfont_);
     return Size{metrics.horizontalAdvance(FromGbk(gbkText)), metrics.height()};
 }
 

@@ -98,6 +98,7 @@ class Canvas {
     QImage& target_;
     QPainter painter_;
     FontSpec font_;
+    QFont qfont_;  // font_ made once, not for every text
 };
 
 // Registers the substitutes for the two Chinese faces; call once after the
