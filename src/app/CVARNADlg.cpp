@@ -245,7 +245,7 @@ Rect CVARNADlg::UnitFrameRect(int clientWidth, int clientHeight) const {
 void CVARNADlg::ComposeFrame(QImage& layer) {
     const int w = layer.width();
     const int h = layer.height();
-    Canvas canvas(layer);
+    Canvas canvas(layer, &paintCache_);
     const bool smooth = frameQuality_ == StretchQuality::Smooth;
     const auto stretch = [&canvas, smooth](const QImage& picture, const Rect& dst) {
         if (smooth) {
@@ -276,7 +276,7 @@ void CVARNADlg::ComposeQuickFrame(QImage& image, const Rect& hole) {
         skin_.UnitHeader(), image,
         Rect::FromSize(unitFrame.left, kHeaderTop, unitFrame.Width(), sideHeader_.height), Rect{});
     quickUnitFrame_.Draw(skin_.UnitFrame(), image, unitFrame, hole);
-    Canvas canvas(image);
+    Canvas canvas(image, &paintCache_);
     DrawFrameDetails(canvas, w);
 }
 
@@ -318,7 +318,7 @@ void CVARNADlg::Compose(QImage& image) {
             ComposeFrame(frameLayer_);
         }
     }
-    Canvas canvas(image);
+    Canvas canvas(image, &paintCache_);
     if (frameQuality_ != StretchQuality::Fast) {
         // The frame around the hole: above, left, right, below.
         const int w = image.width();

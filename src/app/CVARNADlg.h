@@ -16,6 +16,7 @@
 #include "link/CLinkSocket.h"
 #include "platform/Canvas.h"
 #include "platform/Geometry.h"
+#include "platform/PaintCache.h"
 #include "platform/QuickStretcher.h"
 #include "protocol/ReportReaders.h"
 #include "rooms/CRoomAddBar.h"
@@ -324,6 +325,8 @@ class CVARNADlg : public PanelHost,
     // smoothly again and repainted.
     StretchQuality frameQuality_ = StretchQuality::Smooth;
     StretchQuality frameLayerQuality_ = StretchQuality::Invalid;
+    // Small stretched pictures and converted texts, kept from paint to paint.
+    PaintCache paintCache_;
     // The frame's stretched pictures, kept stretched across while dragging.
     QuickStretcher quickBackground_, quickTitleBand_, quickUnitHeader_, quickUnitFrame_;
 

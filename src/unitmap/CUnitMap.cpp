@@ -224,7 +224,7 @@ bool CUnitMap::RedrawChangedUnits(StretchQuality quality) {
         if (drawn.state == UnitState(unit) && drawn.rect == unit.rect) continue;
         if (changed.size() >= 2 * kMaxChangedUnits) return false;
         changed.push_back(DrawnBounds(drawn.rect));
-        changed.push_back(DrawnBounds(unit.rect));
+        if (!(drawn.rect == unit.rect)) changed.push_back(DrawnBounds(unit.rect));
     }
     if (changed.empty()) return true;
     const Rect layerRect{0, 0, viewLayer_.width(), viewLayer_.height()};
