@@ -217,7 +217,12 @@ constexpr int kResizeSettleMs = 200;
 void CVARNADlg::OnSize() {
     if (initialised_) {
         LayoutPanels();
-        frameQuality_ = StretchQuality::Fast;
+        // A change soon after another is the edge being dragged: quick
+        // pictures until it rests. A lone change (the window shown,
+        // maximised) is drawn smoothly at once.
+        if (reactor_.IsTimerRunning(this, kResizeSettleTimer)) {
+            frameQuality_ = StretchQuality::Fast;
+        }
         reactor_.StartTimer(this, kResizeSettleTimer, kResizeSettleMs,
                             [this] { OnResizeSettled(); });
     }
@@ -227,11 +232,12 @@ void CVARNADlg::OnSize() {
 
 void CVARNADlg::OnResizeSettled() {
     reactor_.StopTimer(this, kResizeSettleTimer);
-    frameQuality_ = StretchQuality::Smooth;
     for (QuickStretcher* kept :
          {&quickBackground_, &quickTitleBand_, &quickUnitHeader_, &quickUnitFrame_}) {
         kept->Clear();
     }
+    if (frameQuality_ == StretchQuality::Smooth) return;
+    frameQuality_ = StretchQuality::Smooth;
     InvalidateAll();
 }
 
@@ -316,6 +322,7 @@ void CVARNADlg::Compose(QImage& image) {
             }
             frameLayerQuality_ = frameQuality_;
             ComposeFrame(frameLayer_);
+            skin_.ReleaseBackground();
         }
     }
     Canvas canvas(image, &paintCache_);

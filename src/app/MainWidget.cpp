@@ -14,6 +14,7 @@
 #include "dialogs/SkinnedMenu.h"
 #include "platform/Canvas.h"
 #include "platform/Gbk.h"
+#include "platform/ImageMemory.h"
 
 namespace varna {
 
@@ -175,6 +176,11 @@ void MainWidget::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(event->rect(), composed, event->rect());
+    if (!memoryReturned_) {
+        // Start-up is over: what its temporaries left free goes back.
+        memoryReturned_ = true;
+        ReturnFreeMemory();
+    }
 }
 
 void MainWidget::resizeEvent(QResizeEvent* event) {

@@ -70,6 +70,7 @@ class MainWidget : public QWidget, public WindowPort {
     // The last composed picture; a paint recomposes it only when something
     // asked for a repaint since (an expose just copies it again).
     BackBuffer backBuffer_;
+    bool memoryReturned_ = false;
     bool composeNeeded_ = true;
     std::function<void()> about_;
     std::function<void()> changePassword_;

@@ -92,15 +92,18 @@ void CUnitMap::Refresh() {
 
 const QImage& CUnitMap::ViewBackground() {
     // The picture covers the view and the toolbar strip below it, as the
-    // toolbar continues it; stretched once per view size.
+    // toolbar continues it; stretched once per view size, the view's part kept.
     const Size size{ViewWidth(), ViewHeight() + kToolbarStripPx};
     if (stretchedBackground_.width() != size.width ||
-        stretchedBackground_.height() != size.height) {
-        stretchedBackground_ = QImage(size.width, size.height, QImage::Format_ARGB32_Premultiplied);
-        stretchedBackground_.fill(Qt::black);
-        Canvas canvas(stretchedBackground_);
-        if (!background_.isNull())
-            canvas.StretchSmooth(background_, {0, 0, size.width, size.height});
+        stretchedBackground_.height() != ViewHeight()) {
+        QImage whole(size.width, size.height, QImage::Format_ARGB32_Premultiplied);
+        whole.fill(Qt::black);
+        {
+            Canvas canvas(whole);
+            if (!background_.isNull())
+                canvas.StretchSmooth(background_, {0, 0, size.width, size.height});
+        }
+        stretchedBackground_ = whole.copy(0, 0, size.width, ViewHeight());
     }
     return stretchedBackground_;
 }

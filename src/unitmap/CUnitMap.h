@@ -171,7 +171,7 @@ class CUnitMap : public Panel {
 
     QImage menuImage_;
     QImage background_;
-    QImage stretchedBackground_;  // the background for the current view size
+    QImage stretchedBackground_;  // the background of the view, for its current size
     // The last picture of the view, what it was drawn for and each unit as
     // drawn: a paint with nothing changed on the map copies it, one with a
     // few changed units redraws only where they are. While the window's edge
