@@ -217,12 +217,8 @@ constexpr int kResizeSettleMs = 200;
 void CVARNADlg::OnSize() {
     if (initialised_) {
         LayoutPanels();
-        // A change soon after another is the edge being dragged: quick
-        // pictures until it rests. A lone change (the window shown,
-        // maximised) is drawn smoothly at once.
-        if (reactor_.IsTimerRunning(this, kResizeSettleTimer)) {
-            frameQuality_ = StretchQuality::Fast;
-        }
+        // Quick pictures until the size rests (the edge may be dragged).
+        frameQuality_ = StretchQuality::Fast;
         reactor_.StartTimer(this, kResizeSettleTimer, kResizeSettleMs,
                             [this] { OnResizeSettled(); });
     }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ImageMemory.h"
+
 namespace varna {
 
 void QuickStretcher::StretchAcross(const QImage& picture, int width) {
@@ -11,15 +13,20 @@ void QuickStretcher::StretchAcross(const QImage& picture, int width) {
                                   picture.format() == QImage::Format_ARGB32_Premultiplied
                               ? picture
                               : picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    // Opaque RGB32 pixels have the same bits as premultiplied ones.
-    across_ = QImage(width, source.height(), QImage::Format_ARGB32_Premultiplied);
+    pictureKey_ = picture.cacheKey();
+    // Opaque RGB32 pixels have the same bits as premultiplied ones; a picture
+    // as wide as the target is its own rows.
+    if (source.width() == width) {
+        across_ = source;
+        return;
+    }
+    across_ = AllocateImage(QSize(width, source.height()), QImage::Format_ARGB32_Premultiplied);
     const qint64 sourceWidth = source.width();
     for (int y = 0; y < source.height(); ++y) {
         const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(y));
         auto* out = reinterpret_cast<QRgb*>(across_.scanLine(y));
         for (int x = 0; x < width; ++x) out[x] = in[x * sourceWidth / width];
     }
-    pictureKey_ = picture.cacheKey();
 }
 
 void QuickStretcher::Draw(const QImage& picture, QImage& target, const Rect& dst,

@@ -7,6 +7,7 @@
 #include "link/CHost.h"
 #include "platform/Canvas.h"
 #include "platform/Gbk.h"
+#include "platform/ImageMemory.h"
 #include "platform/Reactor.h"
 #include "protocol/Commands.h"
 #include "skin/SkinSet.h"
@@ -43,7 +44,6 @@ void CUnitMap::Initialise(PanelHost& host, int slot, const SkinSet& skin) {
     Panel::Initialise(host, slot, skin);
     timers_ = &host.TimerReactor();
     painter_.SetSkin(skin);
-    menuImage_ = skin.Get(kMenuPicture);
     background_ = skin.Get(kBackgroundPicture);
     if (background_.isNull()) background_ = skin.UnitFrame();
     menuTexts_[kMenuOpenMic] = gbk::FromUtf8("打开麦克风");
@@ -191,7 +191,7 @@ void CUnitMap::DrawLayer(StretchQuality quality) {
     const int width = ViewWidth() + headroom;
     const int height = ViewHeight() + headroom;
     if (viewLayer_.width() != width || viewLayer_.height() != height) {
-        viewLayer_ = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
+        viewLayer_ = AllocateImage(QSize(width, height), QImage::Format_ARGB32_Premultiplied);
     }
     layerQuality_ = quality;
     Canvas layer(viewLayer_);
@@ -305,9 +305,9 @@ std::uint64_t CUnitMap::SceneSignature(StretchQuality quality) const {
 void CUnitMap::DrawMenu(Canvas& canvas, Point origin) {
     const int x = origin.x + menuRect_.left;
     const int y = origin.y + menuRect_.top;
-    const Size menu =
-        menuImage_.isNull() ? kDefaultMenuSize : Size{menuImage_.width(), menuImage_.height()};
-    if (!menuImage_.isNull()) canvas.Copy(menuImage_, x, y);
+    const Size menu = MenuSize();
+    // Decoded when the menu is first drawn, not at start-up.
+    if (skin_ != nullptr) canvas.Copy(skin_->Get(kMenuPicture), x, y);
     canvas.SetFont(kMenuFont);
     const int rowHeight = menu.height / kMenuRows;
     for (int r = 0; r < kMenuRows; ++r) {
@@ -318,9 +318,13 @@ void CUnitMap::DrawMenu(Canvas& canvas, Point origin) {
     }
 }
 
+Size CUnitMap::MenuSize() const {
+    return skin_ != nullptr ? skin_->SizeOr(kMenuPicture, kDefaultMenuSize) : kDefaultMenuSize;
+}
+
 int CUnitMap::MenuRowAt(Point p) const {
     if (!menuRect_.ContainsStrictly(p)) return -1;
-    const int menuHeight = menuImage_.isNull() ? kDefaultMenuSize.height : menuImage_.height();
+    const int menuHeight = MenuSize().height;
     return (p.y - menuRect_.top) / (menuHeight / kMenuRows);
 }
 
@@ -677,8 +681,7 @@ void CUnitMap::OnRButtonUp(unsigned /*flags*/, Point p) {
         SelectAt(p);
         CUnitIcon* unit = UnitAt(HitTest(p));
         if (unit == nullptr) return;
-        const Size menu =
-            menuImage_.isNull() ? kDefaultMenuSize : Size{menuImage_.width(), menuImage_.height()};
+        const Size menu = MenuSize();
         menuShown_ = true;
         menuUnit_ = unit;
         Point corner = p;

@@ -144,6 +144,7 @@ class CUnitMap : public Panel {
     void OnHideTimer();
     void DrawMenu(Canvas& canvas, Point origin);
     int MenuRowAt(Point p) const;
+    Size MenuSize() const;
     const QImage& ViewBackground();
     // Background, units, then the tip or the menu, with the view's top-left
     // corner at origin.
@@ -169,7 +170,6 @@ class CUnitMap : public Panel {
     UnitSelectionTarget* target_ = nullptr;
     Reactor* timers_ = nullptr;
 
-    QImage menuImage_;
     QImage background_;
     QImage stretchedBackground_;  // the background of the view, for its current size
     // The last picture of the view, what it was drawn for and each unit as

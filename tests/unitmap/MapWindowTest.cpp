@@ -184,12 +184,8 @@ TEST_F(MapWindowTest, HandOverTheArrowsEndsWhenThePointerLeavesThem) {
 // on drawing, the timers fire and the menu is pressed without touching it.
 // While the window's edge is dragged the pictures are stretched quickly; once
 // the size has rested the picture is the one a window of that size always had.
-// A lone size change is drawn smoothly at once.
 TEST_F(MapWindowTest, ResizeEndsWithTheUsualPicture) {
     constexpr Size kLarge{1920, 1080};
-    window.Resize(Size{1900, 1070});
-    dlg.OnSize();
-    EXPECT_EQ(dlg.PictureQuality(), StretchQuality::Smooth);
     window.Resize(kLarge);
     dlg.OnSize();
     QImage during(kLarge.width, kLarge.height, QImage::Format_ARGB32_Premultiplied);
