@@ -7,9 +7,9 @@
 namespace varna {
 
 // Nearest-neighbour stretches of one picture to many sizes in quick
-// succession, as the frame is drawn while the window's edge is dragged. The
-// picture is stretched across once per width and kept, so a stretch is one
-// copy of a kept row per target row.
+// succession, as the frame is drawn while the window's edge is dragged. From
+// the second stretch to one width on, the picture is kept stretched across,
+// so a stretch is one copy of a kept row per target row.
 class QuickStretcher {
   public:
     // Copies picture stretched to dst into target (ARGB32 premultiplied, no
@@ -21,10 +21,12 @@ class QuickStretcher {
     void Clear();
 
   private:
-    void StretchAcross(const QImage& picture, int width);
+    void StretchAcross(const QImage& source, int width);
 
     QImage across_;
-    qint64 pictureKey_ = 0;
+    qint64 pictureKey_ = 0;  // what across_ holds
+    qint64 lastKey_ = 0;     // what the last stretch drew
+    int lastWidth_ = 0;
 };
 
 }  // namespace varna

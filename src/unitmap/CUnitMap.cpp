@@ -162,8 +162,14 @@ constexpr std::size_t kMaxChangedUnits = 32;
 
 }  // namespace
 
+bool CUnitMap::DrawsOverFrame() const {
+    const StretchQuality quality =
+        host_ != nullptr ? host_->PictureQuality() : StretchQuality::Smooth;
+    return quality == StretchQuality::Fast && quickPaintsInRow_ == 0;
+}
+
 Rect CUnitMap::OpaqueRect() const {
-    if (ViewWidth() <= 0 || ViewHeight() <= 0) return Rect{};
+    if (ViewWidth() <= 0 || ViewHeight() <= 0 || DrawsOverFrame()) return Rect{};
     return Rect{0, 0, ViewWidth(), ViewHeight()};
 }
 
@@ -171,6 +177,18 @@ void CUnitMap::Draw(Canvas& canvas, Point origin) {
     if (ViewWidth() <= 0 || ViewHeight() <= 0) return;
     const StretchQuality quality =
         host_ != nullptr ? host_->PictureQuality() : StretchQuality::Smooth;
+    if (DrawsOverFrame()) {
+        // A lone quick paint (the first of a drag, or the window just shown)
+        // draws the units over the frame's picture: a kept quick picture
+        // pays off only from the next paint of a drag on.
+        ++quickPaintsInRow_;
+        const Rect view = Rect::FromSize(origin.x, origin.y, ViewWidth(), ViewHeight());
+        canvas.SetClip(view);
+        DrawUnitsAndOverlay(canvas, origin);
+        canvas.ClearClip();
+        return;
+    }
+    quickPaintsInRow_ = quality == StretchQuality::Fast ? quickPaintsInRow_ + 1 : 0;
     const std::uint64_t scene = SceneSignature(quality);
     // A smooth picture is exactly the view's size; a quick one may be larger.
     const bool fits =
@@ -273,15 +291,20 @@ void CUnitMap::DrawView(Canvas& canvas, Point origin) {
     const Rect view = Rect::FromSize(origin.x, origin.y, ViewWidth(), ViewHeight());
     canvas.Copy(ViewBackground(), Rect{0, 0, view.Width(), view.Height()}, origin.x, origin.y);
     canvas.SetClip(view);
+    DrawUnitsAndOverlay(canvas, origin);
+    canvas.ClearClip();
+}
+
+void CUnitMap::DrawUnitsAndOverlay(Canvas& canvas, Point origin) {
     for (const auto& unit : Units()) painter_.Draw(canvas, *unit, viewOffset_, origin);
     if (tip_.Visible() && !menuShown_) {
         // The tip keeps inside the view: its bounds end at the view's edges.
-        tip_.SetText(std::string(tip_.Text()), Rect{0, 0, view.right, view.bottom});
+        tip_.SetText(std::string(tip_.Text()),
+                     Rect{0, 0, origin.x + ViewWidth(), origin.y + ViewHeight()});
         tip_.Draw(canvas, origin.x + hoverPoint_.x, origin.y + hoverPoint_.y);
     } else if (menuShown_) {
         DrawMenu(canvas, origin);
     }
-    canvas.ClearClip();
 }
 
 std::uint64_t CUnitMap::SceneSignature(StretchQuality quality) const {

@@ -149,6 +149,9 @@ class CUnitMap : public Panel {
     // Background, units, then the tip or the menu, with the view's top-left
     // corner at origin.
     void DrawView(Canvas& canvas, Point origin);
+    void DrawUnitsAndOverlay(Canvas& canvas, Point origin);
+    // The next paint draws the units straight over the frame's picture.
+    bool DrawsOverFrame() const;
     // The kept view picture drawn anew at the given quality.
     void DrawLayer(StretchQuality quality);
     // Redraws the kept picture where units changed since it was drawn; false
@@ -186,6 +189,7 @@ class CUnitMap : public Panel {
         Rect rect;
     };
     std::vector<DrawnUnit> drawnUnits_;
+    int quickPaintsInRow_ = 0;
     std::string menuTexts_[3];
 
     Point viewOffset_;
