@@ -274,7 +274,14 @@ void Canvas::TextOutClipped(int x, int y, std::string_view gbkText, Rgb colour, 
 
 Size Canvas::TextExtent(std::string_view gbkText) {
     const QFontMetrics metrics(qfont_);
-    return Size{metrics.horizontalAdvance(FromGbk(gbkText)), metrics.height()};
+    if (cache_ == nullptr)
+        return Size{metrics.horizontalAdvance(FromGbk(gbkText)), metrics.height()};
+    const int fontKey = static_cast<int>(font_.face) << 16 | font_.points;
+    if (const int* width = cache_->FindWidth(fontKey, gbkText))
+        return Size{*width, metrics.height()};
+    const int width = metrics.horizontalAdvance(FromGbk(gbkText));
+    cache_->KeepWidth(fontKey, gbkText, width);
+    return Size{width, metrics.height()};
 }
 
 void Canvas::SetClip(const Rect& r) {

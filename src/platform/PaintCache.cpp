@@ -34,4 +34,19 @@ const QString& PaintCache::KeepText(std::string_view gbk, QString text) {
     return texts_.insert_or_assign(std::string(gbk), std::move(text)).first->second;
 }
 
+const int* PaintCache::FindWidth(int fontKey, std::string_view gbk) const {
+    const auto font = widths_.find(fontKey);
+    if (font == widths_.end()) return nullptr;
+    const auto it = font->second.find(gbk);
+    return it == font->second.end() ? nullptr : &it->second;
+}
+
+void PaintCache::KeepWidth(int fontKey, std::string_view gbk, int width) {
+    if (widthCount_ >= kMaxTexts) {
+        widths_.clear();
+        widthCount_ = 0;
+    }
+    widthCount_ += widths_[fontKey].insert_or_assign(std::string(gbk), width).second ? 1 : 0;
+}
+
 }  // namespace varna

@@ -23,6 +23,9 @@ class PaintCache {
     const QImage& KeepScaled(const QImage& picture, const QRect& from, QSize size, QImage scaled);
     const QString* FindText(std::string_view gbk) const;
     const QString& KeepText(std::string_view gbk, QString text);
+    // Widths of texts in a font (fontKey names the face and size).
+    const int* FindWidth(int fontKey, std::string_view gbk) const;
+    void KeepWidth(int fontKey, std::string_view gbk, int width);
 
     // Larger pictures are not kept: they are stretched once per size anyway.
     static constexpr qint64 kMaxScaledPixels = 64 * 1024;
@@ -33,6 +36,8 @@ class PaintCache {
 
     std::map<ScaledKey, QImage> scaled_;
     std::map<std::string, QString, std::less<>> texts_;
+    std::map<int, std::map<std::string, int, std::less<>>> widths_;  // by font
+    std::size_t widthCount_ = 0;
 };
 
 }  // namespace varna
