@@ -2,6 +2,7 @@
 // does, next to a bare fill and copy of a picture of the same size.
 //
 //   bench_main_window --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
+// bench/main_window.sh prints the medians next to the floor, with the ratios.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
