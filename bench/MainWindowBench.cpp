@@ -2,6 +2,7 @@
 // does, next to a bare fill and copy of a picture of the same size.
 //
 //   bench_main_window --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
+// bench/main_window.sh prints the medians next to the floor, with the ratios.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/BackBuffer.h"
 #include "app/CVARNADlg.h"
 #include "app/WindowPort.h"
 #include "link/CHost.h"
@@ -100,19 +102,20 @@ void BM_ComposeChangingMap(benchmark::State& state) {
 }
 
 // Every paint while the operator drags the window's edge: the size changes
-// before each paint.
+// before each paint, and the window's back buffer takes the new size.
 void BM_ComposeDuringResize(benchmark::State& state) {
     App();
     const Size size{static_cast<int>(state.range(0)), static_cast<int>(state.range(1))};
     Window window(size);
     QImage screen(size.width, size.height, QImage::Format_ARGB32_Premultiplied);
+    BackBuffer back;
     int flip = 0;
     for (auto _ : state) {
         const Size now{size.width, size.height - flip};
         flip ^= 1;
         window.port.Resize(now);
         window.dlg.OnSize();
-        QImage image(now.width, now.height, QImage::Format_ARGB32_Premultiplied);
+        QImage& image = back.Sized(QSize(now.width, now.height));
         window.dlg.Compose(image);
         CopyOnce(image, screen);
         benchmark::DoNotOptimize(screen.constBits());

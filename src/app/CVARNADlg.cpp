@@ -217,6 +217,7 @@ constexpr int kResizeSettleMs = 200;
 void CVARNADlg::OnSize() {
     if (initialised_) {
         LayoutPanels();
+        // Quick pictures until the size rests (the edge may be dragged).
         frameQuality_ = StretchQuality::Fast;
         reactor_.StartTimer(this, kResizeSettleTimer, kResizeSettleMs,
                             [this] { OnResizeSettled(); });
@@ -227,17 +228,26 @@ void CVARNADlg::OnSize() {
 
 void CVARNADlg::OnResizeSettled() {
     reactor_.StopTimer(this, kResizeSettleTimer);
+    for (QuickStretcher* kept :
+         {&quickBackground_, &quickTitleBand_, &quickUnitHeader_, &quickUnitFrame_}) {
+        kept->Clear();
+    }
+    if (frameQuality_ == StretchQuality::Smooth) return;
     frameQuality_ = StretchQuality::Smooth;
     InvalidateAll();
+}
+
+Rect CVARNADlg::UnitFrameRect(int clientWidth, int clientHeight) const {
+    const int unitLeft = sideHeader_.width + kMapGap;
+    const int unitWidth = clientWidth - 2 * sideHeader_.width - 40;
+    return Rect::FromSize(unitLeft, unitHeaderHeight_ + kHeaderTop, unitWidth,
+                          clientHeight - unitHeaderHeight_ - kHeaderTop - kBottomGap);
 }
 
 void CVARNADlg::ComposeFrame(QImage& layer) {
     const int w = layer.width();
     const int h = layer.height();
-    const int sw = sideHeader_.width;
-    const int sh = sideHeader_.height;
-    const int t = titleHeight_;
-    Canvas canvas(layer);
+    Canvas canvas(layer, &paintCache_);
     const bool smooth = frameQuality_ == StretchQuality::Smooth;
     const auto stretch = [&canvas, smooth](const QImage& picture, const Rect& dst) {
         if (smooth) {
@@ -246,40 +256,90 @@ void CVARNADlg::ComposeFrame(QImage& layer) {
             canvas.StretchQuick(picture, dst);
         }
     };
+    const Rect unitFrame = UnitFrameRect(w, h);
     stretch(skin_.Background(), Rect{0, 0, w, h});
-    stretch(skin_.TitleBand(), Rect{0, 0, w, t});
-    canvas.DrawAlpha(skin_.Logo(), Rect::FromSize(logoX_, kLogoTop, kLogoWidth, t - 5));
+    stretch(skin_.TitleBand(), Rect{0, 0, w, titleHeight_});
+    stretch(skin_.UnitHeader(),
+            Rect::FromSize(unitFrame.left, kHeaderTop, unitFrame.Width(), sideHeader_.height));
+    stretch(skin_.UnitFrame(), unitFrame);
+    DrawFrameDetails(canvas, w);
+}
+
+void CVARNADlg::ComposeQuickFrame(QImage& image, const Rect& hole) {
+    const int w = image.width();
+    const int h = image.height();
+    const Rect unitFrame = UnitFrameRect(w, h);
+    // Each pixel is written once: the background leaves out what the unit
+    // frame covers, the unit frame what the covering panel does.
+    const Rect backgroundHole = skin_.UnitFrame().isNull() ? Rect{} : unitFrame;
+    quickBackground_.Draw(skin_.Background(), image, Rect{0, 0, w, h}, backgroundHole);
+    quickTitleBand_.Draw(skin_.TitleBand(), image, Rect{0, 0, w, titleHeight_}, Rect{});
+    quickUnitHeader_.Draw(
+        skin_.UnitHeader(), image,
+        Rect::FromSize(unitFrame.left, kHeaderTop, unitFrame.Width(), sideHeader_.height), Rect{});
+    quickUnitFrame_.Draw(skin_.UnitFrame(), image, unitFrame, hole);
+    Canvas canvas(image, &paintCache_);
+    DrawFrameDetails(canvas, w);
+}
+
+void CVARNADlg::DrawFrameDetails(Canvas& canvas, int w) {
+    const int sw = sideHeader_.width;
+    canvas.DrawAlpha(skin_.Logo(), Rect::FromSize(logoX_, kLogoTop, kLogoWidth, titleHeight_ - 5));
     canvas.SetFont(look::kCaptionFont);
     canvas.TextOut(kCaptionPos.x, kCaptionPos.y, captionText_, look::kCaptionText);
     DrawBackupStatus(canvas, w);
-
     canvas.Copy(skin_.SideHeader(), kMargin, kHeaderTop);
     canvas.TextOut(sw / 2 - 40, kHeaderTextTop, roomsHeaderText_, look::kTextNormal);
     const int settingsLeft = w - sw - kMargin;
     canvas.Copy(skin_.SideHeader(), settingsLeft, kHeaderTop);
     canvas.TextOut(settingsLeft + sw / 2 - 40, kHeaderTextTop, settingsHeaderText_,
                    look::kTextNormal);
-
     const int unitLeft = sw + kMapGap;
     const int unitWidth = w - 2 * sw - 40;
-    const int unitHeaderHeight = unitHeaderHeight_;
-    stretch(skin_.UnitHeader(), Rect::FromSize(unitLeft, kHeaderTop, unitWidth, sh));
     canvas.TextOut(unitLeft + unitWidth / 2 - 65, kHeaderTextTop, unitsHeaderText_,
                    look::kTextNormal);
-    stretch(skin_.UnitFrame(), Rect::FromSize(unitLeft, unitHeaderHeight + kHeaderTop, unitWidth,
-                                              h - unitHeaderHeight - kHeaderTop - kBottomGap));
+}
+
+Rect CVARNADlg::CoveredRect() const {
+    const Rect local = panels_[kUnitMapSlot]->OpaqueRect();
+    const Rect& r = panelRects_[kUnitMapSlot];
+    if (local.IsEmpty()) return Rect{};
+    return local.Offset(r.left, r.top);
 }
 
 void CVARNADlg::Compose(QImage& image) {
-    if (frameLayer_.size() != image.size() || frameLayerQuality_ != frameQuality_) {
-        if (frameLayer_.size() != image.size()) {
-            frameLayer_ = AllocateImage(image.size(), QImage::Format_ARGB32_Premultiplied);
+    const Rect hole = CoveredRect();
+    if (frameQuality_ == StretchQuality::Fast) {
+        ComposeQuickFrame(image, hole);
+    } else {
+        if (frameLayer_.size() != image.size() || frameLayerQuality_ != frameQuality_) {
+            if (frameLayer_.size() != image.size()) {
+                frameLayer_ = AllocateImage(image.size(), QImage::Format_ARGB32_Premultiplied);
+            }
+            frameLayerQuality_ = frameQuality_;
+            ComposeFrame(frameLayer_);
+            skin_.ReleaseBackground();
         }
-        frameLayerQuality_ = frameQuality_;
-        ComposeFrame(frameLayer_);
     }
-    Canvas canvas(image);
-    canvas.Copy(frameLayer_, 0, 0);
+    Canvas canvas(image, &paintCache_);
+    if (frameQuality_ != StretchQuality::Fast) {
+        // The frame around the hole: above, left, right, below.
+        const int w = image.width();
+        const int h = image.height();
+        const Rect around[] = {
+            {0, 0, w, hole.top},
+            {0, hole.top, hole.left, hole.bottom},
+            {hole.right, hole.top, w, hole.bottom},
+            {0, hole.bottom, w, h},
+        };
+        if (hole.IsEmpty()) {
+            canvas.Copy(frameLayer_, 0, 0);
+        } else {
+            for (const Rect& part : around) {
+                if (!part.IsEmpty()) canvas.Copy(frameLayer_, part, part.left, part.top);
+            }
+        }
+    }
     for (int slot = 0; slot <= kSettingsSlot; ++slot) {
         const Rect& r = panelRects_[slot];
         panels_[slot]->Draw(canvas, Point{r.left, r.top});

@@ -16,6 +16,8 @@
 #include "link/CLinkSocket.h"
 #include "platform/Canvas.h"
 #include "platform/Geometry.h"
+#include "platform/PaintCache.h"
+#include "platform/QuickStretcher.h"
 #include "protocol/ReportReaders.h"
 #include "rooms/CRoomAddBar.h"
 #include "rooms/CRoomList.h"
@@ -247,6 +249,14 @@ class CVARNADlg : public PanelHost,
     InputResult RouteMouse(MouseEvent event, unsigned flags, Point clientPoint);
     void DeliverPostedPresses();
     void ComposeFrame(QImage& image);
+    // The frame while the window's edge is dragged, straight into the image,
+    // leaving out hole (the part a panel covers anyway).
+    void ComposeQuickFrame(QImage& image, const Rect& hole);
+    // Text and the small pictures of the frame, over its stretched pictures.
+    void DrawFrameDetails(Canvas& canvas, int width);
+    Rect UnitFrameRect(int clientWidth, int clientHeight) const;
+    // Client rectangle that a panel paints opaque on every compose.
+    Rect CoveredRect() const;
     void OnResizeSettled();
     void RunNextBackup();
     void EndPendingWrite(bool written, const std::string& pathOrError);
@@ -315,6 +325,10 @@ class CVARNADlg : public PanelHost,
     // smoothly again and repainted.
     StretchQuality frameQuality_ = StretchQuality::Smooth;
     StretchQuality frameLayerQuality_ = StretchQuality::Invalid;
+    // Small stretched pictures and converted texts, kept from paint to paint.
+    PaintCache paintCache_;
+    // The frame's stretched pictures, kept stretched across while dragging.
+    QuickStretcher quickBackground_, quickTitleBand_, quickUnitHeader_, quickUnitFrame_;
 
     // Held from the first load for as long as the window exists, so other
     // writers leave alone the file this window saves over at close.

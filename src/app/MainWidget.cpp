@@ -117,13 +117,13 @@ void MainWidget::Repaint(const Rect& area) {
 
 void MainWidget::PaintDirect(const Rect& area, const std::function<void(Canvas&)>& paint) {
     if (area.IsEmpty()) return;
-    if (backBuffer_.size() != size()) {
+    if (backBuffer_.Image().size() != size()) {
         // Nothing on screen yet to draw over: a full paint will come.
         Repaint(Rect{0, 0, width(), height()});
         return;
     }
     {
-        Canvas canvas(backBuffer_);
+        Canvas canvas(backBuffer_.Image());
         canvas.SetClip(area);
         paint(canvas);
     }
@@ -164,17 +164,23 @@ bool MainWidget::event(QEvent* event) {
 }
 
 void MainWidget::paintEvent(QPaintEvent* event) {
-    if (backBuffer_.size() != size()) {
-        backBuffer_ = AllocateImage(size(), QImage::Format_ARGB32_Premultiplied);
+    if (backBuffer_.Image().size() != size()) {
+        backBuffer_.Sized(size());
         composeNeeded_ = true;
     }
+    QImage& composed = backBuffer_.Image();
     if (composeNeeded_) {
         composeNeeded_ = false;
-        dlg_.Compose(backBuffer_);
+        dlg_.Compose(composed);
     }
     QPainter painter(this);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(event->rect(), backBuffer_, event->rect());
+    painter.drawImage(event->rect(), composed, event->rect());
+    if (!memoryReturned_) {
+        // Start-up is over: what its temporaries left free goes back.
+        memoryReturned_ = true;
+        ReturnFreeMemory();
+    }
 }
 
 void MainWidget::resizeEvent(QResizeEvent* event) {

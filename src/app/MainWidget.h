@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <functional>
 
+#include "app/BackBuffer.h"
 #include "app/CVARNADlg.h"
 #include "app/WindowPort.h"
 
@@ -68,7 +69,8 @@ class MainWidget : public QWidget, public WindowPort {
     class VideoSurfaceWidget* video_ = nullptr;
     // The last composed picture; a paint recomposes it only when something
     // asked for a repaint since (an expose just copies it again).
-    QImage backBuffer_;
+    BackBuffer backBuffer_;
+    bool memoryReturned_ = false;
     bool composeNeeded_ = true;
     std::function<void()> about_;
     std::function<void()> changePassword_;

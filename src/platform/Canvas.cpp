@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "Gbk.h"
+#include "PaintCache.h"
 
 namespace varna {
 
@@ -37,10 +38,6 @@ QColor ToQColor(Rgb c) {
     return QColor(c.r, c.g, c.b);
 }
 
-QString FromGbk(std::string_view gbkText) {
-    return QString::fromStdU16String(gbk::ToUtf16(gbkText));
-}
-
 // Clamps a source rectangle to the picture; empty when nothing is left.
 QRect SourceRect(const QImage& src, const Rect& srcRect) {
     return ToQRect(srcRect).intersected(src.rect());
@@ -48,10 +45,23 @@ QRect SourceRect(const QImage& src, const Rect& srcRect) {
 
 }  // namespace
 
-Canvas::Canvas(QImage& target) : target_(target) {
+QString Canvas::FromGbk(std::string_view gbkText) {
+    // GBK's single bytes are ASCII: most labels need no converter.
+    bool ascii = true;
+    for (unsigned char c : gbkText) ascii = ascii && c < 0x80;
+    if (ascii) return QString::fromLatin1(gbkText.data(), static_cast<qsizetype>(gbkText.size()));
+    if (cache_ != nullptr) {
+        if (const QString* kept = cache_->FindText(gbkText)) return *kept;
+        return cache_->KeepText(gbkText, QString::fromStdU16String(gbk::ToUtf16(gbkText)));
+    }
+    return QString::fromStdU16String(gbk::ToUtf16(gbkText));
+}
+
+Canvas::Canvas(QImage& target, PaintCache* cache)
+    : target_(target), cache_(cache), qfont_(MakeFont(font_)) {
     if (target_.isNull()) return;
     painter_.begin(&target_);
-    painter_.setFont(MakeFont(font_));
+    painter_.setFont(qfont_);
 }
 
 Canvas::~Canvas() {
@@ -145,9 +155,17 @@ void Canvas::DrawAlpha(const QImage& img, const Rect& srcRect, const Rect& dst) 
         painter_.drawImage(QPoint(dst.left, dst.top), img, from);
         return;
     }
-    const QImage scaled = img.copy(from).scaled(dst.Width(), dst.Height(), Qt::IgnoreAspectRatio,
-                                                Qt::SmoothTransformation);
-    painter_.drawImage(QPoint(dst.left, dst.top), scaled);
+    const QSize size(dst.Width(), dst.Height());
+    const auto scale = [&] {
+        return img.copy(from).scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    };
+    if (cache_ == nullptr || qint64{size.width()} * size.height() > PaintCache::kMaxScaledPixels) {
+        painter_.drawImage(QPoint(dst.left, dst.top), scale());
+        return;
+    }
+    const QImage* kept = cache_->FindScaled(img, from, size);
+    painter_.drawImage(QPoint(dst.left, dst.top),
+                       kept != nullptr ? *kept : cache_->KeepScaled(img, from, size, scale()));
 }
 
 void Canvas::FillRect(const Rect& r, Rgb colour) {
@@ -229,8 +247,11 @@ void Canvas::InvertLine(Point a, Point b) {
 }
 
 void Canvas::SetFont(FontSpec font) {
-    font_ = font;
-    painter_.setFont(MakeFont(font));
+    if (font_.face != font.face || font_.points != font.points) {
+        font_ = font;
+        qfont_ = MakeFont(font);
+    }
+    painter_.setFont(qfont_);
 }
 
 void Canvas::TextOut(int x, int y, std::string_view gbkText, Rgb colour) {
@@ -252,8 +273,15 @@ void Canvas::TextOutClipped(int x, int y, std::string_view gbkText, Rgb colour, 
 }
 
 Size Canvas::TextExtent(std::string_view gbkText) {
-    const QFontMetrics metrics(MakeFont(font_));
-    return Size{metrics.horizontalAdvance(FromGbk(gbkText)), metrics.height()};
+    const QFontMetrics metrics(qfont_);
+    if (cache_ == nullptr)
+        return Size{metrics.horizontalAdvance(FromGbk(gbkText)), metrics.height()};
+    const int fontKey = static_cast<int>(font_.face) << 16 | font_.points;
+    if (const int* width = cache_->FindWidth(fontKey, gbkText))
+        return Size{*width, metrics.height()};
+    const int width = metrics.horizontalAdvance(FromGbk(gbkText));
+    cache_->KeepWidth(fontKey, gbkText, width);
+    return Size{width, metrics.height()};
 }
 
 void Canvas::SetClip(const Rect& r) {

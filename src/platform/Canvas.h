@@ -33,9 +33,12 @@ struct FontSpec {
 // format. Rectangles are left/top inclusive, right/bottom exclusive. Text is
 // GBK. Like a device context it keeps a current pen, brush and font used by
 // the shape and text operations.
+class PaintCache;
+
 class Canvas {
   public:
-    explicit Canvas(QImage& target);
+    // With a cache, what repeats from paint to paint is kept there.
+    explicit Canvas(QImage& target, PaintCache* cache = nullptr);
     ~Canvas();
     Canvas(const Canvas&) = delete;
     Canvas& operator=(const Canvas&) = delete;
@@ -95,9 +98,13 @@ class Canvas {
     static QFont MakeFont(FontSpec font);
 
   private:
+    QString FromGbk(std::string_view gbkText);
+
     QImage& target_;
+    PaintCache* cache_;
     QPainter painter_;
     FontSpec font_;
+    QFont qfont_;  // font_ made once, not for every text
 };
 
 // Registers the substitutes for the two Chinese faces; call once after the

@@ -2,6 +2,10 @@
 
 #include <sys/mman.h>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <cstdint>
 #include <limits>
 
@@ -63,6 +67,12 @@ QImage AllocateImage(QSize size, QImage::Format format) {
                  static_cast<qsizetype>(bytesPerLine), format, ReleaseMapping, mapping);
     if (image.isNull()) ReleaseMapping(mapping);
     return image;
+}
+
+void ReturnFreeMemory() {
+#ifdef __GLIBC__
+    ::malloc_trim(0);
+#endif
 }
 
 }  // namespace varna

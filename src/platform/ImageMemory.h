@@ -12,4 +12,8 @@ namespace varna {
 // Small images, and systems without huge pages, get ordinary memory.
 QImage AllocateImage(QSize size, QImage::Format format);
 
+// Gives the memory that start-up's temporary pictures left free in the
+// allocator back to the system (a no-op where the allocator cannot).
+void ReturnFreeMemory();
+
 }  // namespace varna

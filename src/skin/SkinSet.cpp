@@ -6,6 +6,13 @@
 #include <QResource>
 #include <QString>
 
+#ifdef __linux__
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
+#include <cstdint>
+
 #include "PlainBitmap.h"
 #include "SkinCatalog.h"
 
@@ -21,12 +28,14 @@ QString EmbeddedPath(std::string_view path) {
 }
 
 // The bytes of a file or of an embedded copy. Embedded bitmaps are stored
-// uncompressed, so their bytes are read in place.
-QByteArray ReadBytes(const QString& path) {
+// uncompressed, so their bytes are read in place (inPlace tells).
+QByteArray ReadBytes(const QString& path, bool& inPlace) {
+    inPlace = false;
     if (path.startsWith(QLatin1Char(':'))) {
         const QResource resource(path);
         if (!resource.isValid()) return {};
         if (resource.compressionAlgorithm() == QResource::NoCompression) {
+            inPlace = true;
             return QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()),
                                            static_cast<qsizetype>(resource.size()));
         }
@@ -50,19 +59,44 @@ QImage Read(QImageReader& reader, const char* format) {
 // Plain 24-bit bitmaps, every bitmap of the skin, take a direct path that
 // gives the same pixels as the reader at a fraction of its cost; other
 // bitmaps go to the reader from the same bytes, so nothing is read twice.
-QImage Decode(const QString& path, const char* format) {
-    if (!IsBitmapPath(path)) {
-        QImageReader reader(path, format);
-        return Read(reader, format);
-    }
-    QByteArray bytes = ReadBytes(path);
-    if (bytes.isEmpty()) return {};
+QImage DecodeBitmap(QByteArray& bytes, const char* format) {
     QImage plain = DecodePlainBitmap(bytes);
     if (!plain.isNull()) return plain;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, format);
     return Read(reader, format);
+}
+
+// The pages of an embedded copy read in place (bytes) stay resident once read,
+// although the decoded picture is all that is used afterwards: they are
+// given back (read again from the program file should they be needed).
+void ReleaseReadPages(const QByteArray& bytes) {
+#ifdef __linux__
+    if (bytes.size() > 0) {
+        const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+        const auto begin = reinterpret_cast<std::uintptr_t>(bytes.constData());
+        const std::uintptr_t first = (begin + page - 1) / page * page;
+        const std::uintptr_t last =
+            (begin + static_cast<std::uintptr_t>(bytes.size())) / page * page;
+        if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+    }
+#else
+    (void)bytes;
+#endif
+}
+
+QImage Decode(const QString& path, const char* format) {
+    if (!IsBitmapPath(path)) {
+        QImageReader reader(path, format);
+        return Read(reader, format);
+    }
+    bool inPlace = false;
+    QByteArray bytes = ReadBytes(path, inPlace);
+    if (bytes.isEmpty()) return {};
+    QImage decoded = DecodeBitmap(bytes, format);
+    if (inPlace) ReleaseReadPages(bytes);
+    return decoded;
 }
 
 // Premultiplies with truncating division, channel * alpha / 255, as the
@@ -149,6 +183,15 @@ void SkinSet::Load() {
     // pages and windows the first paint does not show.
     pictures_.clear();
     for (const PictureEntry& entry : SkinPictures()) catalog_.emplace(entry.path, &entry);
+}
+
+const QImage& SkinSet::Background() const {
+    if (background_.isNull()) LoadEmbedded(background_, skin::kBackground);
+    return background_;
+}
+
+void SkinSet::ReleaseBackground() {
+    background_ = QImage();
 }
 
 // A frame picture already decoded from the same embedded copy, or nullptr.

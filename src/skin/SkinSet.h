@@ -43,7 +43,11 @@ class SkinSet {
     Size SizeOr(std::string_view path, Size fallback) const;
 
     // Main window pictures, from the embedded copies only.
-    const QImage& Background() const { return background_; }
+    // Decoded again when asked for after ReleaseBackground().
+    const QImage& Background() const;
+    // The main window keeps the background stretched to its size: the
+    // decoded pixels (the largest picture) can go until the size changes.
+    void ReleaseBackground();
     const QImage& TitleBand() const { return titleBand_; }
     const QImage& SideHeader() const { return sideHeader_; }
     const QImage& UnitHeader() const { return unitHeader_; }
@@ -59,7 +63,8 @@ class SkinSet {
     // Decoded on first use; the set is used from the UI thread only.
     mutable std::map<std::string, QImage, std::less<>> pictures_;
     std::map<std::string_view, const PictureEntry*> catalog_;
-    QImage background_, titleBand_, sideHeader_, unitHeader_, unitFrame_;
+    mutable QImage background_;
+    QImage titleBand_, sideHeader_, unitHeader_, unitFrame_;
     QImage empty_;
 };
 

@@ -1,5 +1,7 @@
 #include "unitmap/CMapToolbar.h"
 
+#include <algorithm>
+
 #include "link/CHost.h"
 #include "platform/Canvas.h"
 #include "platform/Gbk.h"
@@ -79,14 +81,22 @@ void CMapToolbar::Draw(Canvas& canvas, Point origin) {
         stretchedFor_ = cache;
         stretched_ = QImage();
         if (cache.width > 0 && cache.height > 0 && !background_.isNull()) {
-            stretched_ = QImage(cache.width, cache.height, QImage::Format_ARGB32_Premultiplied);
-            Canvas c(stretched_);
-            c.StretchSmooth(background_, {0, 0, cache.width, cache.height});
+            QImage whole(cache.width, cache.height, QImage::Format_ARGB32_Premultiplied);
+            {
+                Canvas c(whole);
+                c.StretchSmooth(background_, {0, 0, cache.width, cache.height});
+            }
+            // Only the bottom-right part shows under the toolbar: that is kept.
+            const int keptWidth = std::min(w, cache.width);
+            const int keptHeight = std::min(kHeightPx, cache.height);
+            stretched_ = whole.copy(cache.width - keptWidth, cache.height - keptHeight, keptWidth,
+                                    keptHeight);
         }
     }
     canvas.SetClip(Rect::FromSize(origin.x, origin.y, w, kHeightPx));
     if (smooth && !stretched_.isNull()) {
-        canvas.Copy(stretched_, origin.x + w - cache.width, origin.y + kHeightPx - cache.height);
+        canvas.Copy(stretched_, origin.x + w - stretched_.width(),
+                    origin.y + kHeightPx - stretched_.height());
     }
     canvas.FillRect(items_[kMiniMap].Offset(origin.x, origin.y), kMiniMapFill);
     canvas.FrameRect(frame_.Offset(origin.x, origin.y), kFrameColour, 1);

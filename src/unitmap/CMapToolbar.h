@@ -59,7 +59,7 @@ class CMapToolbar : public Panel {
     QImage faceNormal_;
     QImage facePressed_;
     QImage background_;
-    QImage stretched_;  // the background for the current sizes
+    QImage stretched_;  // the part of the background under the toolbar, for the current sizes
     Size stretchedFor_;
     std::string addRemoveText_;
     std::string layoutText_;

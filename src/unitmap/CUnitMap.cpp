@@ -7,6 +7,7 @@
 #include "link/CHost.h"
 #include "platform/Canvas.h"
 #include "platform/Gbk.h"
+#include "platform/ImageMemory.h"
 #include "platform/Reactor.h"
 #include "protocol/Commands.h"
 #include "skin/SkinSet.h"
@@ -43,7 +44,6 @@ void CUnitMap::Initialise(PanelHost& host, int slot, const SkinSet& skin) {
     Panel::Initialise(host, slot, skin);
     timers_ = &host.TimerReactor();
     painter_.SetSkin(skin);
-    menuImage_ = skin.Get(kMenuPicture);
     background_ = skin.Get(kBackgroundPicture);
     if (background_.isNull()) background_ = skin.UnitFrame();
     menuTexts_[kMenuOpenMic] = gbk::FromUtf8("打开麦克风");
@@ -92,57 +92,20 @@ void CUnitMap::Refresh() {
 
 const QImage& CUnitMap::ViewBackground() {
     // The picture covers the view and the toolbar strip below it, as the
-    // toolbar continues it; stretched once per view size.
+    // toolbar continues it; stretched once per view size, the view's part kept.
     const Size size{ViewWidth(), ViewHeight() + kToolbarStripPx};
     if (stretchedBackground_.width() != size.width ||
-        stretchedBackground_.height() != size.height) {
-        stretchedBackground_ = QImage(size.width, size.height, QImage::Format_ARGB32_Premultiplied);
-        stretchedBackground_.fill(Qt::black);
-        Canvas canvas(stretchedBackground_);
-        if (!background_.isNull())
-            canvas.StretchSmooth(background_, {0, 0, size.width, size.height});
+        stretchedBackground_.height() != ViewHeight()) {
+        QImage whole(size.width, size.height, QImage::Format_ARGB32_Premultiplied);
+        whole.fill(Qt::black);
+        {
+            Canvas canvas(whole);
+            if (!background_.isNull())
+                canvas.StretchSmooth(background_, {0, 0, size.width, size.height});
+        }
+        stretchedBackground_ = whole.copy(0, 0, size.width, ViewHeight());
     }
     return stretchedBackground_;
-}
-
-void CUnitMap::Draw(Canvas& canvas, Point origin) {
-    if (ViewWidth() <= 0 || ViewHeight() <= 0) return;
-    const StretchQuality quality =
-        host_ != nullptr ? host_->PictureQuality() : StretchQuality::Smooth;
-    if (quality == StretchQuality::Fast) {
-        // While the window is being resized the frame below already shows
-        // the same picture at the same place; the units are drawn over it.
-        DrawView(canvas, origin, quality);
-        return;
-    }
-    const std::uint64_t signature = ViewSignature();
-    if (viewLayer_.width() != ViewWidth() || viewLayer_.height() != ViewHeight() ||
-        signature != viewSignature_) {
-        if (viewLayer_.width() != ViewWidth() || viewLayer_.height() != ViewHeight()) {
-            viewLayer_ = QImage(ViewWidth(), ViewHeight(), QImage::Format_ARGB32_Premultiplied);
-        }
-        Canvas layer(viewLayer_);
-        DrawView(layer, {0, 0}, quality);
-        viewSignature_ = signature;
-    }
-    canvas.Copy(viewLayer_, origin.x, origin.y);
-}
-
-void CUnitMap::DrawView(Canvas& canvas, Point origin, StretchQuality quality) {
-    const Rect view = Rect::FromSize(origin.x, origin.y, ViewWidth(), ViewHeight());
-    if (quality == StretchQuality::Smooth) {
-        canvas.Copy(ViewBackground(), Rect{0, 0, view.Width(), view.Height()}, origin.x, origin.y);
-    }
-    canvas.SetClip(view);
-    for (const auto& unit : Units()) painter_.Draw(canvas, *unit, viewOffset_, origin);
-    if (tip_.Visible() && !menuShown_) {
-        // The tip keeps inside the view: its bounds end at the view's edges.
-        tip_.SetText(std::string(tip_.Text()), Rect{0, 0, view.right, view.bottom});
-        tip_.Draw(canvas, origin.x + hoverPoint_.x, origin.y + hoverPoint_.y);
-    } else if (menuShown_) {
-        DrawMenu(canvas, origin);
-    }
-    canvas.ClearClip();
 }
 
 namespace {
@@ -171,22 +134,185 @@ class Signature {
     std::uint64_t hash_ = 0xCBF29CE484222325ull;
 };
 
+std::uint64_t UnitState(const CUnitIcon& unit) {
+    const UnitInfo& info = unit.info;
+    Signature s;
+    s.Add(static_cast<std::uint64_t>(info.id) << 32 | static_cast<std::uint64_t>(info.type) << 16 |
+          static_cast<std::uint64_t>(info.zone) << 8 | (unit.selected ? 1u : 0u) |
+          (info.valid ? 2u : 0u) | (info.micOn ? 4u : 0u));
+    s.Add(info.name);
+    return s.Value();
+}
+
+bool Intersects(const Rect& a, const Rect& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+Rect Intersection(const Rect& a, const Rect& b) {
+    const Rect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                 std::min(a.bottom, b.bottom)};
+    return r.left < r.right && r.top < r.bottom ? r : Rect{};
+}
+
+// Room to grow around the view while the window's edge is dragged: a view
+// that grows by less than this copies the same quick picture.
+constexpr int kDragHeadroomPx = 64;
+// More changed units than this at once are redrawn with the whole view.
+constexpr std::size_t kMaxChangedUnits = 32;
+
 }  // namespace
 
-std::uint64_t CUnitMap::ViewSignature() const {
-    Signature s;
-    s.Add(Rect::FromSize(viewOffset_.x, viewOffset_.y, ViewWidth(), ViewHeight()));
-    const auto& units = Units();
-    s.Add(units.size());
-    for (const auto& unit : units) {
-        const UnitInfo& info = unit->info;
-        s.Add(unit->rect);
-        s.Add(static_cast<std::uint64_t>(info.id) << 32 |
-              static_cast<std::uint64_t>(info.type) << 16 |
-              static_cast<std::uint64_t>(info.zone) << 8 | (unit->selected ? 1u : 0u) |
-              (info.valid ? 2u : 0u) | (info.micOn ? 4u : 0u));
-        s.Add(info.name);
+bool CUnitMap::DrawsOverFrame() const {
+    const StretchQuality quality =
+        host_ != nullptr ? host_->PictureQuality() : StretchQuality::Smooth;
+    return quality == StretchQuality::Fast && quickPaintsInRow_ == 0;
+}
+
+Rect CUnitMap::OpaqueRect() const {
+    if (ViewWidth() <= 0 || ViewHeight() <= 0 || DrawsOverFrame()) return Rect{};
+    return Rect{0, 0, ViewWidth(), ViewHeight()};
+}
+
+void CUnitMap::Draw(Canvas& canvas, Point origin) {
+    if (ViewWidth() <= 0 || ViewHeight() <= 0) return;
+    const StretchQuality quality =
+        host_ != nullptr ? host_->PictureQuality() : StretchQuality::Smooth;
+    if (DrawsOverFrame()) {
+        // A lone quick paint (the first of a drag, or the window just shown)
+        // draws the units over the frame's picture: a kept quick picture
+        // pays off only from the next paint of a drag on.
+        ++quickPaintsInRow_;
+        const Rect view = Rect::FromSize(origin.x, origin.y, ViewWidth(), ViewHeight());
+        canvas.SetClip(view);
+        DrawUnitsAndOverlay(canvas, origin);
+        canvas.ClearClip();
+        return;
     }
+    quickPaintsInRow_ = quality == StretchQuality::Fast ? quickPaintsInRow_ + 1 : 0;
+    const std::uint64_t scene = SceneSignature(quality);
+    // A smooth picture is exactly the view's size; a quick one may be larger.
+    const bool fits =
+        quality == StretchQuality::Smooth
+            ? viewLayer_.width() == ViewWidth() && viewLayer_.height() == ViewHeight()
+            : viewLayer_.width() >= ViewWidth() && viewLayer_.height() >= ViewHeight();
+    if (!fits || scene != sceneSignature_ || quality != layerQuality_ ||
+        !RedrawChangedUnits(quality)) {
+        DrawLayer(quality);
+        sceneSignature_ = scene;
+    }
+    canvas.Copy(viewLayer_, Rect{0, 0, ViewWidth(), ViewHeight()}, origin.x, origin.y);
+}
+
+void CUnitMap::DrawLayer(StretchQuality quality) {
+    const bool smooth = quality == StretchQuality::Smooth;
+    const int headroom = smooth ? 0 : kDragHeadroomPx;
+    const int width = ViewWidth() + headroom;
+    const int height = ViewHeight() + headroom;
+    if (viewLayer_.width() != width || viewLayer_.height() != height) {
+        viewLayer_ = AllocateImage(QSize(width, height), QImage::Format_ARGB32_Premultiplied);
+    }
+    layerQuality_ = quality;
+    Canvas layer(viewLayer_);
+    if (smooth) {
+        DrawView(layer, {0, 0});
+    } else {
+        RedrawArea(layer, Rect{0, 0, width, height}, quality);
+    }
+    RememberUnits();
+}
+
+void CUnitMap::RememberUnits() {
+    const auto& units = Units();
+    drawnUnits_.resize(units.size());
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        drawnUnits_[i] = DrawnUnit{units[i].get(), UnitState(*units[i]), units[i]->rect};
+    }
+}
+
+Rect CUnitMap::DrawnBounds(const Rect& unitRect) const {
+    const int m = painter_.Margin();
+    return Rect{unitRect.left - m, unitRect.top - m, unitRect.right + m, unitRect.bottom + m};
+}
+
+bool CUnitMap::RedrawChangedUnits(StretchQuality quality) {
+    const auto& units = Units();
+    if (units.size() != drawnUnits_.size()) return false;
+    std::vector<Rect> changed;
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        const CUnitIcon& unit = *units[i];
+        const DrawnUnit& drawn = drawnUnits_[i];
+        if (drawn.unit != &unit) return false;
+        if (drawn.state == UnitState(unit) && drawn.rect == unit.rect) continue;
+        if (changed.size() >= 2 * kMaxChangedUnits) return false;
+        changed.push_back(DrawnBounds(drawn.rect));
+        if (!(drawn.rect == unit.rect)) changed.push_back(DrawnBounds(unit.rect));
+    }
+    if (changed.empty()) return true;
+    const Rect layerRect{0, 0, viewLayer_.width(), viewLayer_.height()};
+    Canvas layer(viewLayer_);
+    for (const Rect& bounds : changed) {
+        const Rect area = Intersection(bounds.Offset(-viewOffset_.x, -viewOffset_.y), layerRect);
+        if (area.left < area.right) RedrawArea(layer, area, quality);
+    }
+    RememberUnits();
+    return true;
+}
+
+void CUnitMap::QuickBackground(Canvas& layer) {
+    // As the smooth picture, stretched over the view and the toolbar strip.
+    const Rect covered{0, 0, viewLayer_.width(), viewLayer_.height() + kToolbarStripPx};
+    layer.FillRect(covered, Rgb{});
+    if (!background_.isNull()) layer.StretchQuick(background_, covered);
+}
+
+void CUnitMap::RedrawArea(Canvas& layer, const Rect& area, StretchQuality quality) {
+    layer.SetClip(area);
+    if (quality == StretchQuality::Smooth) {
+        layer.Copy(ViewBackground(), area, area.left, area.top);
+    } else {
+        QuickBackground(layer);
+    }
+    const Rect canvasArea = area.Offset(viewOffset_.x, viewOffset_.y);
+    for (const auto& unit : Units()) {
+        if (Intersects(DrawnBounds(unit->rect), canvasArea)) {
+            painter_.Draw(layer, *unit, viewOffset_, {0, 0});
+        }
+    }
+    if (tip_.Visible() && !menuShown_) {
+        tip_.SetText(std::string(tip_.Text()), Rect{0, 0, ViewWidth(), ViewHeight()});
+        tip_.Draw(layer, hoverPoint_.x, hoverPoint_.y);
+    } else if (menuShown_) {
+        DrawMenu(layer, {0, 0});
+    }
+    layer.ClearClip();
+}
+
+void CUnitMap::DrawView(Canvas& canvas, Point origin) {
+    const Rect view = Rect::FromSize(origin.x, origin.y, ViewWidth(), ViewHeight());
+    canvas.Copy(ViewBackground(), Rect{0, 0, view.Width(), view.Height()}, origin.x, origin.y);
+    canvas.SetClip(view);
+    DrawUnitsAndOverlay(canvas, origin);
+    canvas.ClearClip();
+}
+
+void CUnitMap::DrawUnitsAndOverlay(Canvas& canvas, Point origin) {
+    for (const auto& unit : Units()) painter_.Draw(canvas, *unit, viewOffset_, origin);
+    if (tip_.Visible() && !menuShown_) {
+        // The tip keeps inside the view: its bounds end at the view's edges.
+        tip_.SetText(std::string(tip_.Text()),
+                     Rect{0, 0, origin.x + ViewWidth(), origin.y + ViewHeight()});
+        tip_.Draw(canvas, origin.x + hoverPoint_.x, origin.y + hoverPoint_.y);
+    } else if (menuShown_) {
+        DrawMenu(canvas, origin);
+    }
+}
+
+std::uint64_t CUnitMap::SceneSignature(StretchQuality quality) const {
+    Signature s;
+    s.Add(Rect{viewOffset_.x, viewOffset_.y, 0, 0});
+    const bool overlay = tip_.Visible() || menuShown_;
+    // A quick picture serves any smaller view, unless the tip's bounds depend on it.
+    if (quality == StretchQuality::Smooth || overlay) s.Add(Rect{0, 0, ViewWidth(), ViewHeight()});
     s.Add(static_cast<std::uint64_t>(tip_.Visible()) | static_cast<std::uint64_t>(menuShown_) << 1);
     if (tip_.Visible()) {
         s.Add(tip_.Text());
@@ -202,9 +328,9 @@ std::uint64_t CUnitMap::ViewSignature() const {
 void CUnitMap::DrawMenu(Canvas& canvas, Point origin) {
     const int x = origin.x + menuRect_.left;
     const int y = origin.y + menuRect_.top;
-    const Size menu =
-        menuImage_.isNull() ? kDefaultMenuSize : Size{menuImage_.width(), menuImage_.height()};
-    if (!menuImage_.isNull()) canvas.Copy(menuImage_, x, y);
+    const Size menu = MenuSize();
+    // Decoded when the menu is first drawn, not at start-up.
+    if (skin_ != nullptr) canvas.Copy(skin_->Get(kMenuPicture), x, y);
     canvas.SetFont(kMenuFont);
     const int rowHeight = menu.height / kMenuRows;
     for (int r = 0; r < kMenuRows; ++r) {
@@ -215,9 +341,13 @@ void CUnitMap::DrawMenu(Canvas& canvas, Point origin) {
     }
 }
 
+Size CUnitMap::MenuSize() const {
+    return skin_ != nullptr ? skin_->SizeOr(kMenuPicture, kDefaultMenuSize) : kDefaultMenuSize;
+}
+
 int CUnitMap::MenuRowAt(Point p) const {
     if (!menuRect_.ContainsStrictly(p)) return -1;
-    const int menuHeight = menuImage_.isNull() ? kDefaultMenuSize.height : menuImage_.height();
+    const int menuHeight = MenuSize().height;
     return (p.y - menuRect_.top) / (menuHeight / kMenuRows);
 }
 
@@ -574,8 +704,7 @@ void CUnitMap::OnRButtonUp(unsigned /*flags*/, Point p) {
         SelectAt(p);
         CUnitIcon* unit = UnitAt(HitTest(p));
         if (unit == nullptr) return;
-        const Size menu =
-            menuImage_.isNull() ? kDefaultMenuSize : Size{menuImage_.width(), menuImage_.height()};
+        const Size menu = MenuSize();
         menuShown_ = true;
         menuUnit_ = unit;
         Point corner = p;

@@ -71,6 +71,8 @@ class CUnitMap : public Panel {
     void OnMouseMove(unsigned flags, Point p) override;
     void OnRButtonDown(unsigned flags, Point p) override;
     void OnRButtonUp(unsigned flags, Point p) override;
+    // The view: its kept picture is copied whole on every draw.
+    Rect OpaqueRect() const override;
     bool IsPopupVisible() const override { return menuShown_; }
     void ClosePopup() override { menuShown_ = false; }
 
@@ -142,12 +144,28 @@ class CUnitMap : public Panel {
     void OnHideTimer();
     void DrawMenu(Canvas& canvas, Point origin);
     int MenuRowAt(Point p) const;
+    Size MenuSize() const;
     const QImage& ViewBackground();
     // Background, units, then the tip or the menu, with the view's top-left
     // corner at origin.
-    void DrawView(Canvas& canvas, Point origin, StretchQuality quality);
-    // Everything the view's picture depends on, folded into one number.
-    std::uint64_t ViewSignature() const;
+    void DrawView(Canvas& canvas, Point origin);
+    void DrawUnitsAndOverlay(Canvas& canvas, Point origin);
+    // The next paint draws the units straight over the frame's picture.
+    bool DrawsOverFrame() const;
+    // The kept view picture drawn anew at the given quality.
+    void DrawLayer(StretchQuality quality);
+    // Redraws the kept picture where units changed since it was drawn; false
+    // when the units are others and it must be drawn anew.
+    bool RedrawChangedUnits(StretchQuality quality);
+    // Background, the units reaching into area, then the tip or the menu,
+    // all clipped to area (layer coordinates).
+    void RedrawArea(Canvas& layer, const Rect& area, StretchQuality quality);
+    void QuickBackground(Canvas& layer);
+    void RememberUnits();
+    // Everything the view's picture depends on but the units, folded into one number.
+    std::uint64_t SceneSignature(StretchQuality quality) const;
+    // The canvas rectangle a unit's picture covers.
+    Rect DrawnBounds(const Rect& unitRect) const;
 
     UnitIconPainter painter_;
     CMapToolbar* toolbar_ = nullptr;
@@ -155,13 +173,23 @@ class CUnitMap : public Panel {
     UnitSelectionTarget* target_ = nullptr;
     Reactor* timers_ = nullptr;
 
-    QImage menuImage_;
     QImage background_;
-    QImage stretchedBackground_;  // the background for the current view size
-    // The last picture of the view and the signature it was drawn for: a
-    // paint with nothing changed on the map copies it.
+    QImage stretchedBackground_;  // the background of the view, for its current size
+    // The last picture of the view, what it was drawn for and each unit as
+    // drawn: a paint with nothing changed on the map copies it, one with a
+    // few changed units redraws only where they are. While the window's edge
+    // is dragged it is drawn quickly with room to grow, and a view no larger
+    // than it copies its top-left part.
     QImage viewLayer_;
-    std::uint64_t viewSignature_ = 0;
+    std::uint64_t sceneSignature_ = 0;
+    StretchQuality layerQuality_ = StretchQuality::Invalid;
+    struct DrawnUnit {
+        const CUnitIcon* unit = nullptr;
+        std::uint64_t state = 0;
+        Rect rect;
+    };
+    std::vector<DrawnUnit> drawnUnits_;
+    int quickPaintsInRow_ = 0;
     std::string menuTexts_[3];
 
     Point viewOffset_;

@@ -74,10 +74,10 @@ void DrawAlpha(Canvas& canvas, const QImage& img, int x, int y) {
 
 void UnitIconPainter::SetSkin(const SkinSet& skin) {
     skin_ = &skin;
-    const QImage& button = skin.Get(kButton);
-    iconSize_ = button.isNull() ? kDefaultIconSize : Size{button.width(), button.height()};
-    const QImage& mark = skin.Get(kOnline);
-    margin_ = std::max({8, mark.width(), mark.height()});
+    // Sizes only: the pictures are decoded when the first unit is drawn.
+    iconSize_ = skin.SizeOr(kButton, kDefaultIconSize);
+    const Size mark = skin.SizeOf(kOnline);
+    margin_ = std::max({8, mark.width, mark.height});
     looks_.clear();
 }
 

@@ -27,6 +27,8 @@ class UnitIconPainter {
 
     // Size of every unit icon (the unselected button picture).
     Size IconSize() const { return iconSize_; }
+    // The drawn picture reaches this far beyond the unit's rectangle on every side.
+    int Margin() const { return margin_; }
     // Gives the record its drawing size (the rectangle keeps its top-left).
     void Bind(CUnitIcon& unit) const;
 

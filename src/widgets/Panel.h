@@ -61,6 +61,9 @@ class Panel {
     virtual void ClosePopup() {}
     // Panels drawn over the background picture in a quick repaint.
     virtual bool DrawsTransparently() const { return false; }
+    // The part of the panel (panel-local) that every Draw covers with opaque
+    // pixels: what lies beneath need not be drawn first. Empty for none.
+    virtual Rect OpaqueRect() const { return Rect{}; }
 
     const Rect& PanelRect() const { return rect_; }
     int Slot() const { return slot_; }

@@ -1,0 +1,282 @@
+// The main window's picture after a sequence of changes, each composed into
+// the one kept image as the window paints, must equal a window composed from
+// scratch in the same state: kept layers and partial redraws may leave no
+// stale pixel behind. The from-scratch pictures are also pinned to the
+// drawing as it was before the layers came (a digest per state).
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "NoMessages.h"
+#include "app/CVARNADlg.h"
+#include "app/WindowPort.h"
+#include "link/CHost.h"
+#include "platform/Canvas.h"
+#include "platform/ManualReactor.h"
+#include "protocol/Ipv4.h"
+
+namespace varna {
+namespace {
+
+using test::NoMessages;
+
+constexpr int kUnitCount = 60;
+constexpr int kUnitsPerRow = 8;
+constexpr int kResizeSettleMs = 200;
+
+struct Window {
+    explicit Window(Size size) : port(size), dlg(reactor, port, messages) { dlg.Initialise(); }
+    ManualReactor reactor;
+    OffscreenWindow port;
+    NoMessages messages;
+    CVARNADlg dlg;
+};
+
+CUnitIcon& UnitOf(Window& w, int index) {
+    return *w.dlg.RoomList().HostAt(0).units.MapUnits()[static_cast<std::size_t>(index)];
+}
+
+// A client point inside a unit's icon (the view starts at the canvas origin).
+Point OnUnit(Window& w, int index) {
+    const Rect map = w.dlg.PanelRectAt(CVARNADlg::kUnitMapSlot);
+    const CUnitIcon& unit = UnitOf(w, index);
+    return Point{map.left + unit.rect.left + 20, map.top + unit.rect.top + 20};
+}
+
+void Click(Window& w, Point p) {
+    w.dlg.OnMouse(MouseEvent::LButtonDown, kMouseLeft, p);
+    w.dlg.OnMouse(MouseEvent::LButtonUp, 0, p);
+}
+
+void Resize(Window& w, Size size) {
+    w.port.Resize(size);
+    w.dlg.OnSize();
+}
+
+// A report changes a unit and the dispatcher asks the map to show it.
+void ChangeUnit(Window& w, int index, const std::function<void(UnitInfo&)>& change) {
+    change(UnitOf(w, index).info);
+    w.dlg.RefreshUnitMap();
+}
+
+void AddRoomWithUnits(Window& w) {
+    std::vector<StoredUnit> units;
+    for (int i = 0; i < kUnitCount; ++i) {
+        // Rows run past the view's bottom edge: the last ones are cut or hidden.
+        units.push_back(StoredUnit{"Unit " + std::to_string(i + 1), 10001 + i,
+                                   10 + (i % kUnitsPerRow) * 95, 10 + (i / kUnitsPerRow) * 90,
+                                   i % 3});
+    }
+    w.dlg.RoomList().AddRoom("Pixel room", protocol::MakeIpv4(127, 0, 0, 2), 0, units);
+    w.dlg.RoomList().SelectRoom(0);
+    for (int i = 0; i < kUnitCount; ++i) {
+        UnitOf(w, i).info.valid = i % 5 != 4;
+        UnitOf(w, i).info.micOn = i % 7 == 0;
+    }
+}
+
+// While the window's edge is dragged the picture is a quick one, free to
+// differ; once the drag has ended it is the exact one again.
+enum class Picture { Invalid = 0, Exact, Quick };
+
+struct Step {
+    const char* name;
+    std::function<void(Window&)> apply;
+    Picture picture;
+    // The from-scratch picture's digest as drawn before the layers came.
+    std::uint64_t digestBefore;
+};
+
+const std::vector<Step>& Steps() {
+    static const std::vector<Step> steps = {
+        {"no room", [](Window&) {}, Picture::Exact, 0x602d0fb6c2e214b4ull},
+        {"room with units", AddRoomWithUnits, Picture::Exact, 0xfbaab988da1a6a56ull},
+        {"a microphone opens",
+         [](Window& w) { ChangeUnit(w, 3, [](UnitInfo& u) { u.micOn = true; }); }, Picture::Exact,
+         0xd06316a65e9dff5aull},
+        {"a unit goes offline, one cut by the view's edge comes online",
+         [](Window& w) {
+             ChangeUnit(w, 9, [](UnitInfo& u) { u.valid = false; });
+             ChangeUnit(w, 44, [](UnitInfo& u) { u.valid = true; });
+         },
+         Picture::Exact, 0x474dc8dbf74ffff3ull},
+        {"a unit is renamed",
+         [](Window& w) { ChangeUnit(w, 10, [](UnitInfo& u) { u.name = "A"; }); }, Picture::Exact,
+         0x8a4dc62d7979c6a2ull},
+        {"press on a unit", [](Window& w) { Click(w, OnUnit(w, 12)); }, Picture::Exact,
+         0x8cb127cb011fb17eull},
+        {"press on another unit", [](Window& w) { Click(w, OnUnit(w, 13)); }, Picture::Exact,
+         0xf1d3d2344964baa8ull},
+        {"context menu",
+         [](Window& w) {
+             const Point p = OnUnit(w, 20);
+             w.dlg.OnMouse(MouseEvent::RButtonDown, kMouseRight, p);
+             w.dlg.OnMouse(MouseEvent::RButtonUp, 0, p);
+         },
+         Picture::Exact, 0x38e4456e8997f2e6ull},
+        {"a unit under the menu changes",
+         [](Window& w) { ChangeUnit(w, 28, [](UnitInfo& u) { u.micOn = !u.micOn; }); },
+         Picture::Exact, 0xabb7e7bec7211c8aull},
+        {"menu closed by a press on the map",
+         [](Window& w) {
+             const Rect map = w.dlg.PanelRectAt(CVARNADlg::kUnitMapSlot);
+             Click(w, Point{map.right - 5, map.top + 5});
+         },
+         Picture::Exact, 0x2a4868b09ddd5919ull},
+        {"tip over a unit",
+         [](Window& w) {
+             w.dlg.OnMouse(MouseEvent::Move, 0, OnUnit(w, 5));
+             w.reactor.Advance(1000);
+         },
+         Picture::Exact, 0xd1ce05275bdb7582ull},
+        {"tip gone", [](Window& w) { w.reactor.Advance(5000); }, Picture::Exact,
+         0x2a4868b09ddd5919ull},
+        {"units window open",
+         [](Window& w) {
+             w.dlg.SetCaptureOwner(CVARNADlg::kUnitsSlot);
+             w.dlg.UnitsWindow().Open(w.dlg.UnitMap().ViewOffset(), w.dlg.RoomList().HostAt(0));
+             w.dlg.InvalidateAll();
+         },
+         Picture::Exact, 0x952d334c47dc2a11ull},
+        {"units window closed",
+         [](Window& w) {
+             w.dlg.UnitsWindow().Close();
+             w.dlg.SetCaptureOwner(PanelHost::kNoOwner);
+             w.dlg.InvalidateAll();
+         },
+         Picture::Exact, 0x2a4868b09ddd5919ull},
+        {"edge dragged",
+         [](Window& w) {
+             Resize(w, Size{1500, 800});
+         },
+         Picture::Quick, 0},
+        {"edge dragged on",
+         [](Window& w) {
+             Resize(w, Size{1499, 820});
+         },
+         Picture::Quick, 0},
+        {"a unit changes while dragging",
+         [](Window& w) { ChangeUnit(w, 2, [](UnitInfo& u) { u.micOn = !u.micOn; }); },
+         Picture::Quick, 0},
+        {"drag ends", [](Window& w) { w.reactor.Advance(kResizeSettleMs); }, Picture::Exact,
+         0xf92c0baa29143be1ull},
+        {"a unit changes after the drag",
+         [](Window& w) { ChangeUnit(w, 1, [](UnitInfo& u) { u.micOn = !u.micOn; }); },
+         Picture::Exact, 0x3fe2027314a9a1c3ull},
+        {"maximised",
+         [](Window& w) {
+             Resize(w, Size{1920, 1080});
+         },
+         Picture::Quick, 0},
+        {"maximised, settled", [](Window& w) { w.reactor.Advance(kResizeSettleMs); },
+         Picture::Exact, 0x090e94deb51036d5ull},
+        {"smaller than the map's units",
+         [](Window& w) {
+             Resize(w, Size{950, 500});
+             w.reactor.Advance(kResizeSettleMs);
+         },
+         Picture::Exact, 0xff3c9461edf8bc7cull},
+    };
+    return steps;
+}
+
+constexpr Size kStartSize{1335, 705};
+
+// FNV-1a over the visible pixels, row by row.
+std::uint64_t Digest(const QImage& image) {
+    std::uint64_t hash = 0xCBF29CE484222325ull;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = image.constScanLine(y);
+        for (qsizetype i = 0; i < qsizetype(image.width()) * 4; ++i) {
+            hash = (hash ^ row[i]) * 0x100000001B3ull;
+        }
+    }
+    return hash;
+}
+
+void SaveForReview(const QImage& image, const std::string& name) {
+    const char* dir = std::getenv("VARNA_TEST_OUTPUT");
+    if (dir == nullptr) return;
+    QDir().mkpath(QString::fromUtf8(dir));
+    image.save(QString::fromUtf8(dir) + "/" + QString::fromStdString(name));
+}
+
+// Pixels that differ, with their bounding box.
+std::string Difference(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return "sizes differ";
+    int count = 0;
+    Rect box{a.width(), a.height(), 0, 0};
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* ra = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* rb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            if (ra[x] == rb[x]) continue;
+            ++count;
+            box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + 1),
+                   std::max(box.bottom, y + 1)};
+        }
+    }
+    if (count == 0) return "";
+    return std::to_string(count) + " pixels differ within (" + std::to_string(box.left) + ", " +
+           std::to_string(box.top) + ")-(" + std::to_string(box.right) + ", " +
+           std::to_string(box.bottom) + ")";
+}
+
+class MainWindowPixelTest : public ::testing::Test {
+  protected:
+    void SetUp() override { RegisterFontSubstitutes(); }
+
+    // A new window brought to the state after steps 0..last, composed once.
+    QImage FromScratch(std::size_t last) {
+        Window w(kStartSize);
+        for (std::size_t i = 0; i <= last; ++i) Steps()[i].apply(w);
+        const Size size = w.port.ClientSize();
+        QImage image(size.width, size.height, QImage::Format_ARGB32_Premultiplied);
+        w.dlg.Compose(image);
+        return image;
+    }
+
+    int argc = 1;
+    char arg0[16] = "pixel-test";
+    char* argv[2] = {arg0, nullptr};
+    QGuiApplication app{argc, argv};
+};
+
+TEST_F(MainWindowPixelTest, KeptPictureEqualsOneComposedFromScratch) {
+    Window kept(kStartSize);
+    QImage image;
+    for (std::size_t step = 0; step < Steps().size(); ++step) {
+        SCOPED_TRACE(Steps()[step].name);
+        Steps()[step].apply(kept);
+        // As the window paints: the one back buffer, new only for a new size.
+        const Size size = kept.port.ClientSize();
+        if (image.width() != size.width || image.height() != size.height) {
+            image = QImage(size.width, size.height, QImage::Format_ARGB32_Premultiplied);
+        }
+        kept.dlg.Compose(image);
+        if (Steps()[step].picture == Picture::Quick) continue;
+        const QImage reference = FromScratch(step);
+        const std::string difference = Difference(image, reference);
+        EXPECT_EQ(difference, "");
+        if (!difference.empty()) {
+            SaveForReview(image, "pixel_kept_" + std::to_string(step) + ".png");
+            SaveForReview(reference, "pixel_scratch_" + std::to_string(step) + ".png");
+        }
+        char actual[32];
+        std::snprintf(actual, sizeof actual, "0x%016llx",
+                      static_cast<unsigned long long>(Digest(reference)));
+        EXPECT_EQ(Digest(reference), Steps()[step].digestBefore) << "digest " << actual;
+    }
+}
+
+}  // namespace
+}  // namespace varna
