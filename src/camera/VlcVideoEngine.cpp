@@ -136,26 +136,18 @@ StreamState VlcVideoEngine::State() const {
         case RtspRemuxer::Outcome::Invalid:
             break;
     }
+    // Addresses libVLC opens itself report their own end.
     unsigned width = 0;
     unsigned height = 0;
-    if (VideoSize(width, height)) {
-        switch (libvlc_media_player_get_state(player_.get())) {
-            case libvlc_Error:
-                return StreamState::Failed;
-            case libvlc_Ended:
-                return StreamState::Ended;
-            default:
-                return StreamState::Showing;
-        }
-    }
-    // Addresses libVLC opens itself report their own end.
+    const StreamState running =
+        VideoSize(width, height) ? StreamState::Showing : StreamState::Connecting;
     switch (libvlc_media_player_get_state(player_.get())) {
         case libvlc_Error:
             return StreamState::Failed;
         case libvlc_Ended:
             return StreamState::Ended;
         default:
-            return StreamState::Connecting;
+            return running;
     }
 }
 

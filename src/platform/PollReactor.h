@@ -1,8 +1,8 @@
 #pragma once
 
 #include <csignal>
-#include <vector>
 
+#include "platform/EpollWatches.h"
 #include "platform/Reactor.h"
 #include "platform/TimerQueue.h"
 
@@ -14,8 +14,7 @@ namespace varna {
 // Quit() was called or the stop flag (set from a signal handler) is raised.
 class PollReactor : public Reactor {
   public:
-    PollReactor();
-    ~PollReactor() override;
+    PollReactor() = default;
     PollReactor(const PollReactor&) = delete;
     PollReactor& operator=(const PollReactor&) = delete;
 
@@ -36,9 +35,7 @@ class PollReactor : public Reactor {
     void DeliverReadable(int timeoutMs);
 
     TimerQueue timers_;
-    int epollFd_ = -1;
-    // By descriptor number (small and dense); empty where nothing is watched.
-    std::vector<Callback> watches_;
+    EpollWatches watches_;
     bool quit_ = false;
 };
 

@@ -1,13 +1,11 @@
 #include "QtReactor.h"
 
-#include <sys/epoll.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
 
 #include <QObject>
 #include <QSocketNotifier>
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
@@ -15,9 +13,6 @@
 namespace varna {
 
 namespace {
-// Readiness events taken per wake-up; more wait for the next one (the
-// descriptor stays readable).
-constexpr int kEventsPerWakeUp = 256;
 constexpr std::int64_t kNsPerMs = 1'000'000;
 constexpr std::int64_t kNsPerSecond = 1'000'000'000;
 
@@ -29,19 +24,14 @@ std::int64_t MonotonicNs() {
 }  // namespace
 
 QtReactor::QtReactor() : startNs_(MonotonicNs()) {
-    epollFd_ = ::epoll_create1(EPOLL_CLOEXEC);
+    // The protocol's timings are exact to the millisecond, where Qt's default
+    // coarse timers fire up to 5 % early or late.
     timerFd_ = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
-    if (epollFd_ < 0 || timerFd_ < 0) {
+    if (!watches_.Valid() || timerFd_ < 0 || !watches_.AddOwn(timerFd_)) {
         std::perror("QtReactor");
         return;
     }
-    // The protocol's timings are exact to the millisecond, where Qt's default
-    // coarse timers fire up to 5 % early or late.
-    epoll_event event{};
-    event.events = EPOLLIN;
-    event.data.fd = timerFd_;
-    ::epoll_ctl(epollFd_, EPOLL_CTL_ADD, timerFd_, &event);
-    epollNotifier_ = std::make_unique<QSocketNotifier>(epollFd_, QSocketNotifier::Read);
+    epollNotifier_ = std::make_unique<QSocketNotifier>(watches_.Fd(), QSocketNotifier::Read);
     QObject::connect(epollNotifier_.get(), &QSocketNotifier::activated,
                      [this] { DeliverReadable(); });
 }
@@ -49,7 +39,6 @@ QtReactor::QtReactor() : startNs_(MonotonicNs()) {
 QtReactor::~QtReactor() {
     epollNotifier_.reset();
     if (timerFd_ >= 0) ::close(timerFd_);
-    if (epollFd_ >= 0) ::close(epollFd_);
 }
 
 void QtReactor::StartTimer(const void* owner, int id, int intervalMs, Callback onExpiry) {
@@ -96,43 +85,16 @@ void QtReactor::FireDueTimers() {
 }
 
 void QtReactor::WatchReadable(int fd, Callback onReadable) {
-    if (epollFd_ < 0 || fd < 0) return;
-    epoll_event event{};
-    event.events = EPOLLIN;
-    event.data.fd = fd;
-    // A descriptor closed without being unwatched has left the epoll set on
-    // its own; its number may come back as a new socket.
-    if (::epoll_ctl(epollFd_, EPOLL_CTL_ADD, fd, &event) != 0 &&
-        (errno != EEXIST || ::epoll_ctl(epollFd_, EPOLL_CTL_MOD, fd, &event) != 0)) {
-        return;
-    }
-    if (static_cast<std::size_t>(fd) >= watches_.size()) watches_.resize(fd + 1);
-    watches_[fd] = std::move(onReadable);
+    watches_.Watch(fd, std::move(onReadable));
 }
 
 void QtReactor::UnwatchReadable(int fd) {
-    if (fd < 0 || static_cast<std::size_t>(fd) >= watches_.size() || !watches_[fd]) return;
-    ::epoll_ctl(epollFd_, EPOLL_CTL_DEL, fd, nullptr);
-    watches_[fd] = nullptr;
+    watches_.Unwatch(fd);
 }
 
 void QtReactor::DeliverReadable() {
-    epoll_event events[kEventsPerWakeUp];
-    const int n = ::epoll_wait(epollFd_, events, kEventsPerWakeUp, 0);
-    bool deadline = false;
-    for (int i = 0; i < n; ++i) {
-        const int fd = events[i].data.fd;
-        if (fd == timerFd_) {
-            deadline = true;
-            continue;
-        }
-        // An earlier callback of this round may have removed the watch.
-        const auto slot = static_cast<std::size_t>(fd);
-        if (slot >= watches_.size() || !watches_[slot]) continue;
-        Callback cb = watches_[slot];  // the callback may unwatch (destroy) itself
-        cb();
-    }
-    if (!deadline) return;
+    if (!watches_.Deliver(0)) return;
+    // The deadline the timer descriptor was armed for has passed.
     std::uint64_t expirations = 0;
     [[maybe_unused]] const ssize_t drained = ::read(timerFd_, &expirations, sizeof expirations);
     armedDueMs_ = -1;

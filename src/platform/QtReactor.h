@@ -1,8 +1,8 @@
 #pragma once
 
 #include <memory>
-#include <vector>
 
+#include "EpollWatches.h"
 #include "Reactor.h"
 #include "TimerQueue.h"
 
@@ -41,11 +41,9 @@ class QtReactor : public Reactor {
     TimerQueue timers_;
     // The deadline the timer descriptor is armed for; -1 when it is idle.
     std::int64_t armedDueMs_ = -1;
-    int epollFd_ = -1;
+    EpollWatches watches_;
     int timerFd_ = -1;
     std::unique_ptr<QSocketNotifier> epollNotifier_;
-    // By descriptor number (small and dense); empty where nothing is watched.
-    std::vector<Callback> watches_;
 };
 
 }  // namespace varna
