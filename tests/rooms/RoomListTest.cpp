@@ -80,12 +80,14 @@ class RoomListTest : public ::testing::Test {
         if (unit == nullptr) return 0;
         return static_cast<int>(std::count(unit->Received().begin(), unit->Received().end(), line));
     }
+    // Room i (from 1) at 127.0.1.i, continuing at 127.0.2.1 after 250.
+    static auto QuietAddress(int i) {
+        return i <= 250 ? MakeIpv4(127, 0, 1, i) : MakeIpv4(127, 0, 2, i - 250);
+    }
     // Rooms 127.0.1.1 upward, nobody answering.
     void AddQuietRooms(int count) {
-        for (int i = 1; i <= count; ++i) {
-            const auto address = i <= 250 ? MakeIpv4(127, 0, 1, i) : MakeIpv4(127, 0, 2, i - 250);
-            list.AddRoom("room" + std::to_string(i), address, 0);
-        }
+        for (int i = 1; i <= count; ++i)
+            list.AddRoom("room" + std::to_string(i), QuietAddress(i), 0);
     }
     std::vector<std::string> Order() const {
         std::vector<std::string> order;
@@ -171,8 +173,7 @@ TEST_F(RoomListTest, ThumbAndVisibleRowsFollowTheRoomCount) {
         SCOPED_TRACE(c.rooms);
         CRoomList fresh{reactor, messages, views};
         fresh.Initialise(host, 0, skin);
-        for (int i = 1; i <= c.rooms; ++i)
-            fresh.AddRoom("r", MakeIpv4(127, 0, 1 + i / 250, i % 250), 0);
+        for (int i = 1; i <= c.rooms; ++i) fresh.AddRoom("r", QuietAddress(i), 0);
         EXPECT_EQ(fresh.Layout(kListRect).Height(), 520);
         EXPECT_EQ(fresh.VisibleRows(), c.visibleRows);
         EXPECT_EQ(fresh.ThumbHeight(), c.thumbHeight);
