@@ -1,5 +1,6 @@
-// Composing the whole main window picture and copying it once, as every paint
-// does, next to a bare fill and copy of a picture of the same size.
+// Composing the whole main window picture straight into the window's picture,
+// as every paint does, next to a bare fill and copy of a picture of the same
+// size.
 //
 //   bench_main_window --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
 // bench/main_window.sh prints the medians next to the floor, with the ratios.
@@ -12,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "app/BackBuffer.h"
 #include "app/CVARNADlg.h"
 #include "app/WindowPort.h"
 #include "link/CHost.h"
@@ -73,12 +73,10 @@ void BM_ComposeMainWindow(benchmark::State& state) {
     App();
     const Size size{static_cast<int>(state.range(0)), static_cast<int>(state.range(1))};
     Window window(size);
-    QImage image(size.width, size.height, QImage::Format_ARGB32_Premultiplied);
     QImage screen(size.width, size.height, QImage::Format_ARGB32_Premultiplied);
-    window.dlg.Compose(image);  // the first paint after a resize builds the frame layer
+    window.dlg.Compose(screen);  // the first paint after a resize builds the frame layer
     for (auto _ : state) {
-        window.dlg.Compose(image);
-        CopyOnce(image, screen);
+        window.dlg.Compose(screen);
         benchmark::DoNotOptimize(screen.constBits());
     }
 }
@@ -89,35 +87,33 @@ void BM_ComposeChangingMap(benchmark::State& state) {
     App();
     const Size size{static_cast<int>(state.range(0)), static_cast<int>(state.range(1))};
     Window window(size);
-    QImage image(size.width, size.height, QImage::Format_ARGB32_Premultiplied);
     QImage screen(size.width, size.height, QImage::Format_ARGB32_Premultiplied);
-    window.dlg.Compose(image);
+    window.dlg.Compose(screen);
     CUnitIcon& unit = *window.dlg.RoomList().HostAt(0).units.MapUnits()[21];
     for (auto _ : state) {
         unit.info.micOn = !unit.info.micOn;
-        window.dlg.Compose(image);
-        CopyOnce(image, screen);
+        window.dlg.Compose(screen);
         benchmark::DoNotOptimize(screen.constBits());
     }
 }
 
 // Every paint while the operator drags the window's edge: the size changes
-// before each paint, and the window's back buffer takes the new size.
+// before each paint, and the window's picture takes the new size in the
+// memory it has (as the window system's backing store does).
 void BM_ComposeDuringResize(benchmark::State& state) {
     App();
     const Size size{static_cast<int>(state.range(0)), static_cast<int>(state.range(1))};
     Window window(size);
-    QImage screen(size.width, size.height, QImage::Format_ARGB32_Premultiplied);
-    BackBuffer back;
+    QImage store(size.width, size.height, QImage::Format_ARGB32_Premultiplied);
     int flip = 0;
     for (auto _ : state) {
         const Size now{size.width, size.height - flip};
         flip ^= 1;
         window.port.Resize(now);
         window.dlg.OnSize();
-        QImage& image = back.Sized(QSize(now.width, now.height));
-        window.dlg.Compose(image);
-        CopyOnce(image, screen);
+        QImage screen(store.bits(), now.width, now.height, store.bytesPerLine(),
+                      QImage::Format_ARGB32_Premultiplied);
+        window.dlg.Compose(screen);
         benchmark::DoNotOptimize(screen.constBits());
     }
 }
@@ -128,15 +124,13 @@ void BM_ComposeAfterResize(benchmark::State& state) {
     App();
     const Size size{static_cast<int>(state.range(0)), static_cast<int>(state.range(1))};
     Window window(size);
-    QImage images[2] = {QImage(size.width, size.height, QImage::Format_ARGB32_Premultiplied),
-                        QImage(size.width, size.height - 1, QImage::Format_ARGB32_Premultiplied)};
-    QImage screen(size.width, size.height, QImage::Format_ARGB32_Premultiplied);
+    QImage screens[2] = {QImage(size.width, size.height, QImage::Format_ARGB32_Premultiplied),
+                         QImage(size.width, size.height - 1, QImage::Format_ARGB32_Premultiplied)};
     int flip = 0;
     for (auto _ : state) {
-        QImage& image = images[flip];
+        QImage& screen = screens[flip];
         flip ^= 1;
-        window.dlg.Compose(image);
-        CopyOnce(image, screen);
+        window.dlg.Compose(screen);
         benchmark::DoNotOptimize(screen.constBits());
     }
 }

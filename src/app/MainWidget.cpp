@@ -1,6 +1,7 @@
 #include "app/MainWidget.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QInputMethodEvent>
@@ -46,6 +47,7 @@ constexpr int kMenuAbout = 0;
 constexpr int kMenuPassword = 1;
 constexpr unsigned char kDeleteChar = 0x7F;
 constexpr char kBlankTitle[] = " ";
+constexpr std::size_t kMaxWaitingDirectPaints = 64;
 
 }  // namespace
 
@@ -117,16 +119,14 @@ void MainWidget::Repaint(const Rect& area) {
 
 void MainWidget::PaintDirect(const Rect& area, const std::function<void(Canvas&)>& paint) {
     if (area.IsEmpty()) return;
-    if (backBuffer_.Image().size() != size()) {
-        // Nothing on screen yet to draw over: a full paint will come.
-        Repaint(Rect{0, 0, width(), height()});
+    // Unseen, or waiting long without a paint (a blinking caret in a hidden
+    // window): the next paint composes everything instead.
+    if (!isVisible() || directPaints_.size() >= kMaxWaitingDirectPaints) {
+        directPaints_.clear();
+        Repaint(area);
         return;
     }
-    {
-        Canvas canvas(backBuffer_.Image());
-        canvas.SetClip(area);
-        paint(canvas);
-    }
+    directPaints_.emplace_back(area, paint);
     update(ToQRect(area));
 }
 
@@ -164,23 +164,84 @@ bool MainWidget::event(QEvent* event) {
 }
 
 void MainWidget::paintEvent(QPaintEvent* event) {
-    if (backBuffer_.Image().size() != size()) {
-        backBuffer_.Sized(size());
-        composeNeeded_ = true;
+    QImage* screen = ScreenImage();
+    if (screen == nullptr) {
+        // grab(), render(): what the screen shows once the waiting paints
+        // are done, leaving them waiting for the screen.
+        QImage picture(size(), QImage::Format_ARGB32_Premultiplied);
+        dlg_.Compose(picture);
+        if (!composeNeeded_) RunDirectPaints(picture);
+        CopyToPainter(picture, event->rect());
+    } else if (CanComposeInto(*screen, event->region())) {
+        if (composeNeeded_ || screen->constBits() != screenBits_ || screen->size() != screenSize_) {
+            composeNeeded_ = false;
+            directPaints_.clear();
+            dlg_.Compose(*screen);
+        } else {
+            RunDirectPaints(*screen);
+            directPaints_.clear();
+        }
+        screenBits_ = screen->constBits();
+        screenSize_ = screen->size();
+        // Composing aside was for a moment only.
+        kept_ = QImage();
+    } else {
+        PaintThroughKeptPicture(event->rect());
+        screenBits_ = nullptr;
     }
-    QImage& composed = backBuffer_.Image();
-    if (composeNeeded_) {
-        composeNeeded_ = false;
-        dlg_.Compose(composed);
-    }
-    QPainter painter(this);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(event->rect(), composed, event->rect());
     if (!memoryReturned_) {
         // Start-up is over: what its temporaries left free goes back.
         memoryReturned_ = true;
         ReturnFreeMemory();
     }
+}
+
+QImage* MainWidget::ScreenImage() {
+    QPoint offset;
+    QPaintDevice* device = redirected(&offset);
+    QBackingStore* store = backingStore();
+    if (device == nullptr || store == nullptr || device != store->paintDevice() ||
+        device->devType() != QInternal::Image || !offset.isNull()) {
+        return nullptr;
+    }
+    return static_cast<QImage*>(device);
+}
+
+bool MainWidget::CanComposeInto(const QImage& screen, const QRegion& region) const {
+    if (screen.format() != QImage::Format_ARGB32_Premultiplied || screen.size() != size() ||
+        screen.devicePixelRatio() != 1.0) {
+        return false;
+    }
+    // The quick frame is written past the painter, so past the clip Qt sets
+    // to the region: only a paint of the whole window may take it there.
+    return dlg_.PictureQuality() != StretchQuality::Fast || region == QRegion(rect());
+}
+
+void MainWidget::PaintThroughKeptPicture(const QRect& area) {
+    if (composeNeeded_ || kept_.size() != size()) {
+        if (kept_.size() != size()) kept_ = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+        composeNeeded_ = false;
+        directPaints_.clear();
+        dlg_.Compose(kept_);
+    } else {
+        RunDirectPaints(kept_);
+        directPaints_.clear();
+    }
+    CopyToPainter(kept_, area);
+}
+
+void MainWidget::RunDirectPaints(QImage& target) {
+    for (const auto& [area, paint] : directPaints_) {
+        Canvas canvas(target);
+        canvas.SetClip(area);
+        paint(canvas);
+    }
+}
+
+void MainWidget::CopyToPainter(const QImage& picture, const QRect& area) {
+    QPainter painter(this);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(area, picture, area);
 }
 
 void MainWidget::resizeEvent(QResizeEvent* event) {

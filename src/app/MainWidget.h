@@ -3,16 +3,18 @@
 #include <QImage>
 #include <QWidget>
 #include <functional>
+#include <utility>
+#include <vector>
 
-#include "app/BackBuffer.h"
 #include "app/CVARNADlg.h"
 #include "app/WindowPort.h"
 
 namespace varna {
 
 // The one real top-level window: turns Qt's events into the main window's
-// events and paints by composing the whole client area into one image that
-// is copied once.
+// events and paints by composing the client area straight into the window's
+// own backing store (Qt keeps it between paints, so a second copy of the
+// picture would only cost memory and a copy per paint).
 class MainWidget : public QWidget, public WindowPort {
   public:
     // Client size of the shipped background picture.
@@ -57,6 +59,15 @@ class MainWidget : public QWidget, public WindowPort {
     void inputMethodEvent(QInputMethodEvent* event) override;
 
   private:
+    // The backing store's picture while painting to the screen; nullptr
+    // while painting elsewhere (grab, render).
+    QImage* ScreenImage();
+    bool CanComposeInto(const QImage& screen, const QRegion& region) const;
+    // Where the screen cannot take the compose: composed into kept_, which
+    // keeps the picture between paints, and the area copied.
+    void PaintThroughKeptPicture(const QRect& area);
+    void RunDirectPaints(QImage& target);
+    void CopyToPainter(const QImage& picture, const QRect& area);
     void DeliverText(const QString& text);
     void ShowWindowMenu(const QPoint& globalPos);
     void ApplyCursor();
@@ -67,11 +78,18 @@ class MainWidget : public QWidget, public WindowPort {
     CVARNADlg dlg_;
     // Child owned by Qt: it outlives dlg_, whose player lets go of it first.
     class VideoSurfaceWidget* video_ = nullptr;
-    // The last composed picture; a paint recomposes it only when something
-    // asked for a repaint since (an expose just copies it again).
-    BackBuffer backBuffer_;
+    // The backing store's memory and size last composed into: new memory
+    // holds nothing yet.
+    const uchar* screenBits_ = nullptr;
+    QSize screenSize_;
+    // Current while the screen is painted through it; empty when the
+    // screen takes the compose itself.
+    QImage kept_;
     bool memoryReturned_ = false;
     bool composeNeeded_ = true;
+    // Direct paints wait for the next paint event: the backing store may be
+    // drawn only inside one. A compose makes them moot.
+    std::vector<std::pair<Rect, std::function<void(Canvas&)>>> directPaints_;
     std::function<void()> about_;
     std::function<void()> changePassword_;
 };

@@ -35,7 +35,9 @@ class WindowPort {
     // Schedules a repaint of part of the client area (client coordinates).
     virtual void Repaint(const Rect& area) = 0;
     // Draws onto the picture on screen inside area (clipped to it) and shows
-    // it without composing the panels again.
+    // it without composing the panels again. The paint may run later, at the
+    // window's next paint, or not at all if a compose comes first: it must
+    // own what it draws, and draw only what a compose would also show.
     virtual void PaintDirect(const Rect& area, const std::function<void(Canvas&)>& paint) = 0;
     virtual void HideWindow() = 0;
     virtual void SetFrameLock(FrameLock lock) = 0;

@@ -202,49 +202,48 @@ void CCameraWnd::SwitchToConfig() {
 
 void CCameraWnd::Redraw() {
     if (host_ == nullptr) return;
-    selfRedraw_ = true;
-    host_->PaintOnWindow(rect_, [this](Canvas& window) { Draw(window, TopLeft(rect_)); });
-    selfRedraw_ = false;
+    Render();
+    // In preset mode the live picture keeps the video rectangle: the bands
+    // above and below, the part left of it and everything right of it.
+    std::vector<Rect> pieces;
+    const int w = size_.width;
+    const int h = size_.height;
+    if (mode_ == CameraMode::Preset) {
+        const Rect& v = video_.LocalRect();
+        for (const Rect& piece : {Rect{0, 0, w, v.top}, Rect{0, v.bottom, w, h},
+                                  Rect{0, v.top, v.left, v.bottom}, Rect{v.right, 0, w, h}}) {
+            if (!piece.IsEmpty()) pieces.push_back(piece);
+        }
+    } else {
+        pieces.push_back(Rect{0, 0, w, h});
+    }
+    // The window may copy it later: the copy keeps this picture.
+    host_->PaintOnWindow(rect_, [picture = image_, pieces = std::move(pieces),
+                                 origin = TopLeft(rect_)](Canvas& window) {
+        for (const Rect& piece : pieces) {
+            window.Copy(picture, piece, origin.x + piece.left, origin.y + piece.top);
+        }
+    });
 }
 
 void CCameraWnd::Draw(Canvas& target, Point origin) {
-    if (image_.size() != QSize(size_.width, size_.height)) {
+    Render();
+    target.Copy(image_, origin.x, origin.y);
+}
+
+void CCameraWnd::Render() {
+    // A picture still held by a waiting copy on the window is left to it.
+    if (image_.size() != QSize(size_.width, size_.height) || !image_.isDetached()) {
         image_ = QImage(size_.width, size_.height, QImage::Format_ARGB32_Premultiplied);
     }
     image_.fill(Qt::black);
-    {
-        Canvas canvas(image_);
-        if (mode_ == CameraMode::Preset) {
-            DrawPreset(canvas);
-        } else {
-            DrawConfig(canvas);
-        }
-        if (dropList_.IsVisible()) dropList_.Draw(canvas);
+    Canvas canvas(image_);
+    if (mode_ == CameraMode::Preset) {
+        DrawPreset(canvas);
+    } else {
+        DrawConfig(canvas);
     }
-    CopyToTarget(target, origin);
-}
-
-void CCameraWnd::CopyToTarget(Canvas& target, Point origin) {
-    // A self-redraw in preset mode leaves the video rectangle to the live
-    // picture: the bands above and below, the part left of it and
-    // everything right of it.
-    if (mode_ == CameraMode::Preset && selfRedraw_) {
-        const int w = size_.width;
-        const int h = size_.height;
-        const Rect& v = video_.LocalRect();
-        const Rect pieces[] = {
-            {0, 0, w, v.top},
-            {0, v.bottom, w, h},
-            {0, v.top, v.left, v.bottom},
-            {v.right, 0, w, h},
-        };
-        for (const Rect& piece : pieces) {
-            if (!piece.IsEmpty())
-                target.Copy(image_, piece, origin.x + piece.left, origin.y + piece.top);
-        }
-        return;
-    }
-    target.Copy(image_, origin.x, origin.y);
+    if (dropList_.IsVisible()) dropList_.Draw(canvas);
 }
 
 void CCameraWnd::DrawTabs(Canvas& canvas) {

@@ -197,7 +197,8 @@ class CCameraWnd : public Panel {
     void DrawButton(Canvas& canvas, const Rect& r, const std::string& caption, bool pressed);
     // Draws a tag with its text and returns its rectangle (right edge follows).
     Rect DrawTag(Canvas& canvas, Point topLeft, const std::string& text);
-    void CopyToTarget(Canvas& target, Point origin);
+    // Draws the whole window into image_.
+    void Render();
 
     // Input.
     bool HandleListPress(Point p);
@@ -250,7 +251,6 @@ class CCameraWnd : public Panel {
     std::array<bool, kCameraCount> previewOn_{};
     int* launcherSelection_ = nullptr;
     CameraVideoArea video_;
-    bool selfRedraw_ = false;
 
     QImage image_;  // the window's own off-screen picture
     QImage directionMask_;

@@ -123,8 +123,8 @@ void CMyEdit::RepaintNow() {
     const QImage picture = Compose();
     if (!owner_) return;
     const Rect at = windowRect_;
-    owner_->PaintOnWindow(
-        at, [&picture, at](Canvas& window) { window.Copy(picture, at.left, at.top); });
+    owner_->PaintOnWindow(at,
+                          [picture, at](Canvas& window) { window.Copy(picture, at.left, at.top); });
 }
 
 void CMyEdit::ToggleCaretOnWindow() {

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
+#include <QWindow>
 #include <cstdio>
 #include <vector>
 
@@ -133,6 +134,11 @@ TEST_F(MainWidgetTest, WheelNotchReachesTheLastPressedPanel) {
 TEST_F(MainWidgetTest, DirectPaintShowsUntilTheNextRepaint) {
     const Rect caret{400, 300, 402, 320};
     const QColor red(255, 0, 0);
+    // The first paint; a paint waiting for a compose would be moot.
+    for (int i = 0; i < 500 && !window.windowHandle()->isExposed(); ++i) {
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    window.repaint();
     ASSERT_NE(window.grab().toImage().pixelColor(401, 310), red);
     window.Dlg().PaintOnWindow(caret, [](Canvas& canvas) {
         canvas.FillRect(Rect{0, 0, 2000, 2000}, Rgb{255, 0, 0});  // clipped to the caret
