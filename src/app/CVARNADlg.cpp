@@ -309,10 +309,12 @@ Rect CVARNADlg::CoveredRect() const {
 
 void CVARNADlg::Compose(QImage& image) {
     const Rect hole = CoveredRect();
+    bool frameRebuilt = false;
     if (frameQuality_ == StretchQuality::Fast) {
         ComposeQuickFrame(image, hole);
     } else {
         if (frameLayer_.size() != image.size() || frameLayerQuality_ != frameQuality_) {
+            frameRebuilt = true;
             if (frameLayer_.size() != image.size()) {
                 frameLayer_ = AllocateImage(image.size(), QImage::Format_ARGB32_Premultiplied);
             }
@@ -348,6 +350,9 @@ void CVARNADlg::Compose(QImage& image) {
         const Rect r = PanelRectAt(captureOwner_);
         panels_[captureOwner_]->Draw(canvas, Point{r.left, r.top});
     }
+    // The smooth stretches of a new size leave large temporaries free in
+    // the allocator; they go back once the frame holds their result.
+    if (frameRebuilt) ReturnFreeMemory();
 }
 
 Rect CVARNADlg::PanelRectAt(int slot) const {
