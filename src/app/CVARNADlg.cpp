@@ -257,7 +257,9 @@ void CVARNADlg::ComposeFrame(QImage& layer) {
         }
     };
     const Rect unitFrame = UnitFrameRect(w, h);
-    stretch(skin_.Background(), Rect{0, 0, w, h});
+    // At the picture's own size both stretches are a plain copy.
+    if (!skin_.DrawBackgroundAtOwnSize(layer, Rect{}))
+        stretch(skin_.Background(), Rect{0, 0, w, h});
     stretch(skin_.TitleBand(), Rect{0, 0, w, titleHeight_});
     stretch(skin_.UnitHeader(),
             Rect::FromSize(unitFrame.left, kHeaderTop, unitFrame.Width(), sideHeader_.height));
@@ -272,7 +274,9 @@ void CVARNADlg::ComposeQuickFrame(QImage& image, const Rect& hole) {
     // Each pixel is written once: the background leaves out what the unit
     // frame covers, the unit frame what the covering panel does.
     const Rect backgroundHole = skin_.UnitFrame().isNull() ? Rect{} : unitFrame;
-    quickBackground_.Draw(skin_.Background(), image, Rect{0, 0, w, h}, backgroundHole);
+    if (!skin_.DrawBackgroundAtOwnSize(image, backgroundHole)) {
+        quickBackground_.Draw(skin_.Background(), image, Rect{0, 0, w, h}, backgroundHole);
+    }
     quickTitleBand_.Draw(skin_.TitleBand(), image, Rect{0, 0, w, titleHeight_}, Rect{});
     quickUnitHeader_.Draw(
         skin_.UnitHeader(), image,

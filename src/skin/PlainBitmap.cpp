@@ -48,35 +48,79 @@ void ConvertRow(const unsigned char* in, QRgb* out, std::int64_t width) {
     for (; x < width; ++x, in += 3) out[x] = qRgb(in[2], in[1], in[0]);
 }
 
-}  // namespace
+// Where the rows of a plain bitmap are within its bytes.
+struct Layout {
+    std::int64_t width = 0;
+    std::int64_t rows = 0;
+    std::int64_t offset = 0;
+    std::int64_t stride = 0;
+    bool bottomUp = false;
 
-QImage DecodePlainBitmap(QByteArrayView bytes) {
+    const unsigned char* Row(const unsigned char* data, std::int64_t y) const {
+        return data + offset + stride * (bottomUp ? rows - 1 - y : y);
+    }
+};
+
+bool ReadLayout(QByteArrayView bytes, Layout& layout) {
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     const qsizetype size = bytes.size();
-    if (size < kFileHeaderBytes + kInfoHeaderBytes || data[0] != 'B' || data[1] != 'M') return {};
+    if (size < kFileHeaderBytes + kInfoHeaderBytes || data[0] != 'B' || data[1] != 'M') {
+        return false;
+    }
     const unsigned char* info = data + kFileHeaderBytes;
     const std::int64_t width = static_cast<std::int32_t>(U32(info + 4));
     const std::int64_t height = static_cast<std::int32_t>(U32(info + 8));
     if (U32(info) != kInfoHeaderBytes || U16(info + 12) != 1 || U16(info + 14) != kBitsPerPixel ||
         U32(info + 16) != kNoCompression) {
-        return {};
+        return false;
     }
     const std::int64_t rows = std::llabs(height);
-    if (width <= 0 || width > kMaxSidePx || rows == 0 || rows > kMaxSidePx) return {};
+    if (width <= 0 || width > kMaxSidePx || rows == 0 || rows > kMaxSidePx) return false;
     const std::int64_t offset = U32(data + 10);
     const std::int64_t stride = (width * 3 + 3) & ~std::int64_t{3};
-    if (offset < kFileHeaderBytes + kInfoHeaderBytes || offset + stride * rows > size) return {};
+    if (offset < kFileHeaderBytes + kInfoHeaderBytes || offset + stride * rows > size) return false;
+    layout = Layout{width, rows, offset, stride, height > 0};
+    return true;
+}
 
-    QImage image =
-        AllocateImage(QSize(static_cast<int>(width), static_cast<int>(rows)), QImage::Format_RGB32);
+}  // namespace
+
+QImage DecodePlainBitmap(QByteArrayView bytes) {
+    Layout layout;
+    if (!ReadLayout(bytes, layout)) return {};
+    QImage image = AllocateImage(
+        QSize(static_cast<int>(layout.width), static_cast<int>(layout.rows)), QImage::Format_RGB32);
     if (image.isNull()) return {};
-    const bool bottomUp = height > 0;
-    for (std::int64_t y = 0; y < rows; ++y) {
-        const unsigned char* in = data + offset + stride * (bottomUp ? rows - 1 - y : y);
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    for (std::int64_t y = 0; y < layout.rows; ++y) {
         auto* out = reinterpret_cast<QRgb*>(image.scanLine(static_cast<int>(y)));
-        ConvertRow(in, out, width);
+        ConvertRow(layout.Row(data, y), out, layout.width);
     }
     return image;
+}
+
+bool ConvertPlainBitmapInto(QByteArrayView bytes, QImage& target, const QRect& skip) {
+    Layout layout;
+    if (!ReadLayout(bytes, layout) || target.width() != layout.width ||
+        target.height() != layout.rows ||
+        (target.format() != QImage::Format_RGB32 &&
+         target.format() != QImage::Format_ARGB32_Premultiplied)) {
+        return false;
+    }
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const QRect hole = skip.intersected(target.rect());
+    for (int y = 0; y < target.height(); ++y) {
+        const unsigned char* in = layout.Row(data, y);
+        auto* out = reinterpret_cast<QRgb*>(target.scanLine(y));
+        if (hole.isEmpty() || y < hole.top() || y > hole.bottom()) {
+            ConvertRow(in, out, layout.width);
+            continue;
+        }
+        ConvertRow(in, out, hole.left());
+        const int right = hole.right() + 1;
+        ConvertRow(in + std::int64_t{right} * 3, out + right, layout.width - right);
+    }
+    return true;
 }
 
 }  // namespace varna

@@ -11,4 +11,11 @@ namespace varna {
 // bytes, gives a null image: the caller then asks Qt's reader.
 QImage DecodePlainBitmap(QByteArrayView bytes);
 
+// Converts such a bitmap straight into target, whose size must be the
+// bitmap's, leaving the pixels inside skip (target coordinates) untouched: a
+// picture drawn at its own size needs no decoded copy. False, with target
+// untouched, for anything DecodePlainBitmap would refuse or another size.
+// Target is RGB32 or ARGB32 premultiplied (the pixels are opaque).
+bool ConvertPlainBitmapInto(QByteArrayView bytes, QImage& target, const QRect& skip);
+
 }  // namespace varna

@@ -174,7 +174,8 @@ bool HasFile(std::string_view path) {
 }  // namespace
 
 void SkinSet::Load() {
-    LoadEmbedded(background_, skin::kBackground);
+    // The background is decoded only when it is to be stretched: at its own
+    // size it is drawn straight from its embedded copy.
     LoadEmbedded(titleBand_, skin::kTitleBand);
     LoadEmbedded(sideHeader_, skin::kSideHeader);
     LoadEmbedded(unitHeader_, skin::kUnitHeader);
@@ -192,6 +193,15 @@ const QImage& SkinSet::Background() const {
 
 void SkinSet::ReleaseBackground() {
     background_ = QImage();
+}
+
+bool SkinSet::DrawBackgroundAtOwnSize(QImage& target, const Rect& skip) const {
+    bool inPlace = false;
+    const QByteArray bytes = ReadBytes(EmbeddedPath(skin::kBackground), inPlace);
+    const bool drawn = ConvertPlainBitmapInto(
+        bytes, target, QRect(skip.left, skip.top, skip.Width(), skip.Height()));
+    if (inPlace) ReleaseReadPages(bytes);
+    return drawn;
 }
 
 // A frame picture already decoded from the same embedded copy, or nullptr.

@@ -48,6 +48,10 @@ class SkinSet {
     // The main window keeps the background stretched to its size: the
     // decoded pixels (the largest picture) can go until the size changes.
     void ReleaseBackground();
+    // Draws the background at its own size, which is the window's first
+    // size, over all of target but skip, straight from the embedded copy
+    // (no decoded picture in between); false when target has another size.
+    bool DrawBackgroundAtOwnSize(QImage& target, const Rect& skip) const;
     const QImage& TitleBand() const { return titleBand_; }
     const QImage& SideHeader() const { return sideHeader_; }
     const QImage& UnitHeader() const { return unitHeader_; }

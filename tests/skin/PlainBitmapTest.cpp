@@ -72,6 +72,47 @@ TEST(PlainBitmap, SamePixelsAsQtsReader) {
     }
 }
 
+// Converting into a picture of the bitmap's size gives the decoded pixels
+// everywhere outside the part left out, and leaves that part alone.
+TEST(PlainBitmap, ConvertsIntoAPictureAroundAHole) {
+    constexpr QRgb kUntouched = 0xff123456u;
+    struct Case {
+        int width, height;
+        QRect skip;
+    };
+    const Case cases[] = {
+        {9, 5, QRect()},           {9, -5, QRect(2, 1, 5, 3)},    {7, 4, QRect(0, 0, 3, 4)},
+        {7, 4, QRect(4, 1, 3, 2)}, {6, 3, QRect(-2, -2, 20, 20)}, {5, 6, QRect(1, 2, 1, 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.width << "x" << c.height << " skip " << c.skip.x() << "," << c.skip.y()
+                     << " " << c.skip.width() << "x" << c.skip.height());
+        const QByteArray bytes = Bitmap(c.width, c.height);
+        const QImage decoded = DecodePlainBitmap(bytes);
+        QImage target(decoded.size(), QImage::Format_ARGB32_Premultiplied);
+        target.fill(kUntouched);
+        ASSERT_TRUE(ConvertPlainBitmapInto(bytes, target, c.skip));
+        for (int y = 0; y < target.height(); ++y) {
+            for (int x = 0; x < target.width(); ++x) {
+                const QRgb want = c.skip.contains(x, y) ? kUntouched : decoded.pixel(x, y);
+                ASSERT_EQ(target.pixel(x, y), want) << "at " << x << "," << y;
+            }
+        }
+    }
+    // Another size, another format or no bitmap: refused, nothing written.
+    const QByteArray bytes = Bitmap(4, 2);
+    for (QImage target :
+         {QImage(5, 2, QImage::Format_RGB32), QImage(4, 2, QImage::Format_RGB888)}) {
+        target.fill(Qt::black);
+        const QImage before = target;
+        EXPECT_FALSE(ConvertPlainBitmapInto(bytes, target, QRect()));
+        EXPECT_EQ(target, before);
+    }
+    QImage target(4, 2, QImage::Format_RGB32);
+    EXPECT_FALSE(ConvertPlainBitmapInto(QByteArray("BM"), target, QRect()));
+}
+
 TEST(PlainBitmap, LeavesEverythingElseToQt) {
     const QByteArray good = Bitmap(4, 2);
     struct Case {
