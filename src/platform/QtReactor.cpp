@@ -15,6 +15,10 @@ namespace varna {
 namespace {
 constexpr std::int64_t kNsPerMs = 1'000'000;
 constexpr std::int64_t kNsPerSecond = 1'000'000'000;
+// How late a deadline may fire so that those of the next milliseconds fire
+// with it: the rooms answering one poll together fall due again together,
+// give or take the time their answers took to arrive.
+constexpr std::int64_t kCoalesceMs = 2;
 
 std::int64_t MonotonicNs() {
     timespec now{};
@@ -24,8 +28,8 @@ std::int64_t MonotonicNs() {
 }  // namespace
 
 QtReactor::QtReactor() : startNs_(MonotonicNs()) {
-    // The protocol's timings are exact to the millisecond, where Qt's default
-    // coarse timers fire up to 5 % early or late.
+    // The protocol's timings hold to a few milliseconds, never early, where
+    // Qt's default coarse timers fire up to 5 % early or late.
     timerFd_ = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
     if (!watches_.Valid() || timerFd_ < 0 || !watches_.AddOwn(timerFd_)) {
         std::perror("QtReactor");
@@ -66,11 +70,11 @@ void QtReactor::ArmForEarliest() {
     // Armed for this deadline or an earlier one already: nothing to do.
     if (armedDueMs_ >= 0 && armedDueMs_ <= dueMs) return;
     armedDueMs_ = dueMs;
-    // Absolute time, when the due millisecond has passed, as a millisecond
-    // timer fires: deadlines in neighbouring milliseconds share one wake-up
-    // instead of two a millisecond apart. A deadline already past fires at
-    // once (zero would disarm).
-    const std::int64_t dueNs = std::max(startNs_ + (dueMs + 1) * kNsPerMs, std::int64_t{1});
+    // Absolute time, when the due millisecond and the next few have passed:
+    // deadlines in neighbouring milliseconds share one wake-up instead of
+    // one each. A deadline already past fires at once (zero would disarm).
+    const std::int64_t dueNs =
+        std::max(startNs_ + (dueMs + 1 + kCoalesceMs) * kNsPerMs, std::int64_t{1});
     itimerspec when{};
     when.it_value.tv_sec = static_cast<time_t>(dueNs / kNsPerSecond);
     when.it_value.tv_nsec = static_cast<long>(dueNs % kNsPerSecond);

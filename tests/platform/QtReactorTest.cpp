@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTimer>
 #include <algorithm>
 #include <functional>
 #include <string>
@@ -75,6 +76,27 @@ TEST(QtReactor, RestartPushesTheExpiryBackAndStopEndsIt) {
     reactor.StartTimer(&marker, 2, 200, [&] { fired.push_back("end"); });
     ASSERT_TRUE(RunUntil([&] { return fired.back() == "end"; }));
     EXPECT_EQ(fired, (std::vector<std::string>{"offline", "end"}));
+}
+
+// Deadlines a couple of milliseconds apart (rooms that answered one poll
+// together) fire in one wake-up: the later one before anything the earlier
+// one posted to the event loop.
+TEST(QtReactor, NeighbouringDeadlinesShareOneWakeUp) {
+    App();
+    QtReactor reactor;
+    int a = 0, b = 0;
+    std::vector<std::string> fired;
+    reactor.StartTimer(&a, 1, 50, [&] {
+        fired.push_back("a");
+        reactor.StopTimer(&a, 1);
+        QTimer::singleShot(0, [&] { fired.push_back("posted by a"); });
+    });
+    reactor.StartTimer(&b, 1, 52, [&] {
+        fired.push_back("b");
+        reactor.StopTimer(&b, 1);
+    });
+    ASSERT_TRUE(RunUntil([&] { return fired.size() >= 3; }));
+    EXPECT_EQ(fired, (std::vector<std::string>{"a", "b", "posted by a"}));
 }
 
 TEST(QtReactor, CallbackMayStopItselfAndStartOthers) {
