@@ -212,6 +212,8 @@ namespace {
 constexpr int kResizeSettleTimer = 1;
 constexpr int kBackupStatusTimer = 2;
 constexpr int kResizeSettleMs = 200;
+constexpr int kReturnMemoryTimer = 3;
+constexpr int kReturnMemoryMs = 500;
 }  // namespace
 
 void CVARNADlg::OnSize() {
@@ -355,8 +357,14 @@ void CVARNADlg::Compose(QImage& image) {
         panels_[captureOwner_]->Draw(canvas, Point{r.left, r.top});
     }
     // The smooth stretches of a new size leave large temporaries free in
-    // the allocator; they go back once the frame holds their result.
-    if (frameRebuilt) ReturnFreeMemory();
+    // the allocator. They go back once the window has rested: giving them
+    // back at once would make the next compose take fresh pages again.
+    if (frameRebuilt) {
+        reactor_.StartTimer(this, kReturnMemoryTimer, kReturnMemoryMs, [this] {
+            reactor_.StopTimer(this, kReturnMemoryTimer);
+            ReturnFreeMemory();
+        });
+    }
 }
 
 Rect CVARNADlg::PanelRectAt(int slot) const {
