@@ -8,7 +8,8 @@
 # changes.
 # Runs in a private network namespace (the rooms' links stay inside it) with
 # a private X display.
-#   bench/startup.sh [build-dir]   (ROUNDS=7 ROOMS_LIST="0 1000 10000" PROBE=path BARE=path)
+#   bench/startup.sh [build-dir]   (ROUNDS=7 ROOMS_LIST="0 1000 10000" PROBE=path BARE=path
+#                                   IDLE_S=2: memory after two idle seconds, not at the first paint)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath "${1:-build}")
