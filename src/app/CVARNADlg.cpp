@@ -313,40 +313,47 @@ Rect CVARNADlg::CoveredRect() const {
     return local.Offset(r.left, r.top);
 }
 
+void CVARNADlg::RebuildFrame(QSize size, const Rect& hole) {
+    QImage layer = AllocateImage(size, QImage::Format_ARGB32_Premultiplied);
+    frameLayerQuality_ = frameQuality_;
+    ComposeFrame(layer);
+    skin_.ReleaseBackground();
+    frameSize_ = size;
+    frameHole_ = hole;
+    frameParts_.clear();
+    if (hole.IsEmpty()) {
+        frameParts_.push_back({Rect{0, 0, size.width(), size.height()}, layer});
+        return;
+    }
+    const int w = size.width();
+    const int h = size.height();
+    const Rect around[] = {
+        {0, 0, w, hole.top},
+        {0, hole.top, hole.left, hole.bottom},
+        {hole.right, hole.top, w, hole.bottom},
+        {0, hole.bottom, w, h},
+    };
+    for (const Rect& part : around) {
+        if (part.IsEmpty()) continue;
+        frameParts_.push_back(
+            {part, layer.copy(QRect(part.left, part.top, part.Width(), part.Height()))});
+    }
+}
+
 void CVARNADlg::Compose(QImage& image) {
     const Rect hole = CoveredRect();
     bool frameRebuilt = false;
     if (frameQuality_ == StretchQuality::Fast) {
         ComposeQuickFrame(image, hole);
-    } else {
-        if (frameLayer_.size() != image.size() || frameLayerQuality_ != frameQuality_) {
-            frameRebuilt = true;
-            if (frameLayer_.size() != image.size()) {
-                frameLayer_ = AllocateImage(image.size(), QImage::Format_ARGB32_Premultiplied);
-            }
-            frameLayerQuality_ = frameQuality_;
-            ComposeFrame(frameLayer_);
-            skin_.ReleaseBackground();
-        }
+    } else if (frameSize_ != image.size() || frameHole_ != hole ||
+               frameLayerQuality_ != frameQuality_) {
+        RebuildFrame(image.size(), hole);
+        frameRebuilt = true;
     }
     Canvas canvas(image, &paintCache_);
     if (frameQuality_ != StretchQuality::Fast) {
-        // The frame around the hole: above, left, right, below.
-        const int w = image.width();
-        const int h = image.height();
-        const Rect around[] = {
-            {0, 0, w, hole.top},
-            {0, hole.top, hole.left, hole.bottom},
-            {hole.right, hole.top, w, hole.bottom},
-            {0, hole.bottom, w, h},
-        };
-        if (hole.IsEmpty()) {
-            canvas.Copy(frameLayer_, 0, 0);
-        } else {
-            for (const Rect& part : around) {
-                if (!part.IsEmpty()) canvas.Copy(frameLayer_, part, part.left, part.top);
-            }
-        }
+        for (const FramePart& part : frameParts_)
+            canvas.Copy(part.picture, part.at.left, part.at.top);
     }
     for (int slot = 0; slot <= kSettingsSlot; ++slot) {
         const Rect& r = panelRects_[slot];

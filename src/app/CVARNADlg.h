@@ -249,6 +249,8 @@ class CVARNADlg : public PanelHost,
     InputResult RouteMouse(MouseEvent event, unsigned flags, Point clientPoint);
     void DeliverPostedPresses();
     void ComposeFrame(QImage& image);
+    // Composes the frame for a client size and keeps its parts around hole.
+    void RebuildFrame(QSize size, const Rect& hole);
     // The frame while the window's edge is dragged, straight into the image,
     // leaving out hole (the part a panel covers anyway).
     void ComposeQuickFrame(QImage& image, const Rect& hole);
@@ -318,8 +320,16 @@ class CVARNADlg : public PanelHost,
     std::string unitsHeaderText_;
 
     // The pictures that do not change between paints (background, title band,
-    // logo, headers, unit frame), composed once per client size.
-    QImage frameLayer_;
+    // logo, headers, unit frame), composed once per client size. Only what
+    // the map's opaque view leaves visible is kept: the parts above, left,
+    // right and below it, or the whole frame when nothing covers it.
+    struct FramePart {
+        Rect at;
+        QImage picture;
+    };
+    std::vector<FramePart> frameParts_;
+    QSize frameSize_;
+    Rect frameHole_;
     // While the window's edge is dragged, pictures are stretched quickly;
     // after kResizeSettleMs without a size change everything is stretched
     // smoothly again and repainted.
