@@ -369,6 +369,7 @@ void CVARNADlg::Compose(QImage& image) {
     if (frameRebuilt) {
         reactor_.StartTimer(this, kReturnMemoryTimer, kReturnMemoryMs, [this] {
             reactor_.StopTimer(this, kReturnMemoryTimer);
+            skin_.ReleaseFramePictures();
             ReturnFreeMemory();
         });
     }

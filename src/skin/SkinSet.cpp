@@ -195,6 +195,26 @@ void SkinSet::ReleaseBackground() {
     background_ = QImage();
 }
 
+const QImage& SkinSet::UnitFrame() const {
+    if (unitFrame_.isNull()) LoadEmbedded(unitFrame_, skin::kUnitFrame);
+    return unitFrame_;
+}
+
+const QImage& SkinSet::MapBackground() const {
+    // The frame's copy first, so that the panels' entry shares it.
+    const QImage& frame = UnitFrame();
+    const QImage& picture = Get(skin::kUnitFrame);
+    return picture.isNull() ? frame : picture;
+}
+
+void SkinSet::ReleaseFramePictures() {
+    background_ = QImage();
+    unitFrame_ = QImage();
+    if (const auto shared = pictures_.find(skin::kUnitFrame); shared != pictures_.end()) {
+        pictures_.erase(shared);
+    }
+}
+
 bool SkinSet::DrawBackgroundAtOwnSize(QImage& target, const Rect& skip) const {
     bool inPlace = false;
     const QByteArray bytes = ReadBytes(EmbeddedPath(skin::kBackground), inPlace);

@@ -55,7 +55,16 @@ class SkinSet {
     const QImage& TitleBand() const { return titleBand_; }
     const QImage& SideHeader() const { return sideHeader_; }
     const QImage& UnitHeader() const { return unitHeader_; }
-    const QImage& UnitFrame() const { return unitFrame_; }
+    // Decoded again when asked for after ReleaseFramePictures().
+    const QImage& UnitFrame() const;
+    // Once the window holds the frame and the map's background stretched,
+    // the two large frame pictures (and the map's share of the unit frame)
+    // can go until the next size change asks for them again. References
+    // to them taken before are no longer valid.
+    void ReleaseFramePictures();
+    // The seat plan's and its toolbar's background: a file's picture when
+    // one replaces it for the panels, else the unit frame.
+    const QImage& MapBackground() const;
     const QImage& Logo() const { return Get(kLogo); }
 
     static constexpr std::string_view kLogo = "res/PNG/logo.png";
@@ -68,7 +77,8 @@ class SkinSet {
     mutable std::map<std::string, QImage, std::less<>> pictures_;
     std::map<std::string_view, const PictureEntry*> catalog_;
     mutable QImage background_;
-    QImage titleBand_, sideHeader_, unitHeader_, unitFrame_;
+    mutable QImage unitFrame_;
+    QImage titleBand_, sideHeader_, unitHeader_;
     QImage empty_;
 };
 

@@ -18,7 +18,6 @@ namespace {
 
 constexpr std::string_view kFaceNormal = "res/button_background.bmp";
 constexpr std::string_view kFacePressed = "res/button_background01.bmp";
-constexpr std::string_view kBackgroundPicture = "res/Middle_background.bmp";
 constexpr FontSpec kToolbarFont{FontFace::Hei, 12};
 // Only the top-left 80 x 30 of a face picture is stretched into a button.
 constexpr Rect kFaceSource{0, 0, 80, 30};
@@ -38,8 +37,6 @@ void CMapToolbar::Initialise(PanelHost& host, int slot, const SkinSet& skin) {
     Panel::Initialise(host, slot, skin);
     faceNormal_ = skin.Get(kFaceNormal);
     facePressed_ = skin.Get(kFacePressed);
-    background_ = skin.Get(kBackgroundPicture);
-    if (background_.isNull()) background_ = skin.UnitFrame();
     addRemoveText_ = gbk::FromUtf8("添加/移除");
     layoutText_ = gbk::FromUtf8("调整布局");
     exitText_ = gbk::FromUtf8("退  出");
@@ -80,11 +77,12 @@ void CMapToolbar::Draw(Canvas& canvas, Point origin) {
     if (smooth && !(stretchedFor_ == cache)) {
         stretchedFor_ = cache;
         stretched_ = QImage();
-        if (cache.width > 0 && cache.height > 0 && !background_.isNull()) {
+        const QImage& background = skin_ != nullptr ? skin_->MapBackground() : QImage();
+        if (cache.width > 0 && cache.height > 0 && !background.isNull()) {
             QImage whole(cache.width, cache.height, QImage::Format_ARGB32_Premultiplied);
             {
                 Canvas c(whole);
-                c.StretchSmooth(background_, {0, 0, cache.width, cache.height});
+                c.StretchSmooth(background, {0, 0, cache.width, cache.height});
             }
             // Only the bottom-right part shows under the toolbar: that is kept.
             const int keptWidth = std::min(w, cache.width);

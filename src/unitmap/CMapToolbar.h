@@ -58,7 +58,6 @@ class CMapToolbar : public Panel {
     CUnitManageWnd& unitsWindow_;
     QImage faceNormal_;
     QImage facePressed_;
-    QImage background_;
     QImage stretched_;  // the part of the background under the toolbar, for the current sizes
     Size stretchedFor_;
     std::string addRemoveText_;

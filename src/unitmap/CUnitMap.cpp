@@ -21,7 +21,6 @@ namespace varna {
 namespace {
 
 constexpr std::string_view kMenuPicture = "res/RMenu.bmp";
-constexpr std::string_view kBackgroundPicture = "res/Middle_background.bmp";
 constexpr FontSpec kMenuFont{FontFace::Hei, 10};
 constexpr int kMenuRows = 3;
 // Shipped menu picture size, for a skin without it.
@@ -44,8 +43,6 @@ void CUnitMap::Initialise(PanelHost& host, int slot, const SkinSet& skin) {
     Panel::Initialise(host, slot, skin);
     timers_ = &host.TimerReactor();
     painter_.SetSkin(skin);
-    background_ = skin.Get(kBackgroundPicture);
-    if (background_.isNull()) background_ = skin.UnitFrame();
     menuTexts_[kMenuOpenMic] = gbk::FromUtf8("打开麦克风");
     menuTexts_[kMenuCloseMic] = gbk::FromUtf8("关闭麦克风");
     menuTexts_[kMenuRename] = gbk::FromUtf8("重命名");
@@ -100,8 +97,9 @@ const QImage& CUnitMap::ViewBackground() {
         whole.fill(Qt::black);
         {
             Canvas canvas(whole);
-            if (!background_.isNull())
-                canvas.StretchSmooth(background_, {0, 0, size.width, size.height});
+            if (skin_ != nullptr) {
+                canvas.StretchSmooth(skin_->MapBackground(), {0, 0, size.width, size.height});
+            }
         }
         stretchedBackground_ = whole.copy(0, 0, size.width, ViewHeight());
     }
@@ -262,7 +260,7 @@ void CUnitMap::QuickBackground(Canvas& layer) {
     // As the smooth picture, stretched over the view and the toolbar strip.
     const Rect covered{0, 0, viewLayer_.width(), viewLayer_.height() + kToolbarStripPx};
     layer.FillRect(covered, Rgb{});
-    if (!background_.isNull()) layer.StretchQuick(background_, covered);
+    if (skin_ != nullptr) layer.StretchQuick(skin_->MapBackground(), covered);
 }
 
 void CUnitMap::RedrawArea(Canvas& layer, const Rect& area, StretchQuality quality) {

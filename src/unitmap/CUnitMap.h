@@ -173,7 +173,6 @@ class CUnitMap : public Panel {
     UnitSelectionTarget* target_ = nullptr;
     Reactor* timers_ = nullptr;
 
-    QImage background_;
     QImage stretchedBackground_;  // the background of the view, for its current size
     // The last picture of the view, what it was drawn for and each unit as
     // drawn: a paint with nothing changed on the map copies it, one with a

@@ -278,5 +278,28 @@ TEST_F(MainWindowPixelTest, KeptPictureEqualsOneComposedFromScratch) {
     }
 }
 
+// Once the window has rested it gives the large frame pictures back; the
+// next size decodes them again and must draw what a new window draws.
+TEST_F(MainWindowPixelTest, PicturesGivenBackComeBackForTheNextSize) {
+    constexpr int kRestMs = 1000;  // past the moment the pictures are given back
+    constexpr Size kNextSize{1500, 820};
+    Window kept(kStartSize);
+    AddRoomWithUnits(kept);
+    QImage image(kStartSize.width, kStartSize.height, QImage::Format_ARGB32_Premultiplied);
+    kept.dlg.Compose(image);
+    kept.reactor.Advance(kRestMs);
+    Resize(kept, kNextSize);
+    image = QImage(kNextSize.width, kNextSize.height, QImage::Format_ARGB32_Premultiplied);
+    kept.dlg.Compose(image);
+    kept.reactor.Advance(kResizeSettleMs);
+    kept.dlg.Compose(image);
+
+    Window fresh(kNextSize);
+    AddRoomWithUnits(fresh);
+    QImage reference(kNextSize.width, kNextSize.height, QImage::Format_ARGB32_Premultiplied);
+    fresh.dlg.Compose(reference);
+    EXPECT_EQ(Difference(image, reference), "");
+}
+
 }  // namespace
 }  // namespace varna
