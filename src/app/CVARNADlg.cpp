@@ -315,7 +315,7 @@ Rect CVARNADlg::CoveredRect() const {
 
 void CVARNADlg::RebuildFrame(QSize size, const Rect& hole) {
     QImage layer = AllocateImage(size, QImage::Format_ARGB32_Premultiplied);
-    frameLayerQuality_ = frameQuality_;
+    framePartsQuality_ = frameQuality_;
     ComposeFrame(layer);
     skin_.ReleaseBackground();
     frameSize_ = size;
@@ -346,7 +346,7 @@ void CVARNADlg::Compose(QImage& image) {
     if (frameQuality_ == StretchQuality::Fast) {
         ComposeQuickFrame(image, hole);
     } else if (frameSize_ != image.size() || frameHole_ != hole ||
-               frameLayerQuality_ != frameQuality_) {
+               framePartsQuality_ != frameQuality_) {
         RebuildFrame(image.size(), hole);
         frameRebuilt = true;
     }
@@ -814,7 +814,7 @@ void CVARNADlg::ShowBackupStatus(std::string text, std::string shortText, Rgb co
     backupStatus_ = std::move(text);
     backupStatusShort_ = std::move(shortText);
     backupStatusColour_ = colour;
-    frameLayerQuality_ = StretchQuality::Invalid;
+    framePartsQuality_ = StretchQuality::Invalid;
     window_.Repaint(titleBand_);
 }
 

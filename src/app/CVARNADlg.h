@@ -334,7 +334,7 @@ class CVARNADlg : public PanelHost,
     // after kResizeSettleMs without a size change everything is stretched
     // smoothly again and repainted.
     StretchQuality frameQuality_ = StretchQuality::Smooth;
-    StretchQuality frameLayerQuality_ = StretchQuality::Invalid;
+    StretchQuality framePartsQuality_ = StretchQuality::Invalid;
     // Small stretched pictures and converted texts, kept from paint to paint.
     PaintCache paintCache_;
     // The frame's stretched pictures, kept stretched across while dragging.

@@ -173,20 +173,16 @@ void MainWidget::paintEvent(QPaintEvent* event) {
         if (!composeNeeded_) RunDirectPaints(picture);
         CopyToPainter(picture, event->rect());
     } else if (CanComposeInto(*screen, event->region())) {
-        if (composeNeeded_ || screen->constBits() != screenBits_ || screen->size() != screenSize_) {
-            composeNeeded_ = false;
-            directPaints_.clear();
-            dlg_.Compose(*screen);
-        } else {
-            RunDirectPaints(*screen);
-            directPaints_.clear();
-        }
+        BringUpToDate(*screen, screen->constBits() == screenBits_ && screen->size() == screenSize_);
         screenBits_ = screen->constBits();
         screenSize_ = screen->size();
         // Composing aside was for a moment only.
         kept_ = QImage();
     } else {
-        PaintThroughKeptPicture(event->rect());
+        const bool keptHolds = kept_.size() == size();
+        if (!keptHolds) kept_ = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+        BringUpToDate(kept_, keptHolds);
+        CopyToPainter(kept_, event->rect());
         screenBits_ = nullptr;
     }
     if (!memoryReturned_) {
@@ -217,17 +213,15 @@ bool MainWidget::CanComposeInto(const QImage& screen, const QRegion& region) con
     return dlg_.PictureQuality() != StretchQuality::Fast || region == QRegion(rect());
 }
 
-void MainWidget::PaintThroughKeptPicture(const QRect& area) {
-    if (composeNeeded_ || kept_.size() != size()) {
-        if (kept_.size() != size()) kept_ = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+void MainWidget::BringUpToDate(QImage& target, bool holdsPicture) {
+    if (composeNeeded_ || !holdsPicture) {
         composeNeeded_ = false;
         directPaints_.clear();
-        dlg_.Compose(kept_);
-    } else {
-        RunDirectPaints(kept_);
-        directPaints_.clear();
+        dlg_.Compose(target);
+        return;
     }
-    CopyToPainter(kept_, area);
+    RunDirectPaints(target);
+    directPaints_.clear();
 }
 
 void MainWidget::RunDirectPaints(QImage& target) {

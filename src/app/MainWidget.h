@@ -63,9 +63,9 @@ class MainWidget : public QWidget, public WindowPort {
     // while painting elsewhere (grab, render).
     QImage* ScreenImage();
     bool CanComposeInto(const QImage& screen, const QRegion& region) const;
-    // Where the screen cannot take the compose: composed into kept_, which
-    // keeps the picture between paints, and the area copied.
-    void PaintThroughKeptPicture(const QRect& area);
+    // A compose when something asked for one or target holds no picture of
+    // this window yet; else the waiting direct paints drawn over it.
+    void BringUpToDate(QImage& target, bool holdsPicture);
     void RunDirectPaints(QImage& target);
     void CopyToPainter(const QImage& picture, const QRect& area);
     void DeliverText(const QString& text);
@@ -82,8 +82,9 @@ class MainWidget : public QWidget, public WindowPort {
     // holds nothing yet.
     const uchar* screenBits_ = nullptr;
     QSize screenSize_;
-    // Current while the screen is painted through it; empty when the
-    // screen takes the compose itself.
+    // Where the screen cannot take the compose, it is composed here, kept
+    // between paints, and the paint's area copied; empty while the screen
+    // takes the compose itself.
     QImage kept_;
     bool memoryReturned_ = false;
     bool composeNeeded_ = true;
