@@ -212,8 +212,10 @@ namespace {
 constexpr int kResizeSettleTimer = 1;
 constexpr int kBackupStatusTimer = 2;
 constexpr int kResizeSettleMs = 200;
-constexpr int kReturnMemoryTimer = 3;
-constexpr int kReturnMemoryMs = 500;
+constexpr int kQuietTimer = 3;
+// Long enough that a burst of paints (a drag, hovering over units) keeps its
+// pictures; short enough that a window left alone soon holds little.
+constexpr int kQuietMs = 1000;
 }  // namespace
 
 void CVARNADlg::OnSize() {
@@ -342,13 +344,11 @@ void CVARNADlg::RebuildFrame(QSize size, const Rect& hole) {
 
 void CVARNADlg::Compose(QImage& image) {
     const Rect hole = CoveredRect();
-    bool frameRebuilt = false;
     if (frameQuality_ == StretchQuality::Fast) {
         ComposeQuickFrame(image, hole);
     } else if (frameSize_ != image.size() || frameHole_ != hole ||
                framePartsQuality_ != frameQuality_) {
         RebuildFrame(image.size(), hole);
-        frameRebuilt = true;
     }
     Canvas canvas(image, &paintCache_);
     if (frameQuality_ != StretchQuality::Fast) {
@@ -363,16 +363,19 @@ void CVARNADlg::Compose(QImage& image) {
         const Rect r = PanelRectAt(captureOwner_);
         panels_[captureOwner_]->Draw(canvas, Point{r.left, r.top});
     }
-    // The smooth stretches of a new size leave large temporaries free in
-    // the allocator. They go back once the window has rested: giving them
-    // back at once would make the next compose take fresh pages again.
-    if (frameRebuilt) {
-        reactor_.StartTimer(this, kReturnMemoryTimer, kReturnMemoryMs, [this] {
-            reactor_.StopTimer(this, kReturnMemoryTimer);
-            skin_.ReleaseFramePictures();
-            ReturnFreeMemory();
-        });
-    }
+    // What is kept for the next paint is rebuilt in a few milliseconds; a
+    // window that has drawn nothing for a while gives it back.
+    reactor_.StartTimer(this, kQuietTimer, kQuietMs, [this] { ReleaseKeptPictures(); });
+}
+
+void CVARNADlg::ReleaseKeptPictures() {
+    reactor_.StopTimer(this, kQuietTimer);
+    frameParts_.clear();
+    framePartsQuality_ = StretchQuality::Invalid;
+    skin_.ReleaseFramePictures();
+    unitMap_.ReleaseKeptPictures();
+    // The smooth stretches leave large temporaries free in the allocator.
+    ReturnFreeMemory();
 }
 
 Rect CVARNADlg::PanelRectAt(int slot) const {

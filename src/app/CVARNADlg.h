@@ -251,6 +251,9 @@ class CVARNADlg : public PanelHost,
     void ComposeFrame(QImage& image);
     // Composes the frame for a client size and keeps its parts around hole.
     void RebuildFrame(QSize size, const Rect& hole);
+    // Everything kept only to make the next paint quick: the frame's parts,
+    // its pictures and the map's pictures. The next paint draws them anew.
+    void ReleaseKeptPictures();
     // The frame while the window's edge is dragged, straight into the image,
     // leaving out hole (the part a panel covers anyway).
     void ComposeQuickFrame(QImage& image, const Rect& hole);

@@ -87,6 +87,13 @@ void CUnitMap::Refresh() {
     if (host_ != nullptr) host_->RedrawPanel(slot_);
 }
 
+void CUnitMap::ReleaseKeptPictures() {
+    stretchedBackground_ = QImage();
+    viewLayer_ = QImage();
+    layerQuality_ = StretchQuality::Invalid;
+    drawnUnits_.clear();
+}
+
 const QImage& CUnitMap::ViewBackground() {
     // The picture covers the view and the toolbar strip below it, as the
     // toolbar continues it; stretched once per view size, the view's part kept.

@@ -80,6 +80,8 @@ class CUnitMap : public Panel {
     CHost* SetRoom(CHost* room);
     CHost* Room() const { return room_; }
     void Refresh();
+    // The kept pictures of the view go; the next paint draws them anew.
+    void ReleaseKeptPictures();
     // Canvas point at the view's top-left corner, each coordinate kept within
     // the canvas (the toolbar keeps it within the smaller range itself).
     void ScrollTo(int x, int y);

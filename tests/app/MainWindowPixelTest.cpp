@@ -278,25 +278,38 @@ TEST_F(MainWindowPixelTest, KeptPictureEqualsOneComposedFromScratch) {
     }
 }
 
-// Once the window has rested it gives the large frame pictures back; the
-// next size decodes them again and must draw what a new window draws.
-TEST_F(MainWindowPixelTest, PicturesGivenBackComeBackForTheNextSize) {
-    constexpr int kRestMs = 1000;  // past the moment the pictures are given back
+// A window that has drawn nothing for a while gives back what it keeps for
+// quick paints; the next paints, at the same size and at a new one, must
+// draw what a new window draws.
+TEST_F(MainWindowPixelTest, PicturesGivenBackComeBackForTheNextPaint) {
+    constexpr int kQuietMs = 1000;  // past the moment the pictures are given back
     constexpr Size kNextSize{1500, 820};
+    const auto micOn = [](UnitInfo& info) { info.micOn = true; };
     Window kept(kStartSize);
     AddRoomWithUnits(kept);
     QImage image(kStartSize.width, kStartSize.height, QImage::Format_ARGB32_Premultiplied);
     kept.dlg.Compose(image);
-    kept.reactor.Advance(kRestMs);
+    kept.reactor.Advance(kQuietMs);
+    ChangeUnit(kept, 3, micOn);
+    kept.dlg.Compose(image);
+
+    Window fresh(kStartSize);
+    AddRoomWithUnits(fresh);
+    ChangeUnit(fresh, 3, micOn);
+    QImage reference(kStartSize.width, kStartSize.height, QImage::Format_ARGB32_Premultiplied);
+    fresh.dlg.Compose(reference);
+    EXPECT_EQ(Difference(image, reference), "");
+
+    kept.reactor.Advance(kQuietMs);
     Resize(kept, kNextSize);
     image = QImage(kNextSize.width, kNextSize.height, QImage::Format_ARGB32_Premultiplied);
     kept.dlg.Compose(image);
     kept.reactor.Advance(kResizeSettleMs);
     kept.dlg.Compose(image);
 
-    Window fresh(kNextSize);
-    AddRoomWithUnits(fresh);
-    QImage reference(kNextSize.width, kNextSize.height, QImage::Format_ARGB32_Premultiplied);
+    Resize(fresh, kNextSize);
+    fresh.reactor.Advance(kResizeSettleMs);
+    reference = QImage(kNextSize.width, kNextSize.height, QImage::Format_ARGB32_Premultiplied);
     fresh.dlg.Compose(reference);
     EXPECT_EQ(Difference(image, reference), "");
 }
