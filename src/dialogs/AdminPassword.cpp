@@ -1,7 +1,9 @@
 #include "AdminPassword.h"
 
+#include <dlfcn.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
+#include <openssl/opensslv.h>
 #include <openssl/rand.h>
 #include <sys/stat.h>
 
@@ -21,6 +23,47 @@ constexpr std::string_view kDefaultSaltHex = "a9ecb261b5c530289504b5ce4145e342";
 constexpr std::string_view kDefaultHashHex =
     "35766122f330b93bfda0a52c205b4d1f8345f18a646b2aa016c753c2db9b3a93";
 constexpr int kDefaultIterations = 200000;
+
+#define VARNA_TEXT_OF(x) #x
+#define VARNA_TEXT(x) VARNA_TEXT_OF(x)
+constexpr const char* kCryptoLibrary = "libcrypto.so." VARNA_TEXT(OPENSSL_SHLIB_VERSION);
+
+// The functions of libcrypto that the password needs. The library is loaded
+// when a password is first checked or changed, not at start: most runs never
+// need it, and loading it costs every start its relocations and a megabyte
+// and a half of resident pages.
+struct Crypto {
+    decltype(&PKCS5_PBKDF2_HMAC) pbkdf2 = nullptr;
+    decltype(&EVP_sha256) sha256 = nullptr;
+    decltype(&RAND_bytes) randomBytes = nullptr;
+    decltype(&CRYPTO_memcmp) compare = nullptr;
+    bool Loaded() const { return pbkdf2 && sha256 && randomBytes && compare; }
+};
+
+template <typename Function>
+void Resolve(void* library, const char* name, Function& to) {
+    to = reinterpret_cast<Function>(::dlsym(library, name));
+}
+
+const Crypto& LoadedCrypto() {
+    static const Crypto crypto = [] {
+        Crypto c;
+        // Never closed: the library registers its own clean-up at exit.
+        void* library = ::dlopen(kCryptoLibrary, RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr) {
+            std::fprintf(stderr, "varna: the password check needs %s: %s\n", kCryptoLibrary,
+                         ::dlerror());
+            return c;
+        }
+        Resolve(library, "PKCS5_PBKDF2_HMAC", c.pbkdf2);
+        Resolve(library, "EVP_sha256", c.sha256);
+        Resolve(library, "RAND_bytes", c.randomBytes);
+        Resolve(library, "CRYPTO_memcmp", c.compare);
+        if (!c.Loaded()) std::fprintf(stderr, "varna: %s lacks a function\n", kCryptoLibrary);
+        return c;
+    }();
+    return crypto;
+}
 
 template <std::size_t N>
 bool FromHex(std::string_view hex, std::array<std::uint8_t, N>& out) {
@@ -67,9 +110,11 @@ AdminPassword::Record AdminPassword::DefaultRecord() {
 
 bool AdminPassword::Derive(std::string_view password, const Record& params,
                            std::array<std::uint8_t, kHashBytes>& out) {
-    return PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), params.salt.data(),
-                             static_cast<int>(params.salt.size()), params.iterations, EVP_sha256(),
-                             static_cast<int>(out.size()), out.data()) == 1;
+    const Crypto& crypto = LoadedCrypto();
+    if (!crypto.Loaded()) return false;
+    return crypto.pbkdf2(password.data(), static_cast<int>(password.size()), params.salt.data(),
+                         static_cast<int>(params.salt.size()), params.iterations, crypto.sha256(),
+                         static_cast<int>(out.size()), out.data()) == 1;
 }
 
 void AdminPassword::Load() {
@@ -82,13 +127,17 @@ void AdminPassword::Load() {
 bool AdminPassword::Matches(std::string_view typed) const {
     std::array<std::uint8_t, kHashBytes> derived{};
     if (!Derive(typed, record_, derived)) return false;
-    return CRYPTO_memcmp(derived.data(), record_.hash.data(), kHashBytes) == 0;
+    return LoadedCrypto().compare(derived.data(), record_.hash.data(), kHashBytes) == 0;
 }
 
 bool AdminPassword::Change(std::string_view newPassword) {
     Record r;
     r.iterations = kIterations;
-    if (RAND_bytes(r.salt.data(), static_cast<int>(r.salt.size())) != 1) return false;
+    const Crypto& crypto = LoadedCrypto();
+    if (!crypto.Loaded() ||
+        crypto.randomBytes(r.salt.data(), static_cast<int>(r.salt.size())) != 1) {
+        return false;
+    }
     if (!Derive(newPassword, r, r.hash)) return false;
     if (!WriteFile(r)) return false;
     record_ = r;

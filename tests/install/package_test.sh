@@ -22,7 +22,7 @@ deb=$(ls "$work"/varna_*.deb 2>/dev/null | head -n 1)
 version=$(dpkg-deb --field "$deb" Version)
 [ "$version" = "$want_version" ] || fail "version $version, the project says $want_version"
 depends=$(dpkg-deb --field "$deb" Depends)
-for needed in libqt6widgets6 libsqlite3-0 libc6 libvlc5 libavformat vlc-plugin-base \
+for needed in libqt6widgets6 libsqlite3-0 libc6 libssl3 libvlc5 libavformat vlc-plugin-base \
     vlc-plugin-video-output; do
     [[ "$depends" == *"$needed"* ]] || fail "Depends lacks $needed: $depends"
 done
