@@ -86,8 +86,24 @@ void ReleaseReadPages(const QByteArray& bytes) {
 #endif
 }
 
+// The format a picture's name gives. Guessing from the content instead
+// loads every image plugin to ask it, a cost to each start.
+const char* FormatOfName(const QString& path) {
+    return path.endsWith(QLatin1String(".png"), Qt::CaseInsensitive) ? "PNG" : nullptr;
+}
+
 QImage Decode(const QString& path, const char* format) {
     if (!IsBitmapPath(path)) {
+        // The reader would go on to try the name with every known suffix
+        // added, loading every image plugin to list them.
+        if (!QFile::exists(path)) return {};
+        if (const char* named = format == nullptr ? FormatOfName(path) : nullptr) {
+            QImageReader reader(path, named);
+            reader.setAutoDetectImageFormat(false);
+            QImage image = reader.read();
+            if (!image.isNull()) return image;
+        }
+        // A picture that is not what its name says is still read.
         QImageReader reader(path, format);
         return Read(reader, format);
     }
