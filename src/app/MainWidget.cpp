@@ -173,7 +173,11 @@ void MainWidget::paintEvent(QPaintEvent* event) {
         if (!composeNeeded_) RunDirectPaints(picture);
         CopyToPainter(picture, event->rect());
     } else if (CanComposeInto(*screen, event->region())) {
-        BringUpToDate(*screen, screen->constBits() == screenBits_ && screen->size() == screenSize_);
+        const bool holdsPicture =
+            screen->constBits() == screenBits_ && screen->size() == screenSize_;
+        // A new buffer is written whole: its pages are made present at once.
+        if (!holdsPicture) PopulateForWriting(*screen);
+        BringUpToDate(*screen, holdsPicture);
         screenBits_ = screen->constBits();
         screenSize_ = screen->size();
         // Composing aside was for a moment only.

@@ -1,6 +1,7 @@
 #include "ImageMemory.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -67,6 +68,20 @@ QImage AllocateImage(QSize size, QImage::Format format) {
                  static_cast<qsizetype>(bytesPerLine), format, ReleaseMapping, mapping);
     if (image.isNull()) ReleaseMapping(mapping);
     return image;
+}
+
+void PopulateForWriting(const QImage& image) {
+#ifdef MADV_POPULATE_WRITE
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto begin = reinterpret_cast<std::uintptr_t>(image.constBits());
+    const std::uintptr_t first = begin / page * page;
+    const std::uintptr_t end = begin + static_cast<std::uintptr_t>(image.sizeInBytes());
+    if (begin != 0 && end > first) {
+        ::madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+    }
+#else
+    (void)image;
+#endif
 }
 
 void ReturnFreeMemory() {

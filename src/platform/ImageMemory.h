@@ -12,6 +12,11 @@ namespace varna {
 // Small images, and systems without huge pages, get ordinary memory.
 QImage AllocateImage(QSize size, QImage::Format format);
 
+// Makes the pages of an image's pixels present and writable in one call,
+// where touching them one by one would fault once per page (costly on a
+// virtual machine). Memory the system cannot populate is left as it is.
+void PopulateForWriting(const QImage& image);
+
 // Gives the memory that start-up's temporary pictures left free in the
 // allocator back to the system (a no-op where the allocator cannot).
 void ReturnFreeMemory();
