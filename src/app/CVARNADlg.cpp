@@ -232,6 +232,7 @@ void CVARNADlg::OnSize() {
 
 void CVARNADlg::OnResizeSettled() {
     reactor_.StopTimer(this, kResizeSettleTimer);
+    quickFramesInRow_ = 0;
     for (QuickStretcher* kept :
          {&quickBackground_, &quickTitleBand_, &quickUnitHeader_, &quickUnitFrame_}) {
         kept->Clear();
@@ -277,7 +278,7 @@ void CVARNADlg::ComposeQuickFrame(QImage& image, const Rect& hole) {
     const Rect unitFrame = UnitFrameRect(w, h);
     // Each pixel is written once: the background leaves out what the unit
     // frame covers, the unit frame what the covering panel does.
-    const Rect backgroundHole = skin_.UnitFrame().isNull() ? Rect{} : unitFrame;
+    const Rect backgroundHole = skin_.HasUnitFrame() ? unitFrame : Rect{};
     if (!skin_.DrawBackgroundAtOwnSize(image, backgroundHole)) {
         quickBackground_.Draw(skin_.Background(), image, Rect{0, 0, w, h}, backgroundHole);
     }
@@ -285,7 +286,11 @@ void CVARNADlg::ComposeQuickFrame(QImage& image, const Rect& hole) {
     quickUnitHeader_.Draw(
         skin_.UnitHeader(), image,
         Rect::FromSize(unitFrame.left, kHeaderTop, unitFrame.Width(), sideHeader_.height), Rect{});
-    quickUnitFrame_.Draw(skin_.UnitFrame(), image, unitFrame, hole);
+    // A lone quick frame (the window just shown) stretches the unit frame
+    // straight from its embedded copy: a decoded one pays off only from the
+    // next paint of a drag on.
+    if (quickFramesInRow_++ > 0 || !skin_.DrawUnitFrameQuick(image, unitFrame, hole))
+        quickUnitFrame_.Draw(skin_.UnitFrame(), image, unitFrame, hole);
     Canvas canvas(image, &paintCache_);
     DrawFrameDetails(canvas, w);
 }

@@ -3,9 +3,11 @@
 #include "platform/ImageMemory.h"
 
 #include <QtEndian>
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace varna {
 namespace {
@@ -46,6 +48,10 @@ void ConvertRow(const unsigned char* in, QRgb* out, std::int64_t width) {
         out[x + 3] = kOpaque | (c >> 8);
     }
     for (; x < width; ++x, in += 3) out[x] = qRgb(in[2], in[1], in[0]);
+}
+
+QRgb OpaquePixel(const unsigned char* bgr) {
+    return 0xff000000u | bgr[0] | (bgr[1] << 8) | (static_cast<QRgb>(bgr[2]) << 16);
 }
 
 // Where the rows of a plain bitmap are within its bytes.
@@ -119,6 +125,44 @@ bool ConvertPlainBitmapInto(QByteArrayView bytes, QImage& target, const QRect& s
         ConvertRow(in, out, hole.left());
         const int right = hole.right() + 1;
         ConvertRow(in + std::int64_t{right} * 3, out + right, layout.width - right);
+    }
+    return true;
+}
+
+bool StretchPlainBitmapInto(QByteArrayView bytes, QImage& target, const Rect& dst,
+                            const Rect& hole) {
+    Layout layout;
+    if (!ReadLayout(bytes, layout) || (target.format() != QImage::Format_RGB32 &&
+                                       target.format() != QImage::Format_ARGB32_Premultiplied)) {
+        return false;
+    }
+    const int left = std::max(dst.left, 0);
+    const int right = std::min(dst.right, target.width());
+    const int top = std::max(dst.top, 0);
+    const int bottom = std::min(dst.bottom, target.height());
+    if (dst.IsEmpty() || left >= right) return true;
+    // The source byte of each target column.
+    std::vector<std::int64_t> columns(static_cast<std::size_t>(right - left));
+    for (int x = left; x < right; ++x) {
+        columns[static_cast<std::size_t>(x - left)] =
+            std::int64_t{x - dst.left} * layout.width / dst.Width() * 3;
+    }
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto span = [&columns, left](const unsigned char* in, QRgb* out, int from, int to) {
+        for (int x = from; x < to; ++x) {
+            out[x] = OpaquePixel(in + columns[static_cast<std::size_t>(x - left)]);
+        }
+    };
+    for (int y = top; y < bottom; ++y) {
+        const std::int64_t sourceRow = std::int64_t{y - dst.top} * layout.rows / dst.Height();
+        const unsigned char* in = layout.Row(data, sourceRow);
+        auto* out = reinterpret_cast<QRgb*>(target.scanLine(y));
+        if (y >= hole.top && y < hole.bottom && hole.left < hole.right) {
+            span(in, out, left, std::min(right, hole.left));
+            span(in, out, std::max(left, hole.right), right);
+        } else {
+            span(in, out, left, right);
+        }
     }
     return true;
 }

@@ -3,6 +3,8 @@
 #include <QByteArrayView>
 #include <QImage>
 
+#include "platform/Geometry.h"
+
 namespace varna {
 
 // Decodes a plain bitmap (a 40-byte info header, 24 bits per pixel, no
@@ -17,5 +19,13 @@ QImage DecodePlainBitmap(QByteArrayView bytes);
 // untouched, for anything DecodePlainBitmap would refuse or another size.
 // Target is RGB32 or ARGB32 premultiplied (the pixels are opaque).
 bool ConvertPlainBitmapInto(QByteArrayView bytes, QImage& target, const QRect& skip);
+
+// Stretches such a bitmap over dst in target by nearest neighbour, leaving
+// out hole, straight from the bytes: the pixels QuickStretcher draws from
+// the decoded picture, without decoding it. Both rectangles in target
+// coordinates, clipped to it; hole may be empty. False, with target
+// untouched, for anything DecodePlainBitmap would refuse or another format.
+bool StretchPlainBitmapInto(QByteArrayView bytes, QImage& target, const Rect& dst,
+                            const Rect& hole);
 
 }  // namespace varna

@@ -195,7 +195,8 @@ void SkinSet::Load() {
     LoadEmbedded(titleBand_, skin::kTitleBand);
     LoadEmbedded(sideHeader_, skin::kSideHeader);
     LoadEmbedded(unitHeader_, skin::kUnitHeader);
-    LoadEmbedded(unitFrame_, skin::kUnitFrame);
+    // The unit frame, the largest after the background, waits for its first
+    // smooth stretch: a quick one draws straight from the embedded copy.
     // The other pictures are decoded when first asked for: most belong to
     // pages and windows the first paint does not show.
     pictures_.clear();
@@ -214,6 +215,19 @@ void SkinSet::ReleaseBackground() {
 const QImage& SkinSet::UnitFrame() const {
     if (unitFrame_.isNull()) LoadEmbedded(unitFrame_, skin::kUnitFrame);
     return unitFrame_;
+}
+
+bool SkinSet::HasUnitFrame() const {
+    return !unitFrame_.isNull() || HasEmbeddedCopy(skin::kUnitFrame);
+}
+
+bool SkinSet::DrawUnitFrameQuick(QImage& target, const Rect& dst, const Rect& hole) const {
+    if (!unitFrame_.isNull()) return false;
+    bool inPlace = false;
+    const QByteArray bytes = ReadBytes(EmbeddedPath(skin::kUnitFrame), inPlace);
+    const bool drawn = StretchPlainBitmapInto(bytes, target, dst, hole);
+    if (inPlace) ReleaseReadPages(bytes);
+    return drawn;
 }
 
 const QImage& SkinSet::MapBackground() const {

@@ -55,8 +55,15 @@ class SkinSet {
     const QImage& TitleBand() const { return titleBand_; }
     const QImage& SideHeader() const { return sideHeader_; }
     const QImage& UnitHeader() const { return unitHeader_; }
-    // Decoded again when asked for after ReleaseFramePictures().
+    // Decoded when first asked for, and again after ReleaseFramePictures().
     const QImage& UnitFrame() const;
+    // There is a unit frame to draw (decoded or not).
+    bool HasUnitFrame() const;
+    // Stretches the unit frame over dst by nearest neighbour, leaving out
+    // hole, straight from its embedded copy while it is not decoded (a lone
+    // quick paint, such as the first, needs no decoded copy); false when it
+    // is decoded or cannot be drawn so, and then nothing is drawn.
+    bool DrawUnitFrameQuick(QImage& target, const Rect& dst, const Rect& hole) const;
     // Once the window holds the frame and the map's background stretched,
     // the two large frame pictures (and the map's share of the unit frame)
     // can go until the next size change asks for them again. References

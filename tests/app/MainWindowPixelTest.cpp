@@ -278,6 +278,25 @@ TEST_F(MainWindowPixelTest, KeptPictureEqualsOneComposedFromScratch) {
     }
 }
 
+// The first quick frame stretches the unit frame straight from its embedded
+// copy; the window must look as one whose unit frame was decoded.
+TEST_F(MainWindowPixelTest, FirstQuickFrameEqualsOneFromTheDecodedPicture) {
+    constexpr Size kDragged{1290, 700};
+    QImage images[2];
+    for (int decoded = 0; decoded < 2; ++decoded) {
+        Window w(kStartSize);
+        AddRoomWithUnits(w);
+        if (decoded == 1) {
+            ASSERT_FALSE(w.dlg.Skin().UnitFrame().isNull());
+        }
+        Resize(w, kDragged);
+        images[decoded] =
+            QImage(kDragged.width, kDragged.height, QImage::Format_ARGB32_Premultiplied);
+        w.dlg.Compose(images[decoded]);
+    }
+    EXPECT_EQ(Difference(images[0], images[1]), "");
+}
+
 // A window that has drawn nothing for a while gives back what it keeps for
 // quick paints; the next paints, at the same size and at a new one, must
 // draw what a new window draws.

@@ -7,6 +7,7 @@
 #include <QImageReader>
 #include <cstdint>
 
+#include "platform/QuickStretcher.h"
 #include "skin/PlainBitmap.h"
 #include "skin/SkinCatalog.h"
 
@@ -111,6 +112,39 @@ TEST(PlainBitmap, ConvertsIntoAPictureAroundAHole) {
     }
     QImage target(4, 2, QImage::Format_RGB32);
     EXPECT_FALSE(ConvertPlainBitmapInto(QByteArray("BM"), target, QRect()));
+}
+
+// Straight from the bytes, the pixels the quick stretcher draws from the
+// decoded picture: larger, smaller, cut by the target's edges, around a hole.
+TEST(PlainBitmap, StretchesAsTheQuickStretcherDoes) {
+    constexpr QRgb kUntouched = 0xff123456u;
+    struct Case {
+        int width, height;
+        Rect dst, hole;
+    };
+    const Case cases[] = {
+        {7, 5, {0, 0, 12, 10}, {}},
+        {7, -5, {1, 2, 11, 9}, {3, 4, 8, 6}},
+        {13, 11, {0, 0, 12, 10}, {0, 0, 5, 10}},
+        {5, 3, {-4, -3, 9, 14}, {6, 0, 20, 20}},
+        {9, 4, {2, 1, 7, 3}, {}},
+        {6, 6, {3, 3, 3, 8}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " to " << c.dst.left << ","
+                                        << c.dst.top << "," << c.dst.right << "," << c.dst.bottom);
+        const QByteArray bytes = Bitmap(c.width, c.height);
+        QImage want(12, 10, QImage::Format_ARGB32_Premultiplied);
+        want.fill(kUntouched);
+        QImage got = want.copy();
+        QuickStretcher().Draw(DecodePlainBitmap(bytes), want, c.dst, c.hole);
+        ASSERT_TRUE(StretchPlainBitmapInto(bytes, got, c.dst, c.hole));
+        EXPECT_EQ(got, want);
+    }
+    QImage target(4, 2, QImage::Format_RGB888);
+    EXPECT_FALSE(StretchPlainBitmapInto(Bitmap(4, 2), target, {0, 0, 4, 2}, {}));
+    target = QImage(4, 2, QImage::Format_RGB32);
+    EXPECT_FALSE(StretchPlainBitmapInto(QByteArray("BM"), target, {0, 0, 4, 2}, {}));
 }
 
 TEST(PlainBitmap, LeavesEverythingElseToQt) {
