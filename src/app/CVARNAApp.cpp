@@ -34,6 +34,10 @@ void RaiseOpenFileLimit() {
 }  // namespace
 
 int CVARNAApp::Start(int argc, char** argv) {
+    // Qt's own event loop rather than GLib's, which costs more on every
+    // wake-up: linked to a thousand rooms the window wakes some fifty times
+    // a second. Someone who set the variable either way keeps their choice.
+    if (!qEnvironmentVariableIsSet("QT_NO_GLIB")) qputenv("QT_NO_GLIB", "1");
     QApplication app(argc, argv);
     SingleInstance instance(SingleInstance::ExecutableName());
     if (!instance.Acquire()) {
