@@ -3,12 +3,14 @@
 #include <sys/timerfd.h>
 #include <unistd.h>
 
-#include <QObject>
+#include <QEvent>
 #include <QSocketNotifier>
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <functional>
+#include <utility>
 
 namespace varna {
 
@@ -19,6 +21,24 @@ constexpr std::int64_t kNsPerSecond = 1'000'000'000;
 // with it: the rooms answering one poll together fall due again together,
 // give or take the time their answers took to arrive.
 constexpr std::int64_t kCoalesceMs = 2;
+
+// Delivers straight from the notifier's event: the two signals the base
+// class emits on the way (and its guard) were a measurable share of a wake-up.
+class EpollNotifier : public QSocketNotifier {
+  public:
+    EpollNotifier(int fd, std::function<void()> onReadable)
+        : QSocketNotifier(fd, QSocketNotifier::Read), onReadable_(std::move(onReadable)) {}
+
+  protected:
+    bool event(QEvent* event) override {
+        if (event->type() != QEvent::SockAct) return QSocketNotifier::event(event);
+        onReadable_();
+        return true;
+    }
+
+  private:
+    std::function<void()> onReadable_;
+};
 
 std::int64_t MonotonicNs() {
     timespec now{};
@@ -35,9 +55,7 @@ QtReactor::QtReactor() : startNs_(MonotonicNs()) {
         std::perror("QtReactor");
         return;
     }
-    epollNotifier_ = std::make_unique<QSocketNotifier>(watches_.Fd(), QSocketNotifier::Read);
-    QObject::connect(epollNotifier_.get(), &QSocketNotifier::activated,
-                     [this] { DeliverReadable(); });
+    epollNotifier_ = std::make_unique<EpollNotifier>(watches_.Fd(), [this] { DeliverReadable(); });
 }
 
 QtReactor::~QtReactor() {

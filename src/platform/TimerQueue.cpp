@@ -1,7 +1,6 @@
 #include "TimerQueue.h"
 
 #include <algorithm>
-#include <climits>
 
 namespace varna {
 
@@ -9,6 +8,7 @@ void TimerQueue::Start(const void* owner, int id, int intervalMs, Reactor::Callb
                        std::int64_t nowMs) {
     const Key key{owner, id};
     auto [it, inserted] = timers_.try_emplace(key);
+    if (inserted) ownerIds_[owner].push_back(id);
     Timer& t = it->second;
     t.key = key;
     t.running = true;
@@ -34,11 +34,9 @@ bool TimerQueue::IsRunning(const void* owner, int id) const {
 }
 
 void TimerQueue::StopOwner(const void* owner) {
-    for (auto it = timers_.lower_bound({owner, INT_MIN});
-         it != timers_.end() && it->first.first == owner; ++it) {
-        it->second.running = false;
-        it->second.onExpiry = nullptr;
-    }
+    const auto ids = ownerIds_.find(owner);
+    if (ids == ownerIds_.end()) return;
+    for (int id : ids->second) Stop(owner, id);
 }
 
 void TimerQueue::Index(Timer& t) const {
@@ -63,7 +61,17 @@ void TimerQueue::DropFront(bool live) const {
     if (live) t.indexed = false;
     std::pop_heap(heap_.begin(), heap_.end(), Later);
     heap_.pop_back();
-    if (--t.entries == 0 && !t.running) timers_.erase(t.key);
+    if (--t.entries == 0 && !t.running) Erase(t.key);
+}
+
+void TimerQueue::Erase(const Key& key) const {
+    if (const auto ids = ownerIds_.find(key.first); ids != ownerIds_.end()) {
+        std::vector<int>& list = ids->second;
+        if (const auto at = std::find(list.begin(), list.end(), key.second); at != list.end())
+            list.erase(at);
+        if (list.empty()) ownerIds_.erase(ids);
+    }
+    timers_.erase(key);
 }
 
 bool TimerQueue::SettleFront() const {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -12,9 +12,10 @@ namespace varna {
 
 // The periodic timers of a reactor keyed by (owner, id), ordered by due time
 // and, on ties, by start order. The reactor owns the clock and decides when to
-// fire; this only keeps the table. Every operation is logarithmic in the
-// number of timers (StopOwner: in the owner's timers), so thousands of rooms
-// with three timers each cost little per wake-up. The due order is a binary
+// fire; this only keeps the table. A timer is found by hashing (a tree of
+// thousands of timers cost a cache miss per level on every restart) and the
+// due order costs a logarithm, so thousands of rooms with three timers each
+// cost little per wake-up. The due order is a binary
 // heap in one array, settled lazily: a room restarts two timers on every
 // answer, almost always to a later deadline, and such a restart only updates
 // the timer; its entry moves when it reaches the front. A stopped timer's
@@ -42,6 +43,13 @@ class TimerQueue {
 
   private:
     using Key = std::pair<const void*, int>;
+    struct KeyHash {
+        std::size_t operator()(const Key& key) const {
+            const auto owner = reinterpret_cast<std::uintptr_t>(key.first);
+            return static_cast<std::size_t>(
+                (owner ^ static_cast<std::uint32_t>(key.second)) * 0x9E3779B97F4A7C15ull >> 16);
+        }
+    };
     struct Timer {
         Key key;
         bool running = false;
@@ -61,7 +69,7 @@ class TimerQueue {
     struct DueEntry {
         std::int64_t dueMs;
         std::uint64_t sequence;
-        Timer* timer;  // map nodes do not move
+        Timer* timer;  // hash table nodes do not move
     };
     // Orders the heap with the earliest entry at the front.
     static bool Later(const DueEntry& a, const DueEntry& b) {
@@ -72,12 +80,15 @@ class TimerQueue {
     // Replaces the front entry with the timer's current deadline.
     void ReindexFront(Timer& t) const;
     void DropFront(bool live) const;
+    void Erase(const Key& key) const;
     // Settles the front on a running timer's live, current entry; false when
     // no timer runs.
     bool SettleFront() const;
 
     // Both settled lazily, also by the const EarliestDue.
-    mutable std::map<Key, Timer> timers_;
+    mutable std::unordered_map<Key, Timer, KeyHash> timers_;
+    // The ids of each owner's timers in timers_, for StopOwner.
+    mutable std::unordered_map<const void*, std::vector<int>> ownerIds_;
     mutable std::vector<DueEntry> heap_;
     std::uint64_t nextSequence_ = 0;
 };
