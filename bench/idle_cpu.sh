@@ -4,8 +4,9 @@
 # ... ms, so the rooms' polls are spread over the 3000 ms poll period as after
 # hours of running (SIMS is the number of poll phases). Every pair of
 # ROOMS_LIST and SIMS_LIST is measured. Each binary in TOOLS is measured in
-# turn, ROUNDS times (paired runs); the tool's own CPU time over MEASURE_S
-# seconds comes from /proc/<pid>/schedstat (nanoseconds on a CPU), so other
+# turn, ROUNDS times (paired runs, each round starting at the next binary);
+# the tool's own CPU time over MEASURE_S seconds comes from
+# /proc/<pid>/schedstat (nanoseconds on a CPU), so other
 # load on the machine does not count (the main thread's, where all of this
 # work runs), with its wake-ups per second. Medians are printed. By default
 # bench_idle_floor runs next to the tool: the same polls with the same
@@ -57,8 +58,12 @@ PY
       pids+=($!)
     done
     sleep 2
+    local tools=($TOOLS) k
     for r in $(seq "$ROUNDS"); do
-      for tool in $TOOLS; do
+      # Each round starts at the next tool: the first of a round was measured
+      # some 10 % higher than the same binary after it, whatever it was.
+      k=$(( (r - 1) % ${#tools[@]} ))
+      for tool in "${tools[@]:k}" "${tools[@]:0:k}"; do
         n=$((n + 1))
         cp pristine.db demodb.db
         cp "$tool" "./varna-idle-$n"
