@@ -232,7 +232,7 @@ void CVARNADlg::OnSize() {
 
 void CVARNADlg::OnResizeSettled() {
     reactor_.StopTimer(this, kResizeSettleTimer);
-    quickFramesInRow_ = 0;
+    quickFrameDrawn_ = false;
     for (QuickStretcher* kept :
          {&quickBackground_, &quickTitleBand_, &quickUnitHeader_, &quickUnitFrame_}) {
         kept->Clear();
@@ -289,8 +289,9 @@ void CVARNADlg::ComposeQuickFrame(QImage& image, const Rect& hole) {
     // A lone quick frame (the window just shown) stretches the unit frame
     // straight from its embedded copy: a decoded one pays off only from the
     // next paint of a drag on.
-    if (quickFramesInRow_++ > 0 || !skin_.DrawUnitFrameQuick(image, unitFrame, hole))
+    if (quickFrameDrawn_ || !skin_.DrawUnitFrameQuick(image, unitFrame, hole))
         quickUnitFrame_.Draw(skin_.UnitFrame(), image, unitFrame, hole);
+    quickFrameDrawn_ = true;
     Canvas canvas(image, &paintCache_);
     DrawFrameDetails(canvas, w);
 }

@@ -342,7 +342,7 @@ class CVARNADlg : public PanelHost,
     PaintCache paintCache_;
     // The frame's stretched pictures, kept stretched across while dragging.
     QuickStretcher quickBackground_, quickTitleBand_, quickUnitHeader_, quickUnitFrame_;
-    int quickFramesInRow_ = 0;  // since the size last rested
+    bool quickFrameDrawn_ = false;  // since the size last rested
 
     // Held from the first load for as long as the window exists, so other
     // writers leave alone the file this window saves over at close.

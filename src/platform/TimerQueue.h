@@ -15,10 +15,10 @@ namespace varna {
 // fire; this only keeps the table. A timer is found by hashing (a tree of
 // thousands of timers cost a cache miss per level on every restart) and the
 // due order costs a logarithm, so thousands of rooms with three timers each
-// cost little per wake-up. The due order is a binary
-// heap in one array, settled lazily: a room restarts two timers on every
-// answer, almost always to a later deadline, and such a restart only updates
-// the timer; its entry moves when it reaches the front. A stopped timer's
+// cost little per wake-up. The due order is a binary heap in one array,
+// settled lazily: a room restarts two timers on every answer, almost always
+// to a later deadline, and such a restart only updates the timer; its entry
+// moves when it reaches the front. A stopped timer's
 // entries are dropped when they reach the front.
 class TimerQueue {
   public:

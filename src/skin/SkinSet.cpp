@@ -183,6 +183,17 @@ bool HasEmbeddedCopy(std::string_view path) {
     return QResource(EmbeddedPath(path)).isValid();
 }
 
+// Draws from the bytes of a picture's embedded copy, read in place, and
+// gives their pages back afterwards.
+template <typename Draw>
+bool DrawFromEmbeddedCopy(std::string_view path, const Draw& draw) {
+    bool inPlace = false;
+    const QByteArray bytes = ReadBytes(EmbeddedPath(path), inPlace);
+    const bool drawn = draw(bytes);
+    if (inPlace) ReleaseReadPages(bytes);
+    return drawn;
+}
+
 bool HasFile(std::string_view path) {
     return QFile::exists(FilePath(path));
 }
@@ -223,11 +234,9 @@ bool SkinSet::HasUnitFrame() const {
 
 bool SkinSet::DrawUnitFrameQuick(QImage& target, const Rect& dst, const Rect& hole) const {
     if (!unitFrame_.isNull()) return false;
-    bool inPlace = false;
-    const QByteArray bytes = ReadBytes(EmbeddedPath(skin::kUnitFrame), inPlace);
-    const bool drawn = StretchPlainBitmapInto(bytes, target, dst, hole);
-    if (inPlace) ReleaseReadPages(bytes);
-    return drawn;
+    return DrawFromEmbeddedCopy(skin::kUnitFrame, [&](const QByteArray& bytes) {
+        return StretchPlainBitmapInto(bytes, target, dst, hole);
+    });
 }
 
 const QImage& SkinSet::MapBackground() const {
@@ -246,12 +255,10 @@ void SkinSet::ReleaseFramePictures() {
 }
 
 bool SkinSet::DrawBackgroundAtOwnSize(QImage& target, const Rect& skip) const {
-    bool inPlace = false;
-    const QByteArray bytes = ReadBytes(EmbeddedPath(skin::kBackground), inPlace);
-    const bool drawn = ConvertPlainBitmapInto(
-        bytes, target, QRect(skip.left, skip.top, skip.Width(), skip.Height()));
-    if (inPlace) ReleaseReadPages(bytes);
-    return drawn;
+    return DrawFromEmbeddedCopy(skin::kBackground, [&](const QByteArray& bytes) {
+        return ConvertPlainBitmapInto(bytes, target,
+                                      QRect(skip.left, skip.top, skip.Width(), skip.Height()));
+    });
 }
 
 // A frame picture already decoded from the same embedded copy, or nullptr.
