@@ -42,9 +42,15 @@ std::string OutputDir() {
     return out;
 }
 
-int OpenDescriptors() {
+// Sockets only: what a stream worker left behind would hold. Library threads
+// (a Qt thread with its GLib context, say) open event descriptors when first
+// needed and keep them while they idle, in whichever round that happens.
+int OpenSockets() {
     int n = 0;
-    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        if (std::filesystem::read_symlink(e.path(), error).string().starts_with("socket:")) ++n;
+    }
     return n;
 }
 
@@ -325,7 +331,7 @@ TEST_F(CameraStreamTest, AddressesWithoutAServerLeaveTheWindowUsable) {
     ApplyPreview(3, "127.0.0.1");  // the real one
     Click(Centre(Camera().ConfigHit(L::kCfgPresetTab)));
 
-    int descriptors = -1;
+    int sockets = -1;
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
         // Every choice returns at once and the next one is taken at once,
@@ -346,10 +352,10 @@ TEST_F(CameraStreamTest, AddressesWithoutAServerLeaveTheWindowUsable) {
         EXPECT_FALSE(Camera().Player().IsPlaying());
         // Workers end on their own within the open timeout; nothing is left.
         EXPECT_TRUE(PumpUntil([&] { return Camera().Player().PendingWorkers() == 0; }));
-        if (descriptors < 0) {
-            descriptors = OpenDescriptors();
+        if (sockets < 0) {
+            sockets = OpenSockets();
         } else {
-            EXPECT_EQ(OpenDescriptors(), descriptors);
+            EXPECT_EQ(OpenSockets(), sockets);
         }
         OpenWindow(CameraMode::Preset);
         // The window still answers: the tab switches the mode.
