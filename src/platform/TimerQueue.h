@@ -1,25 +1,25 @@
 #pragma once
 
 #include <cstdint>
-#include <tuple>
 #include <unordered_map>
-#include <utility>
 #include <vector>
 
+#include "DueLane.h"
 #include "Reactor.h"
+#include "TimerKeys.h"
 
 namespace varna {
 
 // The periodic timers of a reactor keyed by (owner, id), ordered by due time
 // and, on ties, by start order. The reactor owns the clock and decides when to
-// fire; this only keeps the table. A timer is found by hashing (a tree of
-// thousands of timers cost a cache miss per level on every restart) and the
-// due order costs a logarithm, so thousands of rooms with three timers each
-// cost little per wake-up. The due order is a binary heap in one array,
-// settled lazily: a room restarts two timers on every answer, almost always
-// to a later deadline, and such a restart only updates the timer; its entry
-// moves when it reaches the front. A stopped timer's
-// entries are dropped when they reach the front.
+// fire; this only keeps the table. Thousands of rooms restart two timers on
+// every answer, so that path touches little memory: a timer is found in a
+// flat key table and lives in one array. Deadlines wait in lanes, one per
+// interval: a restart's new deadline goes at or near its lane's tail, as the
+// deadlines of the same interval started before it, and the one it replaces
+// is dropped when it reaches the front, as are a stopped timer's. The rare
+// entry that would upset a lane's order, and intervals beyond the lanes, go
+// to a binary heap.
 class TimerQueue {
   public:
     struct Due {
@@ -42,53 +42,51 @@ class TimerQueue {
     bool TakeDue(std::int64_t limitMs, std::int64_t notBeforeMs, Due& due);
 
   private:
-    using Key = std::pair<const void*, int>;
-    struct KeyHash {
-        std::size_t operator()(const Key& key) const {
-            const auto owner = reinterpret_cast<std::uintptr_t>(key.first);
-            return static_cast<std::size_t>(
-                (owner ^ static_cast<std::uint32_t>(key.second)) * 0x9E3779B97F4A7C15ull >> 16);
-        }
-    };
+    using Index = std::uint32_t;
     struct Timer {
-        Key key;
+        const void* owner = nullptr;
+        int id = 0;
         bool running = false;
-        int intervalMs = 0;
-        std::int64_t dueMs = 0;
-        std::uint64_t sequence = 0;
-        Reactor::Callback onExpiry;
-        // The timer's live entry in the heap, when it has one: never later
-        // than (dueMs, sequence).
+        // The timer has a live entry: never later than (dueMs, sequence);
+        // later ones are stale.
         bool indexed = false;
-        std::int64_t indexedDueMs = 0;
-        std::uint64_t indexedSequence = 0;
-        // Heap entries that point here, the live one and any left behind by a
+        int intervalMs = 0;
+        // Entries that name this timer, the live one and any left behind by a
         // restart to an earlier deadline; the timer is kept until none is left.
         int entries = 0;
+        std::int64_t dueMs = 0;
+        std::uint64_t sequence = 0;
+        std::int64_t indexedDueMs = 0;
+        std::uint64_t indexedSequence = 0;
+        Reactor::Callback onExpiry;
     };
-    struct DueEntry {
-        std::int64_t dueMs;
-        std::uint64_t sequence;
-        Timer* timer;  // hash table nodes do not move
+    struct Lane {
+        int intervalMs = 0;
+        DueLane entries;
     };
-    // Orders the heap with the earliest entry at the front.
-    static bool Later(const DueEntry& a, const DueEntry& b) {
-        return std::tie(a.dueMs, a.sequence) > std::tie(b.dueMs, b.sequence);
-    }
+    // Where an entry waits: a lane's number, or kHeap.
+    static constexpr int kHeap = -1;
 
-    void Index(Timer& t) const;
-    // Replaces the front entry with the timer's current deadline.
-    void ReindexFront(Timer& t) const;
-    void DropFront(bool live) const;
-    void Erase(const Key& key) const;
-    // Settles the front on a running timer's live, current entry; false when
-    // no timer runs.
-    bool SettleFront() const;
+    Index Add(const void* owner, int id);
+    void Erase(Index index) const;
+    // Gives the timer a live entry at its current deadline.
+    void GiveLiveEntry(Index index) const;
+    void Place(const DueEntry& entry, int intervalMs) const;
+    // The place whose front entry is earliest; false when every one is empty.
+    bool EarliestPlace(int& place) const;
+    const DueEntry& FrontOf(int place) const;
+    void PopFrontOf(int place) const;
+    // Settles the earliest front on a running timer's live, current entry
+    // and says where it is; false when no timer runs.
+    bool SettleFront(int& place) const;
 
-    // Both settled lazily, also by the const EarliestDue.
-    mutable std::unordered_map<Key, Timer, KeyHash> timers_;
-    // The ids of each owner's timers in timers_, for StopOwner.
+    // All settled lazily, also by the const EarliestDue.
+    mutable std::vector<Timer> timers_;
+    mutable std::vector<Index> freeTimers_;
+    mutable TimerKeys keys_;
+    // The ids of each owner's timers, for StopOwner.
     mutable std::unordered_map<const void*, std::vector<int>> ownerIds_;
+    mutable std::vector<Lane> lanes_;
     mutable std::vector<DueEntry> heap_;
     std::uint64_t nextSequence_ = 0;
 };
