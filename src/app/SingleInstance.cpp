@@ -1,5 +1,7 @@
 #include "app/SingleInstance.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -43,6 +45,7 @@ SingleInstance::SingleInstance(const QString& name) {
 }
 
 SingleInstance::~SingleInstance() {
+    if (lockFd_ >= 0) ::close(lockFd_);
     if (serverFd_ < 0) return;
     notifier_.reset();
     ::close(serverFd_);
@@ -55,12 +58,19 @@ QString SingleInstance::ExecutableName() {
 }
 
 bool SingleInstance::Acquire() {
-    lock_ = std::make_unique<QLockFile>(lockPath_);
-    // A lock left by a crashed copy is stale (its process is gone) and is taken over.
-    lock_->setStaleLockTime(0);
-    if (lock_->tryLock(0)) return true;
-    lock_.reset();
-    return false;
+    if (lockFd_ >= 0) return true;
+    // The system drops the lock when the process ends, however it ends: a
+    // file left by a crashed copy is simply locked again. Nothing is written
+    // to it, so nothing waits for the disk at start.
+    const int fd = ::open(QFile::encodeName(lockPath_).constData(), O_RDWR | O_CREAT | O_CLOEXEC,
+                          S_IRUSR | S_IWUSR);
+    if (fd < 0) return false;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return false;
+    }
+    lockFd_ = fd;
+    return true;
 }
 
 bool SingleInstance::Listen(std::function<void()> onRaise) {

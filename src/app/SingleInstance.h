@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QLockFile>
 #include <QSocketNotifier>
 #include <QString>
 #include <functional>
@@ -8,8 +7,8 @@
 
 namespace varna {
 
-// One running copy per executable file name: a lock file held for the life of
-// the process marks the running copy, and a local datagram socket next to it
+// One running copy per executable file name: a lock on a file, held for the
+// life of the process, marks the running copy, and a local datagram socket next to it
 // lets a later start ask that copy to bring its window to the front. Plain
 // POSIX sockets: Qt's local sockets would load its network module and the
 // Kerberos and proxy libraries behind it at every start.
@@ -37,7 +36,8 @@ class SingleInstance {
 
     QString lockPath_;
     QString serverPath_;
-    std::unique_ptr<QLockFile> lock_;
+    // Holds the lock while open.
+    int lockFd_ = -1;
     int serverFd_ = -1;
     std::unique_ptr<QSocketNotifier> notifier_;
     std::function<void()> onRaise_;

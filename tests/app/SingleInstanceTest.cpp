@@ -56,7 +56,16 @@ TEST_F(SingleInstanceTest, SecondCopyAsksTheFirstToRaiseItsWindow) {
     EXPECT_FALSE(renamed.AskRunningCopyToRaise());
 }
 
+// Also when the copy crashed and left its lock file behind.
 TEST_F(SingleInstanceTest, LockIsFreeAgainWhenTheFirstCopyEnds) {
+    const QString leftBehind =
+        QStringLiteral("%1/varna-instance-crashed-%2.lock").arg(QDir::tempPath()).arg(getuid());
+    QFile file(leftBehind);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("4242\nvarna\nhost\n");
+    file.close();
+    SingleInstance crashed(QStringLiteral("varna-instance-crashed"));
+    EXPECT_TRUE(crashed.Acquire());
     {
         SingleInstance first(QStringLiteral("varna-instance-ends"));
         ASSERT_TRUE(first.Acquire());
