@@ -1,5 +1,7 @@
 #include "Canvas.h"
 
+#include <QCoreApplication>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QString>
 #include <QStringList>
@@ -29,6 +31,36 @@ constexpr double kPointsPerInch = 72.0;
 // The two Chinese faces and the free faces that stand in for them here.
 const QStringList kHeiFamilies = {QStringLiteral("SimHei"), QStringLiteral("WenQuanYi Zen Hei")};
 const QStringList kSongFamilies = {QStringLiteral("SimSun"), QStringLiteral("AR PL UMing CN")};
+
+// The faces of a list that are installed, or the whole list when none is.
+// Qt works out the fallbacks of every face a font names, each a sort of all
+// the machine's fonts, and the same face is drawn either way.
+QStringList InstalledFamilies(const QStringList& families) {
+    QStringList installed;
+    for (const QString& family : families) {
+        if (QFontDatabase::hasFamily(family)) installed.push_back(family);
+    }
+    return installed.isEmpty() ? families : installed;
+}
+
+// The font database needs the application; a font made before it names
+// the whole list.
+bool FontDatabaseReady() {
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app != nullptr && app->inherits("QGuiApplication");
+}
+
+const QStringList& HeiFamilies() {
+    if (!FontDatabaseReady()) return kHeiFamilies;
+    static const QStringList families = InstalledFamilies(kHeiFamilies);
+    return families;
+}
+
+const QStringList& SongFamilies() {
+    if (!FontDatabaseReady()) return kSongFamilies;
+    static const QStringList families = InstalledFamilies(kSongFamilies);
+    return families;
+}
 
 QRect ToQRect(const Rect& r) {
     return QRect(r.left, r.top, r.Width(), r.Height());
@@ -298,7 +330,7 @@ QFont Canvas::MakeFont(FontSpec font) {
     QFont f;
     // The family list carries the fallback itself, so a font made before
     // RegisterFontSubstitutes() still finds a Chinese face.
-    f.setFamilies(font.face == FontFace::Song ? kSongFamilies : kHeiFamilies);
+    f.setFamilies(font.face == FontFace::Song ? SongFamilies() : HeiFamilies());
     f.setPixelSize(static_cast<int>(std::lround(font.points * kDesignDpi / kPointsPerInch)));
     if (font.face == FontFace::Song) {
         // The small serif face has one-pixel strokes: antialiased, they come
