@@ -1,7 +1,5 @@
 #include "app/SingleInstance.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -13,6 +11,8 @@
 #include <QFileInfo>
 #include <cstring>
 #include <string_view>
+
+#include "platform/FileLock.h"
 
 namespace varna {
 
@@ -58,19 +58,14 @@ QString SingleInstance::ExecutableName() {
 }
 
 bool SingleInstance::Acquire() {
-    if (lockFd_ >= 0) return true;
     // The system drops the lock when the process ends, however it ends: a
     // file left by a crashed copy is simply locked again. Nothing is written
     // to it, so nothing waits for the disk at start.
-    const int fd = ::open(QFile::encodeName(lockPath_).constData(), O_RDWR | O_CREAT | O_CLOEXEC,
-                          S_IRUSR | S_IWUSR);
-    if (fd < 0) return false;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
-        return false;
+    if (lockFd_ < 0) {
+        lockFd_ =
+            TryExclusiveFileLock(QFile::encodeName(lockPath_).toStdString(), LockFileMode::Create);
     }
-    lockFd_ = fd;
-    return true;
+    return lockFd_ >= 0;
 }
 
 bool SingleInstance::Listen(std::function<void()> onRaise) {

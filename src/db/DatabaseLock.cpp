@@ -1,8 +1,8 @@
 #include "DatabaseLock.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
+
+#include "platform/FileLock.h"
 
 namespace varna {
 
@@ -11,15 +11,8 @@ DatabaseLock::~DatabaseLock() {
 }
 
 bool DatabaseLock::TryHold() {
-    if (fd_ >= 0) return true;
-    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
-        return false;
-    }
-    fd_ = fd;
-    return true;
+    if (fd_ < 0) fd_ = TryExclusiveFileLock(path_, LockFileMode::MustExist);
+    return fd_ >= 0;
 }
 
 void DatabaseLock::Release() {
