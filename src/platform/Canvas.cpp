@@ -35,10 +35,13 @@ const QStringList kSongFamilies = {QStringLiteral("SimSun"), QStringLiteral("AR 
 // The faces of a list that are installed, or the whole list when none is.
 // Qt works out the fallbacks of every face a font names, each a sort of all
 // the machine's fonts, and the same face is drawn either way.
+// Looked up in the list of installed families: hasFamily() would also ask
+// the font configuration what a missing name stands for, a match each.
 QStringList InstalledFamilies(const QStringList& families) {
+    const QStringList all = QFontDatabase::families();
     QStringList installed;
     for (const QString& family : families) {
-        if (QFontDatabase::hasFamily(family)) installed.push_back(family);
+        if (all.contains(family, Qt::CaseInsensitive)) installed.push_back(family);
     }
     return installed.isEmpty() ? families : installed;
 }
