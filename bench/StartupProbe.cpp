@@ -6,12 +6,14 @@
 // bench_bare_window is the same probe built with Qt Widgets alone, so the
 // bare window pays for no library the tool loads.
 //
-//   bench_startup_probe tool|bare [idle-seconds]
+//   bench_startup_probe tool|bare|text [idle-seconds]
+// (text: the bare window drawing a line in each of the tool's faces)
 // With idle-seconds the process stays that long after the first paint
 // (for memory figures) before it reports and ends.
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFont>
 #include <QPainter>
 #include <QTimer>
 #include <QWidget>
@@ -80,19 +82,40 @@ void InstallProbe() {
 }
 Q_COREAPP_STARTUP_FUNCTION(InstallProbe)
 
+// The bare window; with text, it also draws a line in each of the tool's two
+// free Chinese faces, which shows what starting the font system costs.
 class BareWindow : public QWidget {
+  public:
+    explicit BareWindow(bool withText) : withText_(withText) {}
+
   protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.fillRect(rect(), Qt::darkGray);
+        if (!withText_) return;
+        QFont hei;
+        hei.setFamilies({QStringLiteral("WenQuanYi Zen Hei")});
+        hei.setPixelSize(16);
+        painter.setFont(hei);
+        painter.drawText(20, 30, QString::fromUtf8("VARNA配置 房间列表"));
+        QFont song;
+        song.setFamilies({QStringLiteral("AR PL UMing CN")});
+        song.setPixelSize(12);
+        song.setStyleStrategy(QFont::NoAntialias);
+        painter.setFont(song);
+        painter.drawText(20, 60, QString::fromUtf8("状态 名称 ID IP"));
     }
+
+  private:
+    bool withText_;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2 || (std::strcmp(argv[1], "tool") != 0 && std::strcmp(argv[1], "bare") != 0)) {
-        std::fprintf(stderr, "usage: bench_startup_probe tool|bare [idle-seconds]\n");
+    if (argc < 2 || (std::strcmp(argv[1], "tool") != 0 && std::strcmp(argv[1], "bare") != 0 &&
+                     std::strcmp(argv[1], "text") != 0)) {
+        std::fprintf(stderr, "usage: bench_startup_probe tool|bare|text [idle-seconds]\n");
         return 2;
     }
     if (argc > 2) idleSeconds = std::atoi(argv[2]);
@@ -104,7 +127,7 @@ int main(int argc, char** argv) {
 #endif
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
-    BareWindow window;
+    BareWindow window(std::strcmp(argv[1], "text") == 0);
     window.resize(1335, 705);
     window.show();
     return app.exec();

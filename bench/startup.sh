@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Start-up to the first paint and memory then: the real tool with 0, 1000 and
-# 10,000 stored rooms next to a bare Qt window, in paired runs (one of each
+# 10,000 stored rooms next to a bare Qt window (the floor) and the same window
+# drawing a line in each of the tool's two faces (bare-text: what the font
+# system costs to start), in paired runs (one of each
 # per round, so load on the machine hits all alike), medians printed. Two
 # figures of time: wall clock from the launch to the first paint, and the
 # process's own CPU time until then (perf stat task-clock; the process ends
@@ -39,7 +41,7 @@ PY
   done
   run() {  # dir mode -> "wall-ms rss anon cpu-ms"
     local t0 out cpu probe=$PROBE
-    [ "$2" = bare ] && probe=$BARE
+    [ "$2" = bare ] || [ "$2" = text ] && probe=$BARE
     cd "$1"
     t0=${EPOCHREALTIME/./}
     out=$(perf stat -x, -e task-clock -o "$work/perf" "$probe" "$2" "${IDLE_S:-0}" 2>/dev/null)
@@ -49,13 +51,14 @@ PY
   }
   for r in $(seq "$ROUNDS"); do
     echo "bare $(run "$work/bare" bare)" >>"$work/results"
+    echo "bare-text $(run "$work/bare" text)" >>"$work/results"
     for rooms in $ROOMS_LIST; do
       echo "tool-$rooms $(run "$work/$rooms" tool)" >>"$work/results"
     done
   done
   median() { sort -n | awk "{ v[NR] = \$1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }"; }
   printf "%-12s %10s %10s %9s %9s   (median of %d paired runs)\n" what wall-ms cpu-ms rss-MiB anon-MiB "$ROUNDS"
-  for what in bare $(for n in $ROOMS_LIST; do echo tool-$n; done); do
+  for what in bare bare-text $(for n in $ROOMS_LIST; do echo tool-$n; done); do
     ms=$(awk -v w=$what "\$1 == w { print \$2 }" "$work/results" | median)
     rss=$(awk -v w=$what "\$1 == w { print \$3 / 1024 }" "$work/results" | median)
     anon=$(awk -v w=$what "\$1 == w { print \$4 / 1024 }" "$work/results" | median)
