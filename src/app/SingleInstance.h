@@ -8,10 +8,10 @@
 namespace varna {
 
 // One running copy per executable file name: a lock on a file, held for the
-// life of the process, marks the running copy, and a local datagram socket next to it
-// lets a later start ask that copy to bring its window to the front. Plain
-// POSIX sockets: Qt's local sockets would load its network module and the
-// Kerberos and proxy libraries behind it at every start.
+// life of the process, marks the running copy, and a local datagram socket
+// next to it lets a later start ask that copy to bring its window to the
+// front. Plain POSIX sockets: Qt's local sockets would load its network
+// module and the Kerberos and proxy libraries behind it at every start.
 class SingleInstance {
   public:
     // name: the executable's file name without its extension.

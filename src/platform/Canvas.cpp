@@ -34,9 +34,9 @@ const QStringList kSongFamilies = {QStringLiteral("SimSun"), QStringLiteral("AR 
 
 // The faces of a list that are installed, or the whole list when none is.
 // Qt works out the fallbacks of every face a font names, each a sort of all
-// the machine's fonts, and the same face is drawn either way.
-// Looked up in the list of installed families: hasFamily() would also ask
-// the font configuration what a missing name stands for, a match each.
+// the machine's fonts, and the same face is drawn either way. The list of
+// installed families is used: hasFamily() would also match each missing
+// name against every font.
 QStringList InstalledFamilies(const QStringList& families) {
     const QStringList all = QFontDatabase::families();
     QStringList installed;
@@ -46,23 +46,21 @@ QStringList InstalledFamilies(const QStringList& families) {
     return installed.isEmpty() ? families : installed;
 }
 
-// The font database needs the application; a font made before it names
-// the whole list.
-bool FontDatabaseReady() {
-    const QCoreApplication* app = QCoreApplication::instance();
-    return app != nullptr && app->inherits("QGuiApplication");
-}
-
-const QStringList& HeiFamilies() {
-    if (!FontDatabaseReady()) return kHeiFamilies;
-    static const QStringList families = InstalledFamilies(kHeiFamilies);
-    return families;
-}
-
-const QStringList& SongFamilies() {
-    if (!FontDatabaseReady()) return kSongFamilies;
-    static const QStringList families = InstalledFamilies(kSongFamilies);
-    return families;
+// Resolved once, when the font database is there (it needs the GUI
+// application); a font made before that names the whole list.
+const QStringList& FamiliesOf(FontFace face) {
+    static QStringList hei;
+    static QStringList song;
+    static bool resolved = false;
+    if (!resolved) {
+        const QCoreApplication* app = QCoreApplication::instance();
+        if (app == nullptr || !app->inherits("QGuiApplication"))
+            return face == FontFace::Song ? kSongFamilies : kHeiFamilies;
+        hei = InstalledFamilies(kHeiFamilies);
+        song = InstalledFamilies(kSongFamilies);
+        resolved = true;
+    }
+    return face == FontFace::Song ? song : hei;
 }
 
 QRect ToQRect(const Rect& r) {
@@ -333,7 +331,7 @@ QFont Canvas::MakeFont(FontSpec font) {
     QFont f;
     // The family list carries the fallback itself, so a font made before
     // RegisterFontSubstitutes() still finds a Chinese face.
-    f.setFamilies(font.face == FontFace::Song ? SongFamilies() : HeiFamilies());
+    f.setFamilies(FamiliesOf(font.face));
     f.setPixelSize(static_cast<int>(std::lround(font.points * kDesignDpi / kPointsPerInch)));
     if (font.face == FontFace::Song) {
         // The small serif face has one-pixel strokes: antialiased, they come

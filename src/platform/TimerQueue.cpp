@@ -89,9 +89,14 @@ void TimerQueue::StopOwner(const void* owner) {
 void TimerQueue::GiveLiveEntry(Index index) const {
     Timer& t = timers_[index];
     t.indexed = true;
+    ++t.entries;
+    MoveLiveEntry(index);
+}
+
+void TimerQueue::MoveLiveEntry(Index index) const {
+    Timer& t = timers_[index];
     t.indexedDueMs = t.dueMs;
     t.indexedSequence = t.sequence;
-    ++t.entries;
     Place({t.dueMs, t.sequence, index}, t.intervalMs);
 }
 
@@ -159,9 +164,7 @@ bool TimerQueue::SettleFront(int& place) const {
         PopFrontOf(place);
         if (live && t.running) {
             // Restarted to a later deadline since this entry was made.
-            t.indexedDueMs = t.dueMs;
-            t.indexedSequence = t.sequence;
-            Place({t.dueMs, t.sequence, front.timer}, t.intervalMs);
+            MoveLiveEntry(front.timer);
             continue;
         }
         if (live) t.indexed = false;
@@ -187,9 +190,7 @@ bool TimerQueue::TakeDue(std::int64_t limitMs, std::int64_t notBeforeMs, Due& du
     due.onExpiry = t.onExpiry;
     t.dueMs = std::max(t.dueMs + t.intervalMs, notBeforeMs);
     t.sequence = nextSequence_++;
-    t.indexedDueMs = t.dueMs;
-    t.indexedSequence = t.sequence;
-    Place({t.dueMs, t.sequence, index}, t.intervalMs);
+    MoveLiveEntry(index);
     return true;
 }
 

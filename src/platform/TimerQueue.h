@@ -71,6 +71,9 @@ class TimerQueue {
     void Erase(Index index) const;
     // Gives the timer a live entry at its current deadline.
     void GiveLiveEntry(Index index) const;
+    // Puts the live entry, already taken off its place, at the timer's
+    // current deadline.
+    void MoveLiveEntry(Index index) const;
     void Place(const DueEntry& entry, int intervalMs) const;
     // The place whose front entry is earliest; false when every one is empty.
     bool EarliestPlace(int& place) const;
