@@ -9,6 +9,13 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define VARNA_SHUFFLED_ROWS 1
+#else
+#define VARNA_SHUFFLED_ROWS 0
+#endif
+
 namespace varna {
 namespace {
 
@@ -34,8 +41,8 @@ std::uint32_t Load32(const unsigned char* p) {
 }
 
 // Blue, green, red triplets to opaque RGB32; four pixels (three words) at a
-// time, which is what makes the frame's pictures cheap to decode.
-void ConvertRow(const unsigned char* in, QRgb* out, std::int64_t width) {
+// time.
+void ConvertRowPlain(const unsigned char* in, QRgb* out, std::int64_t width) {
     constexpr std::uint32_t kOpaque = 0xff000000u;
     std::int64_t x = 0;
     for (; x + 4 <= width; x += 4, in += 12) {
@@ -48,6 +55,45 @@ void ConvertRow(const unsigned char* in, QRgb* out, std::int64_t width) {
         out[x + 3] = kOpaque | (c >> 8);
     }
     for (; x < width; ++x, in += 3) out[x] = qRgb(in[2], in[1], in[0]);
+}
+
+#if VARNA_SHUFFLED_ROWS
+// Sixteen pixels from exactly 48 bytes (nothing past a row's pixels is
+// read), spread into four words each by a byte shuffle: the frame's two
+// large pictures are most of the first paint's pixels.
+[[gnu::target("ssse3")]] inline void PutFour(__m128i* to, __m128i twelveBytes, __m128i spread,
+                                             __m128i opaque) {
+    _mm_storeu_si128(to, _mm_or_si128(_mm_shuffle_epi8(twelveBytes, spread), opaque));
+}
+
+[[gnu::target("ssse3")]] void ConvertRowShuffled(const unsigned char* in, QRgb* out,
+                                                 std::int64_t width) {
+    const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xff000000u));
+    std::int64_t x = 0;
+    for (; x + 16 <= width; x += 16, in += 48) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 32));
+        auto* to = reinterpret_cast<__m128i*>(out + x);
+        PutFour(to, a, spread, opaque);
+        PutFour(to + 1, _mm_alignr_epi8(b, a, 12), spread, opaque);
+        PutFour(to + 2, _mm_alignr_epi8(c, b, 8), spread, opaque);
+        PutFour(to + 3, _mm_srli_si128(c, 4), spread, opaque);
+    }
+    ConvertRowPlain(in, out + x, width - x);
+}
+#endif
+
+void ConvertRow(const unsigned char* in, QRgb* out, std::int64_t width) {
+#if VARNA_SHUFFLED_ROWS
+    static const bool shuffles = __builtin_cpu_supports("ssse3");
+    if (shuffles) {
+        ConvertRowShuffled(in, out, width);
+        return;
+    }
+#endif
+    ConvertRowPlain(in, out, width);
 }
 
 QRgb OpaquePixel(const unsigned char* bgr) {
@@ -87,6 +133,51 @@ bool ReadLayout(QByteArrayView bytes, Layout& layout) {
     if (offset < kFileHeaderBytes + kInfoHeaderBytes || offset + stride * rows > size) return false;
     layout = Layout{width, rows, offset, stride, height > 0};
     return true;
+}
+
+// Target columns [from, to) showing the consecutive source pixels from
+// `source` on, by nearest neighbour.
+struct ColumnRun {
+    int from;
+    int to;
+    std::int64_t source;
+};
+
+// Runs shorter than this on average are drawn pixel by pixel.
+constexpr std::size_t kMinRunPixels = 8;
+
+std::vector<ColumnRun> ColumnRuns(std::int64_t sourceWidth, const Rect& dst, int left, int right) {
+    std::vector<ColumnRun> runs;
+    for (int x = left; x < right; ++x) {
+        const std::int64_t source = std::int64_t{x - dst.left} * sourceWidth / dst.Width();
+        if (!runs.empty() && runs.back().source + (x - runs.back().from) == source) {
+            runs.back().to = x + 1;
+        } else {
+            runs.push_back(ColumnRun{x, x + 1, source});
+        }
+    }
+    return runs;
+}
+
+// The runs' pixels within target columns [from, to).
+void DrawRuns(const std::vector<ColumnRun>& runs, const unsigned char* in, QRgb* out, int from,
+              int to) {
+    for (const ColumnRun& run : runs) {
+        const int begin = std::max(from, run.from);
+        const int end = std::min(to, run.to);
+        if (begin < end)
+            ConvertRow(in + (run.source + (begin - run.from)) * 3, out + begin, end - begin);
+    }
+}
+
+void DrawPixels(const std::vector<ColumnRun>& runs, const unsigned char* in, QRgb* out, int from,
+                int to) {
+    for (const ColumnRun& run : runs) {
+        const int end = std::min(to, run.to);
+        for (int x = std::max(from, run.from); x < end; ++x) {
+            out[x] = OpaquePixel(in + (run.source + (x - run.from)) * 3);
+        }
+    }
 }
 
 }  // namespace
@@ -141,16 +232,16 @@ bool StretchPlainBitmapInto(QByteArrayView bytes, QImage& target, const Rect& ds
     const int top = std::max(dst.top, 0);
     const int bottom = std::min(dst.bottom, target.height());
     if (dst.IsEmpty() || left >= right) return true;
-    // The source byte of each target column.
-    std::vector<std::int64_t> columns(static_cast<std::size_t>(right - left));
-    for (int x = left; x < right; ++x) {
-        columns[static_cast<std::size_t>(x - left)] =
-            std::int64_t{x - dst.left} * layout.width / dst.Width() * 3;
-    }
+    const std::vector<ColumnRun> runs = ColumnRuns(layout.width, dst, left, right);
+    // Near its own size a row is a few long runs, converted as such; a large
+    // stretch repeats nearly every pixel and is drawn pixel by pixel.
+    const bool byRuns = runs.size() * kMinRunPixels <= static_cast<std::size_t>(right - left);
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-    const auto span = [&columns, left](const unsigned char* in, QRgb* out, int from, int to) {
-        for (int x = from; x < to; ++x) {
-            out[x] = OpaquePixel(in + columns[static_cast<std::size_t>(x - left)]);
+    const auto span = [&runs, byRuns](const unsigned char* in, QRgb* out, int from, int to) {
+        if (byRuns) {
+            DrawRuns(runs, in, out, from, to);
+        } else {
+            DrawPixels(runs, in, out, from, to);
         }
     };
     for (int y = top; y < bottom; ++y) {

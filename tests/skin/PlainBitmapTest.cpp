@@ -49,8 +49,9 @@ QImage ReadWithQt(const QByteArray& bytes) {
 }
 
 TEST(PlainBitmap, SamePixelsAsQtsReader) {
-    // Widths around the four-pixel step and the row padding, both row orders.
-    for (int width = 1; width <= 9; ++width) {
+    // Widths around the four- and sixteen-pixel steps and the row padding,
+    // both row orders.
+    for (int width : {1, 2, 3, 4, 5, 6, 7, 8, 9, 15, 16, 17, 20, 31, 32, 33, 47, 48, 49}) {
         for (int height : {3, -3}) {
             SCOPED_TRACE(testing::Message() << width << "x" << height);
             const QByteArray bytes = Bitmap(width, height);
@@ -82,8 +83,13 @@ TEST(PlainBitmap, ConvertsIntoAPictureAroundAHole) {
         QRect skip;
     };
     const Case cases[] = {
-        {9, 5, QRect()},           {9, -5, QRect(2, 1, 5, 3)},    {7, 4, QRect(0, 0, 3, 4)},
-        {7, 4, QRect(4, 1, 3, 2)}, {6, 3, QRect(-2, -2, 20, 20)}, {5, 6, QRect(1, 2, 1, 1)},
+        {9, 5, QRect()},
+        {9, -5, QRect(2, 1, 5, 3)},
+        {7, 4, QRect(0, 0, 3, 4)},
+        {7, 4, QRect(4, 1, 3, 2)},
+        {6, 3, QRect(-2, -2, 20, 20)},
+        {5, 6, QRect(1, 2, 1, 1)},
+        {37, 3, QRect(5, 1, 20, 1)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message()
@@ -115,7 +121,8 @@ TEST(PlainBitmap, ConvertsIntoAPictureAroundAHole) {
 }
 
 // Straight from the bytes, the pixels the quick stretcher draws from the
-// decoded picture: larger, smaller, cut by the target's edges, around a hole.
+// decoded picture: larger, smaller, near its own size (long runs of source
+// pixels), cut by the target's edges, around a hole.
 TEST(PlainBitmap, StretchesAsTheQuickStretcherDoes) {
     constexpr QRgb kUntouched = 0xff123456u;
     struct Case {
@@ -129,12 +136,16 @@ TEST(PlainBitmap, StretchesAsTheQuickStretcherDoes) {
         {5, 3, {-4, -3, 9, 14}, {6, 0, 20, 20}},
         {9, 4, {2, 1, 7, 3}, {}},
         {6, 6, {3, 3, 3, 8}, {}},
+        {40, 6, {0, 0, 43, 12}, {10, 2, 30, 5}},
+        {50, -12, {3, 0, 47, 12}, {}},
+        {33, 5, {0, 1, 33, 11}, {17, 0, 18, 12}},
+        {60, 9, {-5, -1, 70, 11}, {40, 3, 64, 4}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " to " << c.dst.left << ","
                                         << c.dst.top << "," << c.dst.right << "," << c.dst.bottom);
         const QByteArray bytes = Bitmap(c.width, c.height);
-        QImage want(12, 10, QImage::Format_ARGB32_Premultiplied);
+        QImage want(64, 12, QImage::Format_ARGB32_Premultiplied);
         want.fill(kUntouched);
         QImage got = want.copy();
         QuickStretcher().Draw(DecodePlainBitmap(bytes), want, c.dst, c.hole);
