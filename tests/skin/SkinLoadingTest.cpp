@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QTemporaryDir>
 
 #include "skin/SkinCatalog.h"
 #include "skin/SkinSet.h"
@@ -10,18 +11,27 @@
 namespace varna {
 namespace {
 
-// Each test starts and ends without a res/ folder in the scratch directory,
-// so that only the embedded copies are there unless the test writes a file.
+// Each test runs in an empty directory of its own, so that only the embedded
+// copies are there unless the test writes a file. (Clearing res/ in the
+// current directory instead deleted the real pictures when the test was run
+// from the source tree.)
 class SkinLoading : public ::testing::Test {
   protected:
-    void SetUp() override { QDir(QStringLiteral("res")).removeRecursively(); }
-    void TearDown() override { QDir(QStringLiteral("res")).removeRecursively(); }
+    void SetUp() override {
+        ASSERT_TRUE(scratch_.isValid());
+        previous_ = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(scratch_.path()));
+    }
+    void TearDown() override { QDir::setCurrent(previous_); }
 
     static void Write(const QImage& picture, std::string_view path, const char* format) {
         const QString file = QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size()));
         ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
         ASSERT_TRUE(picture.save(file, format));
     }
+
+    QTemporaryDir scratch_;
+    QString previous_;
 };
 
 TEST_F(SkinLoading, ReplacementPngWinsAndIsPremultipliedWithTruncation) {
