@@ -51,8 +51,8 @@ int CVARNAApp::Start(int argc, char** argv) {
     MessageBoxSink messages;
     MainWidget window(reactor, messages);
     messages.SetParent(&window);
+    // Read when a dialog first asks for it.
     AdminPassword adminPassword;
-    adminPassword.Load();
     QtDialogHost dialogs(&window, window.Dlg().Skin(), adminPassword);
     window.SetAboutAction([&window] {
         AboutDialog about(&window, window.Dlg().Skin());
@@ -76,10 +76,13 @@ int CVARNAApp::Start(int argc, char** argv) {
     });
     window.Dlg().SetDialogHost(&dialogs);
     window.Dlg().Initialise();
-    // The skin has no icon picture: the mark at the logo's left end serves.
-    const QImage& logo = window.Dlg().Skin().Logo();
-    QApplication::setWindowIcon(
-        QIcon(QPixmap::fromImage(logo.copy(0, 0, logo.height(), logo.height()))));
+    window.SetFirstFrameFollowUp([&window] {
+        // The skin has no icon picture: the mark at the logo's left end
+        // serves. The window manager takes it as readily once mapped.
+        const QImage& logo = window.Dlg().Skin().Logo();
+        QApplication::setWindowIcon(
+            QIcon(QPixmap::fromImage(logo.copy(0, 0, logo.height(), logo.height()))));
+    });
     window.show();
     return app.exec();
 }

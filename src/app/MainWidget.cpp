@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include "app/VideoSurfaceWidget.h"
@@ -189,10 +190,14 @@ void MainWidget::paintEvent(QPaintEvent* event) {
         CopyToPainter(kept_, event->rect());
         screenBits_ = nullptr;
     }
-    if (!memoryReturned_) {
-        // Start-up is over: what its temporaries left free goes back.
-        memoryReturned_ = true;
-        ReturnFreeMemory();
+    if (!firstFrameShown_) {
+        firstFrameShown_ = true;
+        // Start-up is over once this frame is on the screen: what its
+        // temporaries left free goes back, and what it left for later runs.
+        QTimer::singleShot(0, this, [this] {
+            ReturnFreeMemory();
+            if (std::function<void()> work = std::exchange(firstFrameFollowUp_, nullptr)) work();
+        });
     }
 }
 

@@ -32,6 +32,11 @@ class MainWidget : public QWidget, public WindowPort {
     // Entries of the window menu (right-click on the title band, F1 for About).
     void SetAboutAction(std::function<void()> action) { about_ = std::move(action); }
     void SetPasswordAction(std::function<void()> action) { changePassword_ = std::move(action); }
+    // Start-up work the first frame does not show, run once that frame is on
+    // the screen.
+    void SetFirstFrameFollowUp(std::function<void()> work) {
+        firstFrameFollowUp_ = std::move(work);
+    }
 
     // WindowPort
     void GrabPointer() override;
@@ -86,13 +91,14 @@ class MainWidget : public QWidget, public WindowPort {
     // between paints, and the paint's area copied; empty while the screen
     // takes the compose itself.
     QImage kept_;
-    bool memoryReturned_ = false;
+    bool firstFrameShown_ = false;
     bool composeNeeded_ = true;
     // Direct paints wait for the next paint event: the backing store may be
     // drawn only inside one. A compose makes them moot.
     std::vector<std::pair<Rect, std::function<void(Canvas&)>>> directPaints_;
     std::function<void()> about_;
     std::function<void()> changePassword_;
+    std::function<void()> firstFrameFollowUp_;
 };
 
 }  // namespace varna

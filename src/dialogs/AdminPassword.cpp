@@ -118,13 +118,21 @@ bool AdminPassword::Derive(std::string_view password, const Record& params,
 }
 
 void AdminPassword::Load() {
+    loaded_ = false;
+    LoadOnce();
+}
+
+void AdminPassword::LoadOnce() const {
+    if (loaded_) return;
     Record r;
     // Whoever can damage the file can also delete it, so falling back to the
     // default on a bad file gives nothing away.
     record_ = ReadFile(r) ? r : DefaultRecord();
+    loaded_ = true;
 }
 
 bool AdminPassword::Matches(std::string_view typed) const {
+    LoadOnce();
     std::array<std::uint8_t, kHashBytes> derived{};
     if (!Derive(typed, record_, derived)) return false;
     return LoadedCrypto().compare(derived.data(), record_.hash.data(), kHashBytes) == 0;
@@ -141,6 +149,7 @@ bool AdminPassword::Change(std::string_view newPassword) {
     if (!Derive(newPassword, r, r.hash)) return false;
     if (!WriteFile(r)) return false;
     record_ = r;
+    loaded_ = true;
     return true;
 }
 

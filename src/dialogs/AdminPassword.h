@@ -20,6 +20,7 @@ class AdminPassword {
     explicit AdminPassword(std::string path = std::string(kDefaultFile));
 
     // Reads the file; without a usable one the default password is in force.
+    // Matches reads it first when nothing has.
     void Load();
     // Exact, case-sensitive comparison of the typed bytes.
     bool Matches(std::string_view typed) const;
@@ -43,8 +44,12 @@ class AdminPassword {
     bool ReadFile(Record& record) const;
     bool WriteFile(const Record& record) const;
 
+    void LoadOnce() const;
+
     std::string path_;
-    Record record_;
+    // Read on first use: start-up does not wait for the file.
+    mutable Record record_;
+    mutable bool loaded_ = false;
 };
 
 }  // namespace varna

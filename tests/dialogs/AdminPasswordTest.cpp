@@ -57,6 +57,10 @@ TEST_F(AdminPasswordTest, ChangeStoresOnlyASaltedHashThatSurvivesARestart) {
     EXPECT_TRUE(restarted.Matches("Secret 7"));
     EXPECT_FALSE(restarted.Matches("secret 7"));
     EXPECT_FALSE(restarted.Matches(kFactoryDefault));
+    // The program reads the file only when a password is first checked.
+    const AdminPassword unread(path_);
+    EXPECT_TRUE(unread.Matches("Secret 7"));
+    EXPECT_FALSE(unread.Matches(kFactoryDefault));
 
     // The same password again gets a fresh salt, so the file differs.
     ASSERT_TRUE(restarted.Change("Secret 7"));
