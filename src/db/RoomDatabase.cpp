@@ -238,6 +238,9 @@ bool RoomDatabase::Load(const RoomReceiver& receiver) {
             messages_.ShowMessage(kCannotOpenText, kLoadCaption);
             return false;
         }
+        // One transaction: the file is locked and checked once, not once per
+        // statement.
+        const bool inTransaction = connection.Exec("BEGIN");
         if (!CreateTables(connection)) {
             connection.Close();
             messages_.ShowMessage(kCannotCreateTablesText, kLoadCaption);
@@ -245,6 +248,11 @@ bool RoomDatabase::Load(const RoomReceiver& receiver) {
         }
         LoadDamage damage;
         rooms = ReadRooms(connection, damage);
+        if (inTransaction && !connection.Exec("COMMIT")) {
+            connection.Close();
+            messages_.ShowMessage(kCannotCreateTablesText, kLoadCaption);
+            return false;
+        }
         WarnOnce(path_, damage);
     }
     // The file is closed before the rooms go out: creating them opens links.
