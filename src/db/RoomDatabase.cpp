@@ -180,7 +180,8 @@ std::vector<StoredRoom> ReadRooms(SqliteConnection& connection, LoadDamage& dama
         if (!addresses.insert(room.ip).second) ++damage.sharedAddresses;
         rooms.push_back(std::move(room));
     }
-    SortRoomsByName(rooms, UserCollationLocale());
+    // The user's collation is loaded only when there is something to order.
+    if (rooms.size() > 1) SortRoomsByName(rooms, UserCollationLocale());
 
     // One statement, bound per room; a room whose units cannot be queried is
     // not created. A room sharing an address is read for its name only: its

@@ -63,6 +63,13 @@ const QStringList& FamiliesOf(FontFace face) {
     return face == FontFace::Song ? song : hei;
 }
 
+// Through UTF-8, which the C library converts by itself: straight to UTF-16
+// would load a converter module of its own at the first paint.
+QString Widen(std::string_view gbkText) {
+    const std::string utf8 = gbk::ToUtf8(gbkText);
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
 QRect ToQRect(const Rect& r) {
     return QRect(r.left, r.top, r.Width(), r.Height());
 }
@@ -85,9 +92,9 @@ QString Canvas::FromGbk(std::string_view gbkText) {
     if (ascii) return QString::fromLatin1(gbkText.data(), static_cast<qsizetype>(gbkText.size()));
     if (cache_ != nullptr) {
         if (const QString* kept = cache_->FindText(gbkText)) return *kept;
-        return cache_->KeepText(gbkText, QString::fromStdU16String(gbk::ToUtf16(gbkText)));
+        return cache_->KeepText(gbkText, Widen(gbkText));
     }
-    return QString::fromStdU16String(gbk::ToUtf16(gbkText));
+    return Widen(gbkText);
 }
 
 Canvas::Canvas(QImage& target, PaintCache* cache)

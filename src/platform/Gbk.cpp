@@ -7,7 +7,9 @@
 namespace varna::gbk {
 namespace {
 
-// RAII over one iconv descriptor.
+// RAII over one iconv descriptor. Descriptors are not thread-safe and each
+// open looks the converter up again, so every thread keeps one per direction;
+// Run() starts from the initial shift state.
 class Converter {
   public:
     Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
@@ -53,13 +55,6 @@ class Converter {
     iconv_t cd_;
 };
 
-std::string Convert(const char* to, const char* from, std::string_view in, Converter::SkipFn skip,
-                    std::string_view replacement) {
-    // Descriptors are not thread-safe; one per call is cheap enough for names.
-    Converter converter(to, from);
-    return converter.Run(in, skip, replacement);
-}
-
 // One whole character is replaced, not each of its bytes.
 std::size_t SkipUtf8(const char* p, std::size_t left) {
     const auto lead = static_cast<unsigned char>(p[0]);
@@ -85,15 +80,18 @@ const std::string_view kQuestionUtf16Bytes(reinterpret_cast<const char*>(kQuesti
 }  // namespace
 
 std::string FromUtf8(std::string_view utf8) {
-    return Convert("GBK", "UTF-8", utf8, SkipUtf8, "?");
+    thread_local Converter converter("GBK", "UTF-8");
+    return converter.Run(utf8, SkipUtf8, "?");
 }
 
 std::string ToUtf8(std::string_view gbk) {
-    return Convert("UTF-8", "GBK", gbk, SkipGbk, "?");
+    thread_local Converter converter("UTF-8", "GBK");
+    return converter.Run(gbk, SkipGbk, "?");
 }
 
 std::u16string ToUtf16(std::string_view gbk) {
-    const std::string bytes = Convert("UTF-16LE", "GBK", gbk, SkipGbk, kQuestionUtf16Bytes);
+    thread_local Converter converter("UTF-16LE", "GBK");
+    const std::string bytes = converter.Run(gbk, SkipGbk, kQuestionUtf16Bytes);
     std::u16string out(bytes.size() / 2, u'\0');
     for (std::size_t i = 0; i < out.size(); ++i) {
         out[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
@@ -109,7 +107,8 @@ std::string FromUtf16(std::u16string_view utf16) {
         bytes.push_back(static_cast<char>(c & 0xFF));
         bytes.push_back(static_cast<char>(c >> 8));
     }
-    return Convert("GBK", "UTF-16LE", bytes, SkipUtf16, "?");
+    thread_local Converter converter("GBK", "UTF-16LE");
+    return converter.Run(bytes, SkipUtf16, "?");
 }
 
 std::size_t CharLength(std::string_view text, std::size_t pos) {
