@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "PlainBitmap.h"
+#include "PlainPng.h"
 #include "SkinCatalog.h"
 
 namespace varna {
@@ -92,12 +93,23 @@ const char* FormatOfName(const QString& path) {
     return path.endsWith(QLatin1String(".png"), Qt::CaseInsensitive) ? "PNG" : nullptr;
 }
 
+// A PNG of the skin's kind decoded straight from its bytes, or null.
+QImage DecodePlainPngAt(const QString& path) {
+    bool inPlace = false;
+    const QByteArray bytes = ReadBytes(path, inPlace);
+    QImage decoded = DecodePlainPng(bytes);
+    if (inPlace) ReleaseReadPages(bytes);
+    return decoded;
+}
+
 QImage Decode(const QString& path, const char* format) {
     if (!IsBitmapPath(path)) {
         // The reader would go on to try the name with every known suffix
         // added, loading every image plugin to list them.
         if (!QFile::exists(path)) return {};
         if (const char* named = format == nullptr ? FormatOfName(path) : nullptr) {
+            QImage plain = DecodePlainPngAt(path);
+            if (!plain.isNull()) return plain;
             QImageReader reader(path, named);
             reader.setAutoDetectImageFormat(false);
             QImage image = reader.read();

@@ -1,0 +1,131 @@
+#include "PlainPng.h"
+
+#include <png.h>
+
+#include <csetjmp>
+#include <cstdint>
+#include <cstring>
+
+namespace varna {
+namespace {
+
+constexpr int kBitDepth = 8;
+// Larger pictures are left to Qt's reader, which has its own limits: a
+// header alone must not make this one allocate gigabytes.
+constexpr png_uint_32 kMaxSidePx = 32767;
+constexpr std::uint64_t kMaxPixelBytes = std::uint64_t{64} << 20;
+
+struct Source {
+    const unsigned char* data;
+    std::size_t size;
+    std::size_t at;
+};
+
+void ReadFromMemory(png_structp png, png_bytep out, png_size_t length) {
+    auto* source = static_cast<Source*>(png_get_io_ptr(png));
+    if (length > source->size - source->at) png_error(png, "truncated");
+    std::memcpy(out, source->data + source->at, length);
+    source->at += length;
+}
+
+// Warnings change nothing that is read; Qt's reader does not show them either.
+void IgnoreWarning(png_structp, png_const_charp) {}
+
+// The read structures, released however the read ends.
+class ReadStructs {
+  public:
+    ReadStructs()
+        : png_(png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, IgnoreWarning)),
+          info_(png_ != nullptr ? png_create_info_struct(png_) : nullptr) {}
+    ~ReadStructs() {
+        if (png_ != nullptr)
+            png_destroy_read_struct(&png_, info_ != nullptr ? &info_ : nullptr, nullptr);
+    }
+    ReadStructs(const ReadStructs&) = delete;
+    ReadStructs& operator=(const ReadStructs&) = delete;
+
+    bool Valid() const { return png_ != nullptr && info_ != nullptr; }
+    png_structp Png() const { return png_; }
+    png_infop Info() const { return info_; }
+
+  private:
+    png_structp png_;
+    png_infop info_;
+};
+
+// Chunks Qt's reader turns into more than pixels (a colour space, alpha from
+// a colour key, texts): such files are left to it.
+bool HasChunksBeyondPixels(png_structp png, png_infop info) {
+    constexpr png_uint_32 kBeyondPixels = PNG_INFO_gAMA | PNG_INFO_cHRM | PNG_INFO_iCCP |
+                                          PNG_INFO_sRGB | PNG_INFO_tRNS | PNG_INFO_sBIT;
+    png_textp texts = nullptr;
+    int textCount = 0;
+    png_get_text(png, info, &texts, &textCount);
+    return png_get_valid(png, info, kBeyondPixels) != 0 || textCount > 0;
+}
+
+// libpng reports errors by a long jump back here, so nothing in this frame
+// needs a destructor; the picture lives in the caller's.
+bool ReadPicture(png_structp png, png_infop info, Source& source, QImage& picture) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_set_read_fn(png, &source, ReadFromMemory);
+    png_read_info(png, info);
+    png_uint_32 width = 0;
+    png_uint_32 height = 0;
+    int depth = 0;
+    int colour = 0;
+    int interlace = 0;
+    png_get_IHDR(png, info, &width, &height, &depth, &colour, &interlace, nullptr, nullptr);
+    const bool alpha = colour == PNG_COLOR_TYPE_RGB_ALPHA;
+    if (depth != kBitDepth || interlace != PNG_INTERLACE_NONE ||
+        (colour != PNG_COLOR_TYPE_RGB && !alpha) || width == 0 || height == 0 ||
+        width > kMaxSidePx || height > kMaxSidePx ||
+        std::uint64_t{width} * height * 4 > kMaxPixelBytes || HasChunksBeyondPixels(png, info)) {
+        return false;
+    }
+    // Blue, green, red, alpha in memory: a 32-bit pixel on this machine.
+    png_set_bgr(png);
+    if (!alpha) png_set_filler(png, 0xff, PNG_FILLER_AFTER);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != std::size_t{width} * 4) return false;
+    picture = QImage(static_cast<int>(width), static_cast<int>(height),
+                     alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (picture.isNull()) return false;
+    for (png_uint_32 y = 0; y < height; ++y) {
+        png_read_row(png, picture.scanLine(static_cast<int>(y)), nullptr);
+    }
+    png_read_end(png, nullptr);
+    png_uint_32 xPerUnit = 0;
+    png_uint_32 yPerUnit = 0;
+    int unit = 0;
+    if (png_get_pHYs(png, info, &xPerUnit, &yPerUnit, &unit) != 0 && unit == PNG_RESOLUTION_METER) {
+        picture.setDotsPerMeterX(static_cast<int>(xPerUnit));
+        picture.setDotsPerMeterY(static_cast<int>(yPerUnit));
+    }
+    return true;
+}
+
+}  // namespace
+
+QImage DecodePlainPng(QByteArrayView bytes) {
+#if Q_BYTE_ORDER != Q_LITTLE_ENDIAN
+    // The pixel order read above is a little-endian machine's.
+    (void)bytes;
+    return {};
+#else
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    constexpr std::size_t kSignatureBytes = 8;
+    if (static_cast<std::size_t>(bytes.size()) < kSignatureBytes ||
+        png_sig_cmp(data, 0, kSignatureBytes) != 0) {
+        return {};
+    }
+    ReadStructs structs;
+    if (!structs.Valid()) return {};
+    Source source{data, static_cast<std::size_t>(bytes.size()), 0};
+    QImage picture;
+    if (!ReadPicture(structs.Png(), structs.Info(), source, picture)) return {};
+    return picture;
+#endif
+}
+
+}  // namespace varna
