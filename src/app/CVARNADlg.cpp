@@ -14,6 +14,7 @@
 #include "protocol/Commands.h"
 #include "protocol/Ipv4.h"
 #include "settings/CIdPage.h"
+#include "skin/SkinCatalog.h"
 #include "widgets/Look.h"
 
 namespace varna {
@@ -120,10 +121,6 @@ constexpr Size kSideHeaderSize{256, 30};
 constexpr int kTitleBandHeight = 45;
 constexpr int kUnitHeaderHeight = 30;
 
-int HeightOr(const QImage& image, int fallback) {
-    return image.isNull() ? fallback : image.height();
-}
-
 }  // namespace
 
 CVARNADlg::CVARNADlg(Reactor& reactor, WindowPort& window, MessageSink& messages)
@@ -167,8 +164,8 @@ void CVARNADlg::Initialise() {
     skin_.Load();
     const QImage& side = skin_.SideHeader();
     sideHeader_ = side.isNull() ? kSideHeaderSize : Size{side.width(), side.height()};
-    titleHeight_ = HeightOr(skin_.TitleBand(), kTitleBandHeight);
-    unitHeaderHeight_ = HeightOr(skin_.UnitHeader(), kUnitHeaderHeight);
+    titleHeight_ = skin_.SizeOr(skin::kTitleBand, Size{0, kTitleBandHeight}).height;
+    unitHeaderHeight_ = skin_.SizeOr(skin::kUnitHeader, Size{0, kUnitHeaderHeight}).height;
     for (int slot = 0; slot < kPanelCount; ++slot) panels_[slot]->Initialise(*this, slot, skin_);
     LayoutPanels();
     logoX_ = ClientSize().width / 2 - kLogoWidth / 2;
@@ -282,13 +279,16 @@ void CVARNADlg::ComposeQuickFrame(QImage& image, const Rect& hole) {
     if (!skin_.DrawBackgroundAtOwnSize(image, backgroundHole)) {
         quickBackground_.Draw(skin_.Background(), image, Rect{0, 0, w, h}, backgroundHole);
     }
-    quickTitleBand_.Draw(skin_.TitleBand(), image, Rect{0, 0, w, titleHeight_}, Rect{});
-    quickUnitHeader_.Draw(
-        skin_.UnitHeader(), image,
-        Rect::FromSize(unitFrame.left, kHeaderTop, unitFrame.Width(), sideHeader_.height), Rect{});
-    // A lone quick frame (the window just shown) stretches the unit frame
-    // straight from its embedded copy: a decoded one pays off only from the
-    // next paint of a drag on.
+    // A lone quick frame (the window just shown) stretches the title band,
+    // the unit header and the unit frame straight from their embedded
+    // copies: decoded ones pay off only from the next paint of a drag on.
+    const Rect titleBand{0, 0, w, titleHeight_};
+    if (quickFrameDrawn_ || !skin_.DrawTitleBandQuick(image, titleBand))
+        quickTitleBand_.Draw(skin_.TitleBand(), image, titleBand, Rect{});
+    const Rect unitHeader =
+        Rect::FromSize(unitFrame.left, kHeaderTop, unitFrame.Width(), sideHeader_.height);
+    if (quickFrameDrawn_ || !skin_.DrawUnitHeaderQuick(image, unitHeader))
+        quickUnitHeader_.Draw(skin_.UnitHeader(), image, unitHeader, Rect{});
     if (quickFrameDrawn_ || !skin_.DrawUnitFrameQuick(image, unitFrame, hole))
         quickUnitFrame_.Draw(skin_.UnitFrame(), image, unitFrame, hole);
     quickFrameDrawn_ = true;

@@ -213,17 +213,40 @@ bool HasFile(std::string_view path) {
 }  // namespace
 
 void SkinSet::Load() {
-    // The background is decoded only when it is to be stretched: at its own
-    // size it is drawn straight from its embedded copy.
-    LoadEmbedded(titleBand_, skin::kTitleBand);
+    // The background, the title band and the unit header are decoded only
+    // when they are to be stretched again: the first paint draws them
+    // straight from their embedded copies.
     LoadEmbedded(sideHeader_, skin::kSideHeader);
-    LoadEmbedded(unitHeader_, skin::kUnitHeader);
     // The unit frame, the largest after the background, waits for its first
     // smooth stretch: a quick one draws straight from the embedded copy.
     // The other pictures are decoded when first asked for: most belong to
     // pages and windows the first paint does not show.
     pictures_.clear();
     for (const PictureEntry& entry : SkinPictures()) catalog_.emplace(entry.path, &entry);
+}
+
+const QImage& SkinSet::TitleBand() const {
+    if (titleBand_.isNull()) LoadEmbedded(titleBand_, skin::kTitleBand);
+    return titleBand_;
+}
+
+const QImage& SkinSet::UnitHeader() const {
+    if (unitHeader_.isNull()) LoadEmbedded(unitHeader_, skin::kUnitHeader);
+    return unitHeader_;
+}
+
+bool SkinSet::DrawTitleBandQuick(QImage& target, const Rect& dst) const {
+    return titleBand_.isNull() &&
+           DrawFromEmbeddedCopy(skin::kTitleBand, [&](const QByteArray& bytes) {
+               return StretchPlainBitmapInto(bytes, target, dst, Rect{});
+           });
+}
+
+bool SkinSet::DrawUnitHeaderQuick(QImage& target, const Rect& dst) const {
+    return unitHeader_.isNull() &&
+           DrawFromEmbeddedCopy(skin::kUnitHeader, [&](const QByteArray& bytes) {
+               return StretchPlainBitmapInto(bytes, target, dst, Rect{});
+           });
 }
 
 const QImage& SkinSet::Background() const {
@@ -273,11 +296,16 @@ bool SkinSet::DrawBackgroundAtOwnSize(QImage& target, const Rect& skip) const {
     });
 }
 
-// A frame picture already decoded from the same embedded copy, or nullptr.
+// A frame picture decoded from the same embedded copy, or nullptr. The
+// small ones the window keeps once decoded are decoded for the asker.
 const QImage* SkinSet::FramePicture(std::string_view path) const {
+    if (path == skin::kTitleBand || path == skin::kUnitHeader) {
+        const QImage& kept = path == skin::kTitleBand ? TitleBand() : UnitHeader();
+        return kept.isNull() ? nullptr : &kept;
+    }
     const std::pair<std::string_view, const QImage*> frames[] = {
-        {skin::kBackground, &background_}, {skin::kTitleBand, &titleBand_},
-        {skin::kSideHeader, &sideHeader_}, {skin::kUnitHeader, &unitHeader_},
+        {skin::kBackground, &background_},
+        {skin::kSideHeader, &sideHeader_},
         {skin::kUnitFrame, &unitFrame_},
     };
     for (const auto& [framePath, picture] : frames) {

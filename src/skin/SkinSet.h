@@ -52,9 +52,17 @@ class SkinSet {
     // size, over all of target but skip, straight from the embedded copy
     // (no decoded picture in between); false when target has another size.
     bool DrawBackgroundAtOwnSize(QImage& target, const Rect& skip) const;
-    const QImage& TitleBand() const { return titleBand_; }
+    // Decoded when first asked for.
+    const QImage& TitleBand() const;
     const QImage& SideHeader() const { return sideHeader_; }
-    const QImage& UnitHeader() const { return unitHeader_; }
+    // Decoded when first asked for.
+    const QImage& UnitHeader() const;
+    // Stretch the title band or the unit header over dst by nearest
+    // neighbour straight from the embedded copy while it is not decoded (the
+    // first paint needs no decoded copy); false when it is decoded or cannot
+    // be drawn so, and then nothing is drawn.
+    bool DrawTitleBandQuick(QImage& target, const Rect& dst) const;
+    bool DrawUnitHeaderQuick(QImage& target, const Rect& dst) const;
     // Decoded when first asked for, and again after ReleaseFramePictures().
     const QImage& UnitFrame() const;
     // There is a unit frame to draw (decoded or not).
@@ -85,7 +93,9 @@ class SkinSet {
     std::map<std::string_view, const PictureEntry*> catalog_;
     mutable QImage background_;
     mutable QImage unitFrame_;
-    QImage titleBand_, sideHeader_, unitHeader_;
+    mutable QImage titleBand_;
+    mutable QImage unitHeader_;
+    QImage sideHeader_;
     QImage empty_;
 };
 

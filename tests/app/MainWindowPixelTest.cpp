@@ -278,23 +278,28 @@ TEST_F(MainWindowPixelTest, KeptPictureEqualsOneComposedFromScratch) {
     }
 }
 
-// The first quick frame stretches the unit frame straight from its embedded
-// copy; the window must look as one whose unit frame was decoded.
-TEST_F(MainWindowPixelTest, FirstQuickFrameEqualsOneFromTheDecodedPicture) {
-    constexpr Size kDragged{1290, 700};
-    QImage images[2];
-    for (int decoded = 0; decoded < 2; ++decoded) {
-        Window w(kStartSize);
-        AddRoomWithUnits(w);
-        if (decoded == 1) {
-            ASSERT_FALSE(w.dlg.Skin().UnitFrame().isNull());
+// The first quick frame stretches the title band, the unit header and the
+// unit frame straight from their embedded copies; the window must look as one
+// whose pictures were decoded, narrower and wider than the pictures.
+TEST_F(MainWindowPixelTest, FirstQuickFrameEqualsOneFromTheDecodedPictures) {
+    for (const Size dragged : {Size{1290, 700}, Size{1700, 820}}) {
+        SCOPED_TRACE(testing::Message() << dragged.width << "x" << dragged.height);
+        QImage images[2];
+        for (int decoded = 0; decoded < 2; ++decoded) {
+            Window w(kStartSize);
+            AddRoomWithUnits(w);
+            if (decoded == 1) {
+                ASSERT_FALSE(w.dlg.Skin().UnitFrame().isNull());
+                ASSERT_FALSE(w.dlg.Skin().TitleBand().isNull());
+                ASSERT_FALSE(w.dlg.Skin().UnitHeader().isNull());
+            }
+            Resize(w, dragged);
+            images[decoded] =
+                QImage(dragged.width, dragged.height, QImage::Format_ARGB32_Premultiplied);
+            w.dlg.Compose(images[decoded]);
         }
-        Resize(w, kDragged);
-        images[decoded] =
-            QImage(kDragged.width, kDragged.height, QImage::Format_ARGB32_Premultiplied);
-        w.dlg.Compose(images[decoded]);
+        EXPECT_EQ(Difference(images[0], images[1]), "");
     }
-    EXPECT_EQ(Difference(images[0], images[1]), "");
 }
 
 // A window that has drawn nothing for a while gives back what it keeps for
