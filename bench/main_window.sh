@@ -8,11 +8,14 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath "${1:-build}")
 out=$(mktemp)
-trap 'rm -f "$out"' EXIT
-QT_QPA_PLATFORM=offscreen "$build/bin/bench_main_window" \
+# The windows load their rooms from the working folder: a scratch one, so that
+# a rooms file left there cannot change the figures.
+scratch=$(mktemp -d)
+trap 'rm -rf "$out" "$scratch"' EXIT
+(cd "$scratch" && QT_QPA_PLATFORM=offscreen "$build/bin/bench_main_window" \
   --benchmark_filter="${FILTER:-1920}" --benchmark_repetitions="${REPS:-9}" \
   --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true \
-  --benchmark_format=json --benchmark_out="$out" --benchmark_out_format=json >/dev/null
+  --benchmark_format=json --benchmark_out="$out" --benchmark_out_format=json >/dev/null)
 python3 - "$out" <<'PY'
 import json, sys
 rows = {}
