@@ -206,6 +206,16 @@ bool DrawFromEmbeddedCopy(std::string_view path, const Draw& draw) {
     return drawn;
 }
 
+// Stretches a frame picture straight from its embedded copy while the frame
+// holds no decoded one; false when it does, or when the copy cannot be drawn
+// so, and then nothing is drawn.
+bool StretchUndecoded(const QImage& decoded, std::string_view path, QImage& target, const Rect& dst,
+                      const Rect& hole) {
+    return decoded.isNull() && DrawFromEmbeddedCopy(path, [&](const QByteArray& bytes) {
+               return StretchPlainBitmapInto(bytes, target, dst, hole);
+           });
+}
+
 bool HasFile(std::string_view path) {
     return QFile::exists(FilePath(path));
 }
@@ -236,17 +246,11 @@ const QImage& SkinSet::UnitHeader() const {
 }
 
 bool SkinSet::DrawTitleBandQuick(QImage& target, const Rect& dst) const {
-    return titleBand_.isNull() &&
-           DrawFromEmbeddedCopy(skin::kTitleBand, [&](const QByteArray& bytes) {
-               return StretchPlainBitmapInto(bytes, target, dst, Rect{});
-           });
+    return StretchUndecoded(titleBand_, skin::kTitleBand, target, dst, Rect{});
 }
 
 bool SkinSet::DrawUnitHeaderQuick(QImage& target, const Rect& dst) const {
-    return unitHeader_.isNull() &&
-           DrawFromEmbeddedCopy(skin::kUnitHeader, [&](const QByteArray& bytes) {
-               return StretchPlainBitmapInto(bytes, target, dst, Rect{});
-           });
+    return StretchUndecoded(unitHeader_, skin::kUnitHeader, target, dst, Rect{});
 }
 
 const QImage& SkinSet::Background() const {
@@ -268,10 +272,7 @@ bool SkinSet::HasUnitFrame() const {
 }
 
 bool SkinSet::DrawUnitFrameQuick(QImage& target, const Rect& dst, const Rect& hole) const {
-    if (!unitFrame_.isNull()) return false;
-    return DrawFromEmbeddedCopy(skin::kUnitFrame, [&](const QByteArray& bytes) {
-        return StretchPlainBitmapInto(bytes, target, dst, hole);
-    });
+    return StretchUndecoded(unitFrame_, skin::kUnitFrame, target, dst, hole);
 }
 
 const QImage& SkinSet::MapBackground() const {
