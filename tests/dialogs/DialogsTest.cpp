@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <filesystem>
 #include <vector>
@@ -499,8 +500,10 @@ class QtDialogHostTest : public DialogsTest {
             act(*dialog);
         });
     }
-    void SetUp() override { std::filesystem::remove(AdminPassword::kDefaultFile); }
-    AdminPassword password_;
+    // A password file of the test's own: the default one in the working
+    // folder may be a real tool's.
+    QTemporaryDir scratch_;
+    AdminPassword password_{scratch_.filePath(QStringLiteral("varna-admin.conf")).toStdString()};
     QtDialogHost host_{nullptr, *skin_, password_};
 };
 
@@ -604,7 +607,7 @@ TEST_F(QtDialogHostTest, ChangedPasswordIsConfirmedAndGuardsTheNextPrompt) {
     });
     EXPECT_EQ(host_.ChangeAdminPassword(), DialogResult::Ok);
     EXPECT_TRUE(confirmed);
-    EXPECT_TRUE(std::filesystem::exists(AdminPassword::kDefaultFile));
+    EXPECT_TRUE(std::filesystem::exists(password_.Path()));
 
     WhenOpen<CWarnWnd>([](CWarnWnd& w) {
         w.OnFieldFocusIn();
@@ -616,7 +619,6 @@ TEST_F(QtDialogHostTest, ChangedPasswordIsConfirmedAndGuardsTheNextPrompt) {
         SendKey(w.Field(), Qt::Key_Return);
     });
     EXPECT_EQ(host_.AskPassword(""), DialogResult::Ok);
-    std::filesystem::remove(AdminPassword::kDefaultFile);
 }
 
 }  // namespace

@@ -14,6 +14,9 @@
 #include <string>
 #include <vector>
 
+#include <QDir>
+#include <QTemporaryDir>
+
 #include "OffscreenPanelHost.h"
 #include "ScriptedDialogHost.h"
 #include "app/CVARNADlg.h"
@@ -68,16 +71,20 @@ bool EachResetFollowsItsOwnLeave(const std::vector<std::string>& lines) {
 
 class BackupBeforeWrite : public ::testing::Test {
   protected:
+    // The window keeps its rooms file and backups in the working folder: the
+    // test works in a folder of its own, which may not be a real tool's.
     void SetUp() override {
         EnsureQtApp();
-        fs::remove_all("backups");
+        ASSERT_TRUE(scratch_.isValid());
+        previous_ = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(scratch_.path()));
         dlg.SetDialogHost(&dialogs);
         dlg.Initialise();
     }
     void TearDown() override {
         dlg.ShowRoom(nullptr);
         if (sim) sim->Stop();
-        fs::remove_all("backups");
+        QDir::setCurrent(previous_);
     }
 
     void StartSim(int rooms) {
@@ -133,6 +140,8 @@ class BackupBeforeWrite : public ::testing::Test {
     ScriptedDialogHost dialogs;
     CVARNADlg dlg{reactor, window, sink};
     std::unique_ptr<sim::Simulator> sim;
+    QTemporaryDir scratch_;
+    QString previous_;
 };
 
 // A room that never answers: every datagram the window sends it is kept.
