@@ -63,7 +63,6 @@ int CCameraWnd::Selection(ListId list) const {
 void CCameraWnd::Initialise(PanelHost& host, int slot, const SkinSet& skin) {
     Panel::Initialise(host, slot, skin);
     dropList_.Initialise(host, [this] { Redraw(); });
-    directionMask_ = skin.Get(skin::kDirectionMask);
     ComputeLayout();
     FillLists();
     constexpr Size kEditSize{120, 20};

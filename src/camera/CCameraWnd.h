@@ -253,7 +253,6 @@ class CCameraWnd : public Panel {
     CameraVideoArea video_;
 
     QImage image_;  // the window's own off-screen picture
-    QImage directionMask_;
     // Captions and labels in GBK, converted once.
     struct Texts;
     std::unique_ptr<Texts> texts_;

@@ -234,9 +234,10 @@ void CCameraWnd::PadDown(Point p) {
     const int mx = p.x - pad.left;
     const int my = p.y - pad.top;
     int code = 0;
-    if (!directionMask_.isNull() && mx >= 0 && my >= 0 && mx < directionMask_.width() &&
-        my < directionMask_.height()) {
-        code = qRed(directionMask_.pixel(mx, my));
+    // Decoded at the first press on the pad, not when the window is made.
+    const QImage& mask = skin_->Get(skin::kDirectionMask);
+    if (!mask.isNull() && mx >= 0 && my >= 0 && mx < mask.width() && my < mask.height()) {
+        code = qRed(mask.pixel(mx, my));
     }
     const int camera = CameraNumberPtz();
     const int speed = protocolIndex_ == kVisca ? cmd::kViscaSpeed : cmd::kPelcoSpeed;

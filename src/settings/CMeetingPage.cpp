@@ -95,7 +95,7 @@ bool CMeetingPage::OnPress(unsigned /*flags*/, Point p) {
         }
     }
     CDropList& list = services_->DropList();
-    const int fieldHeight = FieldHeight(skin_->Get(kFieldPicture));
+    const int fieldHeight = FieldHeight(*skin_, kFieldPicture);
     list.Open(DropAnchor(services_->ClientRect(), area_, FieldRect(pressedField_), fieldHeight),
               &Items(pressedField_));
     listField_ = pressedField_;

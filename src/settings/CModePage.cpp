@@ -63,7 +63,7 @@ CModePage::~CModePage() = default;
 
 void CModePage::Initialise(PageServices& services, const SkinSet& skin) {
     SettingsPage::Initialise(services, skin);
-    fieldHeight_ = FieldHeight(skin.Get(kFieldPicture));
+    fieldHeight_ = FieldHeight(skin, kFieldPicture);
     idEdit_.Create(services.Host());
     groupEdit_.Create(services.Host());
     idEdit_.SetText(kInitialId);

@@ -46,7 +46,7 @@ int CUnitParamPage::TypeIndex(int typeCode) {
 
 void CUnitParamPage::Initialise(PageServices& services, const SkinSet& skin) {
     SettingsPage::Initialise(services, skin);
-    fieldHeight_ = FieldHeight(skin.Get(kFieldPicture));
+    fieldHeight_ = FieldHeight(skin, kFieldPicture);
     levels_.clear();
     for (int n = 1; n <= kLevelCount; ++n) levels_.push_back(std::to_string(n));
     types_ = {gbk::FromUtf8("主席单元"), gbk::FromUtf8("代表单元")};

@@ -36,8 +36,8 @@ Rect DropAnchor(const Rect& panel, const Rect& area, const Rect& field, int fiel
             y0 + field.bottom + fieldHeight};
 }
 
-int FieldHeight(const QImage& face) {
-    return face.isNull() ? kShippedFieldHeightPx : face.height();
+int FieldHeight(const SkinSet& skin, std::string_view path) {
+    return skin.SizeOr(path, Size{0, kShippedFieldHeightPx}).height;
 }
 
 }  // namespace varna

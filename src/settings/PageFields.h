@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/Geometry.h"
+#include "skin/SkinSet.h"
 
 namespace varna {
 
@@ -21,7 +22,8 @@ void DrawFieldFace(Canvas& canvas, const QImage& face, const Rect& field, std::s
 // coordinates; fieldHeight is the field picture's height.
 Rect DropAnchor(const Rect& panel, const Rect& area, const Rect& field, int fieldHeight);
 
-// The field picture's height, or the shipped one when it did not load.
-int FieldHeight(const QImage& face);
+// The field picture's height, or the shipped one when it is missing. Read
+// from the set's sizes: a page lays itself out long before it is drawn.
+int FieldHeight(const SkinSet& skin, std::string_view path);
 
 }  // namespace varna

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <optional>
 #include <string_view>
 
 #include "platform/Canvas.h"
@@ -8,7 +9,9 @@
 namespace varna {
 
 // Measures GBK text in one font, the same way Canvas draws it. Kept by a
-// widget for its whole life so that nothing is created per keystroke.
+// widget for its whole life so that nothing is created per keystroke; the
+// surface it measures on is made at the first measurement (most widgets
+// of the window are not shown at start).
 class TextMeter {
   public:
     explicit TextMeter(FontSpec font);
@@ -19,8 +22,9 @@ class TextMeter {
     int Width(std::string_view gbkText) { return Extent(gbkText).width; }
 
   private:
+    FontSpec font_;
     QImage surface_;
-    Canvas canvas_;
+    std::optional<Canvas> canvas_;
 };
 
 }  // namespace varna
