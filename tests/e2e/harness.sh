@@ -102,15 +102,19 @@ start_simulator() {
 
 # with-xvfb hands over the display once it accepts clients, so the window
 # manager starts at once; tools that manage windows wait until it answers.
+# Openbox names itself on the root window before it has finished starting, and
+# a window mapped in between may never be managed (it stays unmapped): the
+# start-up command it runs on entering its main loop is what says it is ready.
 start_window_manager() {
-    openbox >openbox.log 2>&1 &
+    rm -f wm.ready
+    openbox --startup "touch $(printf %q "$PWD/wm.ready")" >openbox.log 2>&1 &
     window_manager=$!
     pids+=($window_manager)
     wait_until "the window manager to answer" window_manager_up
 }
 window_manager_up() {
     kill -0 "$window_manager" 2>/dev/null || fail "the window manager ended: $(cat openbox.log)"
-    wmctrl -m >/dev/null 2>&1
+    [ -e wm.ready ] && wmctrl -m >/dev/null 2>&1
 }
 
 start_tool() {

@@ -113,9 +113,12 @@ export HOME=$work/desk
 unset XDG_DATA_HOME
 export TMPDIR=$work/tmp
 mkdir -p "$HOME" "$TMPDIR" elsewhere
-openbox >/dev/null 2>&1 &
+# Ready once it runs its start-up command: a window mapped before that may
+# never be managed.
+openbox --startup "touch $(printf %q "$work/wm.ready")" >/dev/null 2>&1 &
 pids+=($!)
-wait_until "the window manager to answer" wmctrl -m
+wm_ready() { [ -e "$work/wm.ready" ] && wmctrl -m >/dev/null 2>&1; }
+wait_until "the window manager to answer" wm_ready
 (cd elsewhere && exec "$stage/usr/bin/varna-launcher") 2>varna.err &
 tool=$!
 pids+=($tool)
