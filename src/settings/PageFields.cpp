@@ -1,6 +1,7 @@
 #include "PageFields.h"
 
 #include "platform/Canvas.h"
+#include "skin/SkinSet.h"
 #include "widgets/Look.h"
 
 namespace varna {

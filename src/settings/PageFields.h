@@ -4,11 +4,11 @@
 #include <string_view>
 
 #include "platform/Geometry.h"
-#include "skin/SkinSet.h"
 
 namespace varna {
 
 class Canvas;
+class SkinSet;
 
 // The drop-down fields of the settings pages.
 
