@@ -340,12 +340,16 @@ QFont Canvas::MakeFont(FontSpec font) {
     // RegisterFontSubstitutes() still finds a Chinese face.
     f.setFamilies(FamiliesOf(font.face));
     f.setPixelSize(static_cast<int>(std::lround(font.points * kDesignDpi / kPointsPerInch)));
+    // Han and Latin text needs no OpenType shaping: glyphs come straight
+    // from the character map (scripts that need shaping still get it).
+    int strategy = QFont::PreferNoShaping;
     if (font.face == FontFace::Song) {
         // The small serif face has one-pixel strokes: antialiased, they come
         // out at about half their colour on a dark ground. Drawn crisp (as
         // that face's own small sizes are meant to be), they reach it.
-        f.setStyleStrategy(QFont::NoAntialias);
+        strategy |= QFont::NoAntialias;
     }
+    f.setStyleStrategy(static_cast<QFont::StyleStrategy>(strategy));
     return f;
 }
 
