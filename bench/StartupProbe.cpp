@@ -6,10 +6,13 @@
 // bench_bare_window is the same probe built with Qt Widgets alone, so the
 // bare window pays for no library the tool loads.
 //
-//   bench_startup_probe tool|bare|text [idle-seconds]
-// (text: the bare window drawing a line in each of the tool's faces)
-// With idle-seconds the process stays that long after the first paint
-// (for memory figures) before it reports and ends.
+//   bench_startup_probe tool|listed|bare|text [idle-seconds]
+// (text: the bare window drawing a line in each of the tool's faces; listed:
+// the tool up to its first paint that shows the stored rooms, which it reads
+// once its first frame is out)
+// Without idle-seconds the process ends in the first event after that paint,
+// before anything the window left for later. With idle-seconds it stays that
+// long (for memory figures) before it reports and ends.
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
@@ -26,11 +29,28 @@
 
 #ifndef VARNA_PROBE_BARE_ONLY
 #include "app/CVARNAApp.h"
+#include "app/MainWidget.h"
 #endif
 
 namespace {
 
 int idleSeconds = 0;
+#ifndef VARNA_PROBE_BARE_ONLY
+bool untilListed = false;
+#endif
+
+// The paint the figure ends with: the first of a window, or with `listed`
+// the first of the main window once it holds its stored rooms.
+bool IsTheFigurePaint(QObject* watched) {
+    if (!watched->isWidgetType() || !static_cast<QWidget*>(watched)->isWindow()) return false;
+#ifndef VARNA_PROBE_BARE_ONLY
+    if (untilListed) {
+        auto* main = dynamic_cast<varna::MainWidget*>(watched);
+        return main != nullptr && !main->Dlg().StoredRoomsPending();
+    }
+#endif
+    return true;
+}
 
 long long RealtimeUs() {
     timespec t{};
@@ -61,12 +81,16 @@ void Report(long long paintedUs) {
 class FirstPaint : public QObject {
   public:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint && !seen_ && watched->isWidgetType() &&
-            static_cast<QWidget*>(watched)->isWindow()) {
+        if (event->type() == QEvent::Paint && !seen_ && IsTheFigurePaint(watched)) {
             seen_ = true;
-            // Runs once this paint has been delivered and flushed.
+            // Runs once this paint has been delivered and flushed, before
+            // anything the window queued during its paint.
             QTimer::singleShot(0, [] {
                 const long long painted = RealtimeUs();
+                if (idleSeconds == 0) {
+                    Report(painted);
+                    return;
+                }
                 QTimer::singleShot(idleSeconds * 1000, [painted] { Report(painted); });
             });
         }
@@ -113,21 +137,22 @@ class BareWindow : public QWidget {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2 || (std::strcmp(argv[1], "tool") != 0 && std::strcmp(argv[1], "bare") != 0 &&
-                     std::strcmp(argv[1], "text") != 0)) {
-        std::fprintf(stderr, "usage: bench_startup_probe tool|bare|text [idle-seconds]\n");
+    const auto mode = [&](const char* name) { return argc > 1 && std::strcmp(argv[1], name) == 0; };
+    if (!mode("tool") && !mode("listed") && !mode("bare") && !mode("text")) {
+        std::fprintf(stderr, "usage: bench_startup_probe tool|listed|bare|text [idle-seconds]\n");
         return 2;
     }
     if (argc > 2) idleSeconds = std::atoi(argv[2]);
 #ifndef VARNA_PROBE_BARE_ONLY
-    if (std::strcmp(argv[1], "tool") == 0) {
+    untilListed = mode("listed");
+    if (mode("tool") || untilListed) {
         int qtArgc = 1;
         return varna::CVARNAApp().Start(qtArgc, argv);
     }
 #endif
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
-    BareWindow window(std::strcmp(argv[1], "text") == 0);
+    BareWindow window(mode("text"));
     window.resize(1335, 705);
     window.show();
     return app.exec();

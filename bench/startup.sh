@@ -2,7 +2,9 @@
 # Start-up to the first paint and memory then: the real tool with 0, 1000 and
 # 10,000 stored rooms next to a bare Qt window (the floor) and the same window
 # drawing a line in each of the tool's two faces (bare-text: what the font
-# system costs to start), in paired runs (one of each
+# system costs to start). The tool reads its stored rooms once its first
+# frame is out: listed-N is the tool up to its first paint that shows them.
+# In paired runs (one of each
 # per round, so load on the machine hits all alike), medians printed. Two
 # figures of time: wall clock from the launch to the first paint, and the
 # process's own CPU time until then (perf stat task-clock; the process ends
@@ -54,11 +56,12 @@ PY
     echo "bare-text $(run "$work/bare" text)" >>"$work/results"
     for rooms in $ROOMS_LIST; do
       echo "tool-$rooms $(run "$work/$rooms" tool)" >>"$work/results"
+      [ "$rooms" = 0 ] || echo "listed-$rooms $(run "$work/$rooms" listed)" >>"$work/results"
     done
   done
   median() { sort -n | awk "{ v[NR] = \$1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }"; }
   printf "%-12s %10s %10s %9s %9s   (median of %d paired runs)\n" what wall-ms cpu-ms rss-MiB anon-MiB "$ROUNDS"
-  for what in bare bare-text $(for n in $ROOMS_LIST; do echo tool-$n; done); do
+  for what in bare bare-text $(for n in $ROOMS_LIST; do echo tool-$n; [ "$n" = 0 ] || echo listed-$n; done); do
     ms=$(awk -v w=$what "\$1 == w { print \$2 }" "$work/results" | median)
     rss=$(awk -v w=$what "\$1 == w { print \$3 / 1024 }" "$work/results" | median)
     anon=$(awk -v w=$what "\$1 == w { print \$4 / 1024 }" "$work/results" | median)

@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QPixmap>
 #include <QScreen>
+#include <QTimer>
 
 #include <sys/resource.h>
 
@@ -21,6 +22,9 @@
 
 namespace varna {
 namespace {
+
+// Long past the first frame of a window being shown.
+constexpr int kStoredRoomsAtLatestMs = 500;
 
 // Every room holds a socket: thousands of rooms need more descriptors than
 // the usual soft limit of 1024.
@@ -75,14 +79,20 @@ int CVARNAApp::Start(int argc, char** argv) {
             [&rooms](protocol::Ipv4 address) { return rooms.RoomExists(address); }, answer);
     });
     window.Dlg().SetDialogHost(&dialogs);
-    window.Dlg().Initialise();
+    // The first frame goes out before the rooms file is read: with many
+    // rooms, the window is there at once and the list fills a moment later.
+    window.Dlg().InitialiseWindow();
     window.SetFirstFrameFollowUp([&window] {
+        window.Dlg().LoadStoredRooms();
         // The skin has no icon picture: the mark at the logo's left end
         // serves. The window manager takes it as readily once mapped.
         const QImage& logo = window.Dlg().Skin().Logo();
         QApplication::setWindowIcon(
             QIcon(QPixmap::fromImage(logo.copy(0, 0, logo.height(), logo.height()))));
     });
+    // A window that is not painted (shown minimised) still links its rooms.
+    QTimer::singleShot(kStoredRoomsAtLatestMs, &window,
+                       [&window] { window.Dlg().LoadStoredRooms(); });
     window.show();
     return app.exec();
 }

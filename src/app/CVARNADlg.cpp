@@ -155,6 +155,11 @@ CVARNADlg::~CVARNADlg() {
 }
 
 void CVARNADlg::Initialise() {
+    InitialiseWindow();
+    LoadStoredRooms();
+}
+
+void CVARNADlg::InitialiseWindow() {
     panelEnabled_.fill(true);
     panelRects_.fill(Rect{});
     captionText_ = gbk::FromUtf8("VARNA配置");
@@ -169,6 +174,13 @@ void CVARNADlg::Initialise() {
     for (int slot = 0; slot < kPanelCount; ++slot) panels_[slot]->Initialise(*this, slot, skin_);
     LayoutPanels();
     logoX_ = ClientSize().width / 2 - kLogoWidth / 2;
+    initialised_ = true;
+    storedRoomsPending_ = true;
+}
+
+void CVARNADlg::LoadStoredRooms() {
+    if (!storedRoomsPending_) return;
+    storedRoomsPending_ = false;
     RoomDatabase database(messages_);
     database.Load([this](StoredRoom&& room) {
         // Stored rooms start without a known device ID.
@@ -181,7 +193,6 @@ void CVARNADlg::Initialise() {
         databaseLock_->TryHold();
     }
     ReportUnlinkedRooms();
-    initialised_ = true;
 }
 
 void CVARNADlg::LayoutPanels() {
@@ -598,7 +609,8 @@ bool CVARNADlg::Close() {
     if (closeState_ == CloseState::Closed) return true;
     closeState_ = CloseState::Closing;
     roomList_.DisconnectAll();
-    SaveOrAsk();
+    // Saving rooms never read would empty the file of them.
+    if (!storedRoomsPending_) SaveOrAsk();
     window_.HideWindow();
     closeState_ = CloseState::Closed;
     return true;

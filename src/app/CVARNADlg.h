@@ -90,8 +90,16 @@ class CVARNADlg : public PanelHost,
     CVARNADlg(const CVARNADlg&) = delete;
     CVARNADlg& operator=(const CVARNADlg&) = delete;
 
-    // Start-up after the window exists: pictures, panels, layout, database.
+    // Start-up after the window exists: pictures, panels, layout, then the
+    // stored rooms.
     void Initialise();
+    // The same, leaving the stored rooms for LoadStoredRooms: the window's
+    // first frame can go out before the rooms file is read.
+    void InitialiseWindow();
+    // Reads the rooms InitialiseWindow left for later and links them; does
+    // nothing once they are read.
+    void LoadStoredRooms();
+    bool StoredRoomsPending() const { return storedRoomsPending_; }
     void LayoutPanels();
     // Size change of the client area.
     void OnSize();
@@ -304,6 +312,9 @@ class CVARNADlg : public PanelHost,
     int mapHeight_ = 0;
     int logoX_ = 0;
     bool initialised_ = false;
+    // InitialiseWindow left the stored rooms unread: until they are read,
+    // the file holds rooms this window does not.
+    bool storedRoomsPending_ = false;
     CloseState closeState_ = CloseState::Open;
     DialogHost* dialogs_ = nullptr;
     CHost* currentHost_ = nullptr;

@@ -33,6 +33,20 @@ unsigned MouseFlagsOf(const QSinglePointEvent& event) {
     return flags;
 }
 
+// Input that may do something (a release or a move ends what a press began).
+bool StartsAnAction(QEvent::Type type) {
+    switch (type) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::Wheel:
+        case QEvent::InputMethod:
+            return true;
+        default:
+            return false;
+    }
+}
+
 Point ClientPointOf(const QSinglePointEvent& event) {
     const QPoint p = event.position().toPoint();
     return Point{p.x(), p.y()};
@@ -152,6 +166,9 @@ Size MainWidget::ClientSize() const {
 }
 
 bool MainWidget::event(QEvent* event) {
+    // Input can come before the first frame's follow-up has read the stored
+    // rooms; what it acts on includes them.
+    if (StartsAnAction(event->type())) dlg_.LoadStoredRooms();
     // Tab never moves a focus here (there is nothing to focus); F1 opens About.
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);

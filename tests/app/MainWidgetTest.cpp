@@ -10,6 +10,8 @@
 #include <QWheelEvent>
 #include <QWindow>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "NoMessages.h"
@@ -172,6 +174,80 @@ TEST_F(MainWidgetTest, CloseRequestRunsTheCloseSequence) {
     RoomDatabase(messages).Load([&](StoredRoom&& room) { saved.push_back(std::move(room)); });
     ASSERT_EQ(saved.size(), 1u);
     EXPECT_EQ(saved[0].name, "Hall");
+}
+
+// The tool's first frame goes out before the stored rooms are read. Input
+// that comes before they are reads them first; a close before then leaves
+// the file as it was, where saving would have emptied it.
+class StoredRoomsLaterTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::remove("demodb.db");
+        // Addresses no other test uses; each link only sends its first poll.
+        RoomDatabase(messages).Save({{"Hall", protocol::MakeIpv4(127, 0, 83, 18), {}},
+                                     {"Annex", protocol::MakeIpv4(127, 0, 83, 19), {}}});
+    }
+    // A window started as the tool starts it, its first frame not out yet.
+    std::unique_ptr<MainWidget> Started() {
+        auto window = std::make_unique<MainWidget>(reactor, messages);
+        window->Dlg().InitialiseWindow();
+        window->show();
+        return window;
+    }
+    std::size_t StoredCount() {
+        std::size_t count = 0;
+        RoomDatabase(messages).Load([&](StoredRoom&&) { ++count; });
+        return count;
+    }
+
+    int argc = 1;
+    char arg0[16] = "widget-test";
+    char* argv[2] = {arg0, nullptr};
+    QApplication app{argc, argv};
+    ManualReactor reactor;
+    NoMessages messages;
+};
+
+TEST_F(StoredRoomsLaterTest, InputBeforeTheReadReadsThemFirst) {
+    const QPointF onList(60, 200);
+    const std::function<QEvent*(QWidget&)> inputs[] = {
+        [](QWidget&) { return new QKeyEvent(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier); },
+        [&](QWidget& w) {
+            return new QMouseEvent(QEvent::MouseButtonPress, onList, w.mapToGlobal(onList),
+                                   Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        },
+        [](QWidget&) {
+            return new QWheelEvent(QPointF(60, 200), QPointF(60, 200), QPoint(), QPoint(0, -120),
+                                   Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        },
+    };
+    for (const auto& input : inputs) {
+        std::unique_ptr<MainWidget> window = Started();
+        ASSERT_TRUE(window->Dlg().StoredRoomsPending());
+        EXPECT_EQ(window->Dlg().RoomList().RoomCount(), 0);
+        std::unique_ptr<QEvent> event(input(*window));
+        QApplication::sendEvent(window.get(), event.get());
+        EXPECT_FALSE(window->Dlg().StoredRoomsPending()) << event->type();
+        EXPECT_EQ(window->Dlg().RoomList().RoomCount(), 2) << event->type();
+        window->close();
+    }
+}
+
+TEST_F(StoredRoomsLaterTest, CloseBeforeTheReadKeepsTheFile) {
+    std::unique_ptr<MainWidget> window = Started();
+    window->close();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(StoredCount(), 2u);
+}
+
+TEST_F(StoredRoomsLaterTest, TheReadHappensOnceAndCloseThenSaves) {
+    std::unique_ptr<MainWidget> window = Started();
+    window->Dlg().LoadStoredRooms();
+    window->Dlg().LoadStoredRooms();
+    ASSERT_EQ(window->Dlg().RoomList().RoomCount(), 2);
+    window->Dlg().RoomList().AddRoom("Store", protocol::MakeIpv4(127, 0, 83, 20), 0);
+    window->close();
+    EXPECT_EQ(StoredCount(), 3u);
 }
 
 }  // namespace
