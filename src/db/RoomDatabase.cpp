@@ -1,6 +1,6 @@
 #include "db/RoomDatabase.h"
 
-#include <sqlite3.h>
+#include "db/SqliteLibrary.h"
 
 #include <cstdio>
 #include <limits>
@@ -221,7 +221,7 @@ std::string SaveFailureReason(int code) {
         case SQLITE_NOTADB:
             return "文件已损坏，或不是数据库文件";
         default:
-            return std::string("数据库错误：") + sqlite3_errstr(code);
+            return std::string("数据库错误：") + SqliteLibrary::Get().ErrorText(code);
     }
 }
 
@@ -267,14 +267,15 @@ bool RoomDatabase::LoadReadOnly(const RoomReceiver& receiver, std::string& reaso
     {
         SqliteConnection connection;
         if (!connection.OpenReadOnly(path_)) {
-            reason = std::string("cannot open it: ") + sqlite3_errstr(connection.LastErrorCode());
+            reason = std::string("cannot open it: ") +
+                     SqliteLibrary::Get().ErrorText(connection.LastErrorCode());
             return false;
         }
         // A file that is no database fails here, at its first read.
         SqliteStatement tables(connection, kHasTables);
         if (!tables.IsValid() || tables.Step() != StepResult::Row) {
             reason = "it is not a database (" +
-                     std::string(sqlite3_errstr(connection.LastErrorCode())) + ")";
+                     std::string(SqliteLibrary::Get().ErrorText(connection.LastErrorCode())) + ")";
             return false;
         }
         if (tables.ColumnInt(0) != kTableCount) {

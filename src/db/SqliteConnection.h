@@ -32,6 +32,8 @@ class SqliteConnection {
     sqlite3* Handle() const { return db_; }
 
   private:
+    bool OpenWith(const std::string& path, int flags);
+
     sqlite3* db_ = nullptr;
     int openCode_ = 0;
 };

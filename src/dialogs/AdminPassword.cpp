@@ -11,6 +11,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/LibrarySymbol.h"
+
 namespace varna {
 namespace {
 
@@ -40,11 +42,6 @@ struct Crypto {
     bool Loaded() const { return pbkdf2 && sha256 && randomBytes && compare; }
 };
 
-template <typename Function>
-void Resolve(void* library, const char* name, Function& to) {
-    to = reinterpret_cast<Function>(::dlsym(library, name));
-}
-
 const Crypto& LoadedCrypto() {
     static const Crypto crypto = [] {
         Crypto c;
@@ -55,10 +52,10 @@ const Crypto& LoadedCrypto() {
                          ::dlerror());
             return c;
         }
-        Resolve(library, "PKCS5_PBKDF2_HMAC", c.pbkdf2);
-        Resolve(library, "EVP_sha256", c.sha256);
-        Resolve(library, "RAND_bytes", c.randomBytes);
-        Resolve(library, "CRYPTO_memcmp", c.compare);
+        ResolveSymbol(library, "PKCS5_PBKDF2_HMAC", c.pbkdf2);
+        ResolveSymbol(library, "EVP_sha256", c.sha256);
+        ResolveSymbol(library, "RAND_bytes", c.randomBytes);
+        ResolveSymbol(library, "CRYPTO_memcmp", c.compare);
         if (!c.Loaded()) std::fprintf(stderr, "varna: %s lacks a function\n", kCryptoLibrary);
         return c;
     }();
