@@ -24,6 +24,25 @@ void Put16(QByteArray& bytes, int at, std::uint16_t v) {
     bytes[at + 1] = static_cast<char>(v >> 8);
 }
 
+// One header field changed, or the pixels cut short.
+struct Damage {
+    const char* what;
+    int at;  // byte to change, -1 to cut the pixels short
+    std::uint32_t value;
+    int width;  // 16 or 32 bits at `at`
+};
+
+QByteArray Damaged(QByteArray bytes, const Damage& damage) {
+    if (damage.at < 0) {
+        bytes.chop(1);
+    } else if (damage.width == 16) {
+        Put16(bytes, damage.at, static_cast<std::uint16_t>(damage.value));
+    } else {
+        Put32(bytes, damage.at, damage.value);
+    }
+    return bytes;
+}
+
 // A 24-bit bitmap with a colour ramp; negative height stores rows top-down.
 QByteArray Bitmap(int width, int height) {
     const int rows = height < 0 ? -height : height;
@@ -161,13 +180,7 @@ TEST(PlainBitmap, StretchesAsTheQuickStretcherDoes) {
 
 TEST(PlainBitmap, LeavesEverythingElseToQt) {
     const QByteArray good = Bitmap(4, 2);
-    struct Case {
-        const char* what;
-        int at;  // byte to change, -1 to cut the pixels short
-        std::uint32_t value;
-        int width;  // 16 or 32 bits at `at`
-    };
-    const Case cases[] = {
+    const Damage cases[] = {
         {"not a bitmap", 0, 'X', 16},
         {"core header", 14, 12, 32},
         {"32 bits per pixel", 28, 32, 16},
@@ -180,17 +193,9 @@ TEST(PlainBitmap, LeavesEverythingElseToQt) {
         {"offset inside the header", 10, 20, 32},
         {"truncated", -1, 0, 0},
     };
-    for (const Case& c : cases) {
+    for (const Damage& c : cases) {
         SCOPED_TRACE(c.what);
-        QByteArray bytes = good;
-        if (c.at < 0) {
-            bytes.chop(1);
-        } else if (c.width == 16) {
-            Put16(bytes, c.at, static_cast<std::uint16_t>(c.value));
-        } else {
-            Put32(bytes, c.at, c.value);
-        }
-        EXPECT_TRUE(DecodePlainBitmap(bytes).isNull());
+        EXPECT_TRUE(DecodePlainBitmap(Damaged(good, c)).isNull());
     }
     EXPECT_TRUE(DecodePlainBitmap(QByteArray("BM")).isNull());
     EXPECT_TRUE(DecodePlainBitmap({}).isNull());
@@ -243,13 +248,7 @@ TEST(PlainAlphaBitmap, FirstFramePngsHaveTheirDecodedCopies) {
 TEST(PlainAlphaBitmap, AnythingElseIsRefused) {
     const QByteArray good = EncodePlainAlphaBitmap(AlphaRamp(4, 2));
     ASSERT_FALSE(DecodePlainAlphaBitmap(good).isNull());
-    struct Case {
-        const char* what;
-        int at;  // byte to change, -1 to cut the pixels short
-        std::uint32_t value;
-        int width;  // 16 or 32 bits at `at`
-    };
-    const Case cases[] = {
+    const Damage cases[] = {
         {"not a bitmap", 0, 'X', 16},
         {"the plain header", 14, 40, 32},
         {"24 bits per pixel", 28, 24, 16},
@@ -262,17 +261,9 @@ TEST(PlainAlphaBitmap, AnythingElseIsRefused) {
         {"offset inside the header", 10, 60, 32},
         {"truncated", -1, 0, 0},
     };
-    for (const Case& c : cases) {
+    for (const Damage& c : cases) {
         SCOPED_TRACE(c.what);
-        QByteArray bytes = good;
-        if (c.at < 0) {
-            bytes.chop(1);
-        } else if (c.width == 16) {
-            Put16(bytes, c.at, static_cast<std::uint16_t>(c.value));
-        } else {
-            Put32(bytes, c.at, c.value);
-        }
-        EXPECT_TRUE(DecodePlainAlphaBitmap(bytes).isNull());
+        EXPECT_TRUE(DecodePlainAlphaBitmap(Damaged(good, c)).isNull());
     }
     EXPECT_TRUE(DecodePlainAlphaBitmap(Bitmap(4, 2)).isNull());
     EXPECT_TRUE(DecodePlainAlphaBitmap({}).isNull());
