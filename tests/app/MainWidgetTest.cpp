@@ -38,7 +38,18 @@ class InputProbe : public Panel {
     int presses = 0;
 };
 
-class MainWidgetTest : public ::testing::Test {
+// The application, reactor and message sink the windows of a test share.
+class WidgetApp : public ::testing::Test {
+  protected:
+    int argc = 1;
+    char arg0[16] = "widget-test";
+    char* argv[2] = {arg0, nullptr};
+    QApplication app{argc, argv};
+    ManualReactor reactor;
+    NoMessages messages;
+};
+
+class MainWidgetTest : public WidgetApp {
   protected:
     void SetUp() override {
         std::remove("demodb.db");
@@ -60,12 +71,6 @@ class MainWidgetTest : public ::testing::Test {
         QApplication::sendEvent(&window, &release);
     }
 
-    int argc = 1;
-    char arg0[16] = "widget-test";
-    char* argv[2] = {arg0, nullptr};
-    QApplication app{argc, argv};
-    ManualReactor reactor;
-    NoMessages messages;
     MainWidget window{reactor, messages};
     InputProbe textPanel;
     InputProbe listPanel;
@@ -179,7 +184,7 @@ TEST_F(MainWidgetTest, CloseRequestRunsTheCloseSequence) {
 // The tool's first frame goes out before the stored rooms are read. Input
 // that comes before they are reads them first; a close before then leaves
 // the file as it was, where saving would have emptied it.
-class StoredRoomsLaterTest : public ::testing::Test {
+class StoredRoomsLaterTest : public WidgetApp {
   protected:
     void SetUp() override {
         std::remove("demodb.db");
@@ -199,13 +204,6 @@ class StoredRoomsLaterTest : public ::testing::Test {
         RoomDatabase(messages).Load([&](StoredRoom&&) { ++count; });
         return count;
     }
-
-    int argc = 1;
-    char arg0[16] = "widget-test";
-    char* argv[2] = {arg0, nullptr};
-    QApplication app{argc, argv};
-    ManualReactor reactor;
-    NoMessages messages;
 };
 
 TEST_F(StoredRoomsLaterTest, InputBeforeTheReadReadsThemFirst) {
