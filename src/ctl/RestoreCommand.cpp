@@ -187,31 +187,6 @@ void ReportWrites(const std::vector<PendingWrite>& pending, RoomSession& session
     }
 }
 
-// An address a device can be moved to: unicast, not "this network", not
-// multicast or reserved, not the broadcast or network address of its mask.
-// Loopback stays allowed: that is where test peers live.
-bool IsDeviceAddress(protocol::Ipv4 address, protocol::Ipv4 mask, std::string& why) {
-    const std::string text = protocol::FormatIpv4(address);
-    const unsigned first = std::stoul(text.substr(0, text.find('.')));
-    if (first == 0) {
-        why = "an address of 0.x.x.x is not a device's";
-        return false;
-    }
-    if (first >= 224) {
-        why = first < 240 ? "a multicast address is not a device's"
-                          : "a reserved or broadcast address is not a device's";
-        return false;
-    }
-    if (mask != 0 && mask != 0xFFFFFFFF && first != 127) {
-        const protocol::Ipv4 host = address & ~mask;
-        if (host == 0 || host == (~mask)) {
-            why = "the network or broadcast address of its mask is not a device's";
-            return false;
-        }
-    }
-    return true;
-}
-
 // Who the room is: its MAC and both IDs, as last reported.
 struct Identity {
     Json mac, hostId, unitId;
@@ -494,7 +469,7 @@ int RunRestore(const CtlOptions& o) {
             outcome.NotRead(ipKey + " (moved together with the mask, gateway and MAC)");
         } else if (!protocol::ParseIpv4(fileIp.get<std::string>(), address) ||
                    !protocol::ParseIpv4(mask, maskBits) ||
-                   !IsDeviceAddress(address, maskBits, why)) {
+                   !protocol::IsDeviceAddress(address, maskBits, why)) {
             outcome.Failed("cannot write: " + ipKey + " (" + fileIp.get<std::string>() + ": " +
                            (why.empty() ? "not an address" : why) + ")");
         } else {

@@ -107,4 +107,29 @@ std::string FormatIpv4(Ipv4 address) {
     return text;
 }
 
+bool IsDeviceAddress(Ipv4 address, Ipv4 mask, std::string& why) {
+    constexpr unsigned kLoopbackNet = 127;
+    constexpr unsigned kFirstMulticast = 224;
+    constexpr unsigned kFirstReserved = 240;
+    const std::uint32_t hostOrder = NetworkToHost(address);
+    const unsigned first = hostOrder >> 24;
+    if (first == 0) {
+        why = "an address of 0.x.x.x is not a device's";
+        return false;
+    }
+    if (first >= kFirstMulticast) {
+        why = first < kFirstReserved ? "a multicast address is not a device's"
+                                     : "a reserved or broadcast address is not a device's";
+        return false;
+    }
+    if (mask != 0 && mask != kIpv4None && first != kLoopbackNet) {
+        const Ipv4 host = address & ~mask;
+        if (host == 0 || host == ~mask) {
+            why = "the network or broadcast address of its mask is not a device's";
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace varna::protocol

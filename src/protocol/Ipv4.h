@@ -30,4 +30,10 @@ Ipv4 InetAddr(std::string_view text);
 // "%d.%d.%d.%d"
 std::string FormatIpv4(Ipv4 address);
 
+// An address a device can have: unicast, not "this network" (0/8), not
+// multicast, reserved or broadcast, and, with a mask other than 0 or all
+// ones, not the network or broadcast address of that mask. Loopback stays
+// allowed: that is where test peers live. False with `why` in plain English.
+bool IsDeviceAddress(Ipv4 address, Ipv4 mask, std::string& why);
+
 }  // namespace varna::protocol

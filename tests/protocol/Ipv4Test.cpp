@@ -50,5 +50,33 @@ TEST(Ipv4, NetworkByteOrderAndFormatting) {
     EXPECT_EQ(FormatIpv4(0), "0.0.0.0");
 }
 
+TEST(Ipv4, DeviceAddressesAreUnicastAndNotTheEdgesOfTheirMask) {
+    const Ipv4 mask24 = MakeIpv4(255, 255, 255, 0);
+    struct Case {
+        Ipv4 address;
+        Ipv4 mask;
+        bool device;
+    };
+    const Case cases[] = {
+        {MakeIpv4(192, 168, 1, 20), mask24, true},
+        {MakeIpv4(127, 0, 0, 2), 0, true},
+        {MakeIpv4(127, 0, 0, 255), mask24, true},  // loopback ignores the mask
+        {MakeIpv4(192, 168, 1, 255), 0, true},     // no mask: no edge to check
+        {0, 0, false},
+        {MakeIpv4(0, 1, 2, 3), 0, false},
+        {MakeIpv4(224, 1, 1, 1), 0, false},
+        {MakeIpv4(239, 255, 255, 250), 0, false},
+        {MakeIpv4(240, 0, 0, 1), 0, false},
+        {kIpv4None, 0, false},
+        {MakeIpv4(192, 168, 1, 0), mask24, false},
+        {MakeIpv4(192, 168, 1, 255), mask24, false},
+    };
+    for (const Case& c : cases) {
+        std::string why;
+        EXPECT_EQ(IsDeviceAddress(c.address, c.mask, why), c.device) << FormatIpv4(c.address);
+        EXPECT_EQ(why.empty(), c.device) << FormatIpv4(c.address);
+    }
+}
+
 }  // namespace
 }  // namespace varna::protocol
