@@ -1,7 +1,10 @@
 #include "app/CVARNADlg.h"
 
+#include <cstring>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "db/RoomDatabase.h"
 #include "dialogs/DialogHost.h"
@@ -182,17 +185,30 @@ void CVARNADlg::LoadStoredRooms() {
     if (!storedRoomsPending_) return;
     storedRoomsPending_ = false;
     RoomDatabase database(messages_);
-    database.Load([this](StoredRoom&& room) {
-        // Stored rooms start without a known device ID.
-        roomList_.AddRoom(room.name, room.ip, 0, room.units);
-    });
-    // The load created the file if it was missing. Not held means another
-    // window holds it, and then this one does not get far anyway.
-    if (!databaseLock_) {
-        databaseLock_ = std::make_unique<DatabaseLock>(database.Path());
-        databaseLock_->TryHold();
-    }
+    std::vector<StoredRoom> rooms;
+    storedRoomsUnread_ =
+        !database.Load([&rooms](StoredRoom&& room) { rooms.push_back(std::move(room)); });
+    // The load created the file if it was missing; a file it could not read
+    // is not this window's to guard. Held before the rooms open their links,
+    // which may use up the descriptors.
+    if (!storedRoomsUnread_) HoldDatabaseLock(database.Path());
+    // Stored rooms start without a known device ID.
+    for (const StoredRoom& room : rooms) roomList_.AddRoom(room.name, room.ip, 0, room.units);
     ReportUnlinkedRooms();
+}
+
+void CVARNADlg::HoldDatabaseLock(const std::string& path) {
+    if (databaseLock_) return;
+    databaseLock_ = std::make_unique<DatabaseLock>(path);
+    if (databaseLock_->TryHold()) return;
+    const std::string why =
+        databaseLock_->HeldElsewhere()
+            ? "另一个程序（可能是另一个窗口）正持有它"
+            : std::string("无法打开它（") + std::strerror(databaseLock_->Error()) + "）";
+    messages_.ShowMessage(
+        "无法锁定房间文件“" + path + "”：" + why +
+            "。\n窗口运行期间，其他程序（如 varna-ctl）对这个文件的更改会在关闭窗口时被覆盖。",
+        "数据库锁定");
 }
 
 void CVARNADlg::LayoutPanels() {
@@ -610,7 +626,7 @@ bool CVARNADlg::Close() {
     closeState_ = CloseState::Closing;
     roomList_.DisconnectAll();
     // Saving rooms never read would empty the file of them.
-    if (!storedRoomsPending_) SaveOrAsk();
+    if (!storedRoomsPending_ && MaySaveOverRoomsFile()) SaveOrAsk();
     window_.HideWindow();
     closeState_ = CloseState::Closed;
     return true;
@@ -628,6 +644,13 @@ void CVARNADlg::SaveOrAsk() {
         }
         if (dialogs_->AskSaveFailed(database.Path(), reason) != SaveFailedChoice::TryAgain) return;
     }
+}
+
+bool CVARNADlg::MaySaveOverRoomsFile() {
+    if (!storedRoomsUnread_) return true;
+    // Nothing built since the failed load: the file keeps its rooms.
+    if (roomList_.RoomCount() == 0 || dialogs_ == nullptr) return false;
+    return dialogs_->AskReplaceUnreadFile(RoomDatabase::kDefaultPath);
 }
 
 void CVARNADlg::ReportUnlinkedRooms() {

@@ -252,6 +252,8 @@ class CVARNADlg : public PanelHost,
 
     void OnLevelReadable();
     void SaveOrAsk();
+    bool MaySaveOverRoomsFile();
+    void HoldDatabaseLock(const std::string& path);
     void ReportUnlinkedRooms();
     void ClosePopupsOutside(int slot);
     InputResult RouteMouse(MouseEvent event, unsigned flags, Point clientPoint);
@@ -315,6 +317,10 @@ class CVARNADlg : public PanelHost,
     // InitialiseWindow left the stored rooms unread: until they are read,
     // the file holds rooms this window does not.
     bool storedRoomsPending_ = false;
+    // The rooms file could not be read: the list started empty, and the file
+    // still holds the rooms it had, so the close leaves it alone unless the
+    // operator built a list and chose to replace the file with it.
+    bool storedRoomsUnread_ = false;
     CloseState closeState_ = CloseState::Open;
     DialogHost* dialogs_ = nullptr;
     CHost* currentHost_ = nullptr;

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "platform/FileLock.h"
 
 namespace varna {
@@ -11,8 +13,14 @@ DatabaseLock::~DatabaseLock() {
 }
 
 bool DatabaseLock::TryHold() {
-    if (fd_ < 0) fd_ = TryExclusiveFileLock(path_, LockFileMode::MustExist);
+    if (fd_ >= 0) return true;
+    fd_ = TryExclusiveFileLock(path_, LockFileMode::MustExist);
+    error_ = fd_ >= 0 ? 0 : errno;
     return fd_ >= 0;
+}
+
+bool DatabaseLock::HeldElsewhere() const {
+    return error_ == EWOULDBLOCK;
 }
 
 void DatabaseLock::Release() {

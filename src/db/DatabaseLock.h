@@ -24,11 +24,16 @@ class DatabaseLock {
     bool TryHold();
     void Release();
     bool Held() const { return fd_ >= 0; }
+    // After a failed TryHold: errno of the failure, and whether it was
+    // another holder rather than a file that could not be opened.
+    int Error() const { return error_; }
+    bool HeldElsewhere() const;
     const std::string& Path() const { return path_; }
 
   private:
     std::string path_;
     int fd_ = -1;
+    int error_ = 0;
 };
 
 }  // namespace varna

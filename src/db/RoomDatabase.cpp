@@ -37,6 +37,10 @@ constexpr const char* kInsertUnit =
 constexpr const char* kLoadCaption = "数据库加载";
 constexpr const char* kCannotOpenText = "can't open db!";
 constexpr const char* kCannotCreateTablesText = "创建列表失败";
+// The window keeps a file it could not read: saving its empty list would
+// throw the rooms away.
+constexpr const char* kNotReplacedHint =
+    "关闭窗口时不会改写这个文件，除非您更改了房间列表并确认用它替换文件。";
 
 // Columns of kSelectUnitsOfHost (column 0, the address, is not needed).
 enum UnitColumn { kUnitName = 1, kUnitId = 2, kUnitX = 3, kUnitY = 4, kUnitType = 5 };
@@ -83,14 +87,15 @@ void CheckNumber(const SqliteStatement& row, int column, std::int64_t low, std::
 }
 
 // Appends the units stored for `room` in row order; false when the query
-// cannot run at all.
+// cannot run at all or fails part way (a damaged file, an I/O error).
 bool ReadUnits(SqliteStatement& query, StoredRoom& room, LoadDamage& damage) {
     query.Reset();
     if (!query.BindInt64(1, AddressToNumber(room.ip))) return false;
     constexpr std::int64_t kIntMin = std::numeric_limits<int>::min();
     constexpr std::int64_t kIntMax = std::numeric_limits<int>::max();
     std::unordered_set<int> ids;
-    while (query.Step() == StepResult::Row) {
+    StepResult step;
+    while ((step = query.Step()) == StepResult::Row) {
         StoredUnit unit;
         unit.id = query.ColumnInt(kUnitId);
         // A room's map holds one unit per ID: the first row wins.
@@ -108,7 +113,7 @@ bool ReadUnits(SqliteStatement& query, StoredRoom& room, LoadDamage& damage) {
         CheckNumber(query, kUnitType, 0, kTypeMask, damage);
         room.units.push_back(std::move(unit));
     }
-    return true;
+    return step == StepResult::Done;
 }
 
 // One standard error line, before anything is rewritten.
@@ -166,13 +171,15 @@ bool RewriteTables(SqliteConnection& connection, const std::vector<StoredRoom>& 
     return true;
 }
 
-// The stored rooms in name order with their units.
-std::vector<StoredRoom> ReadRooms(SqliteConnection& connection, LoadDamage& damage) {
+// The stored rooms in name order with their units. False when a read
+// failed part way: a list missing some rooms must not pass for the file's.
+bool ReadRooms(SqliteConnection& connection, LoadDamage& damage, std::vector<StoredRoom>& out) {
     std::vector<StoredRoom> rooms;
     SqliteStatement hosts(connection, kSelectHosts);
-    if (!hosts.IsValid()) return rooms;
+    if (!hosts.IsValid()) return true;
     std::unordered_set<std::uint32_t> addresses;
-    while (hosts.Step() == StepResult::Row) {
+    StepResult step;
+    while ((step = hosts.Step()) == StepResult::Row) {
         StoredRoom room;
         room.name = ReadName(hosts, 0, damage);
         room.ip = AddressFromNumber(hosts.ColumnInt64(1));
@@ -180,6 +187,7 @@ std::vector<StoredRoom> ReadRooms(SqliteConnection& connection, LoadDamage& dama
         if (!addresses.insert(room.ip).second) ++damage.sharedAddresses;
         rooms.push_back(std::move(room));
     }
+    if (step != StepResult::Done) return false;
     // The user's collation is loaded only when there is something to order.
     if (rooms.size() > 1) SortRoomsByName(rooms, UserCollationLocale());
 
@@ -187,21 +195,21 @@ std::vector<StoredRoom> ReadRooms(SqliteConnection& connection, LoadDamage& dama
     // not created. A room sharing an address is read for its name only: its
     // units were counted with the first room of that address.
     SqliteStatement units(connection, kSelectUnitsOfHost);
-    std::vector<StoredRoom> readable;
     std::unordered_set<std::uint32_t> read;
     for (StoredRoom& room : rooms) {
+        if (!units.IsValid()) break;
         LoadDamage ignored;
-        if (ReadUnits(units, room, read.insert(room.ip).second ? damage : ignored)) {
-            readable.push_back(std::move(room));
-        }
+        if (!ReadUnits(units, room, read.insert(room.ip).second ? damage : ignored)) return false;
+        out.push_back(std::move(room));
     }
     SqliteStatement orphans(connection, kCountOrphanUnits);
     if (orphans.Step() == StepResult::Row) damage.orphanUnits = orphans.ColumnInt(0);
-    return readable;
+    return true;
 }
 
-// Why a save failed, in words an operator can act on.
+// Why a load or save failed, in words an operator can act on.
 std::string SaveFailureReason(int code) {
+    if (!SqliteLibrary::Get().Loaded()) return "无法加载 SQLite 库（libsqlite3.so.0）";
     switch (code) {
         case SQLITE_BUSY:
         case SQLITE_LOCKED:
@@ -236,22 +244,18 @@ bool RoomDatabase::Load(const RoomReceiver& receiver) {
         SqliteConnection connection;
         if (!connection.Open(path_)) {
             std::fputs("can't open db!\n", stderr);
-            messages_.ShowMessage(kCannotOpenText, kLoadCaption);
+            ShowLoadFailure(kCannotOpenText, connection.LastErrorCode());
             return false;
         }
         // One transaction: the file is locked and checked once, not once per
         // statement.
         const bool inTransaction = connection.Exec("BEGIN");
-        if (!CreateTables(connection)) {
-            connection.Close();
-            messages_.ShowMessage(kCannotCreateTablesText, kLoadCaption);
-            return false;
-        }
         LoadDamage damage;
-        rooms = ReadRooms(connection, damage);
-        if (inTransaction && !connection.Exec("COMMIT")) {
+        if (!CreateTables(connection) || !ReadRooms(connection, damage, rooms) ||
+            (inTransaction && !connection.Exec("COMMIT"))) {
+            const int code = connection.LastErrorCode();
             connection.Close();
-            messages_.ShowMessage(kCannotCreateTablesText, kLoadCaption);
+            ShowLoadFailure(kCannotCreateTablesText, code);
             return false;
         }
         WarnOnce(path_, damage);
@@ -259,6 +263,12 @@ bool RoomDatabase::Load(const RoomReceiver& receiver) {
     // The file is closed before the rooms go out: creating them opens links.
     for (StoredRoom& room : rooms) receiver(std::move(room));
     return true;
+}
+
+void RoomDatabase::ShowLoadFailure(const char* text, int code) const {
+    messages_.ShowMessage(std::string(text) + "\n\n文件“" + path_ + "”：" +
+                              SaveFailureReason(code) + "。\n" + kNotReplacedHint,
+                          kLoadCaption);
 }
 
 bool RoomDatabase::LoadReadOnly(const RoomReceiver& receiver, std::string& reason) {
@@ -283,7 +293,11 @@ bool RoomDatabase::LoadReadOnly(const RoomReceiver& receiver, std::string& reaso
             return false;
         }
         LoadDamage damage;
-        rooms = ReadRooms(connection, damage);
+        if (!ReadRooms(connection, damage, rooms)) {
+            reason = std::string("cannot read it: ") +
+                     SqliteLibrary::Get().ErrorText(connection.LastErrorCode());
+            return false;
+        }
         WarnOnce(path_, damage);
     }
     for (StoredRoom& room : rooms) receiver(std::move(room));

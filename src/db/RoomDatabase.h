@@ -23,7 +23,9 @@ class RoomDatabase {
     explicit RoomDatabase(MessageSink& messages, std::string path = kDefaultPath);
 
     // Creates the file and its tables when missing, then hands every stored
-    // room with its units to `receiver`. False after an error message.
+    // room with its units to `receiver`. False after an error message that
+    // names the file and the reason (locked, damaged, no SQLite library);
+    // then no room is handed out, not even those read before the failure.
     bool Load(const RoomReceiver& receiver);
 
     // For readers that must leave the file as it is: opens it read-only,
@@ -41,6 +43,8 @@ class RoomDatabase {
     const std::string& Path() const { return path_; }
 
   private:
+    void ShowLoadFailure(const char* text, int code) const;
+
     MessageSink& messages_;
     std::string path_;
 };

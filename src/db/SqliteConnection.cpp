@@ -3,6 +3,13 @@
 #include "db/SqliteLibrary.h"
 
 namespace varna {
+namespace {
+
+// How long a statement waits for another client's lock (a backup program,
+// the sqlite3 shell, a second tool on a share) before it fails as busy.
+constexpr int kBusyTimeoutMs = 3000;
+
+}  // namespace
 
 SqliteConnection::~SqliteConnection() {
     Close();
@@ -26,7 +33,9 @@ bool SqliteConnection::OpenWith(const std::string& path, int flags) {
     // sqlite3_open_v2 may hand out a handle even when it fails; it is closed
     // by Close() like any other.
     openCode_ = sqlite.open_v2(path.c_str(), &db_, flags, nullptr);
-    return openCode_ == SQLITE_OK;
+    if (openCode_ != SQLITE_OK) return false;
+    sqlite.busy_timeout(db_, kBusyTimeoutMs);
+    return true;
 }
 
 void SqliteConnection::Close() {

@@ -14,6 +14,8 @@ class SqliteConnection {
     SqliteConnection(const SqliteConnection&) = delete;
     SqliteConnection& operator=(const SqliteConnection&) = delete;
 
+    // Both opens wait a few seconds for another client's lock before a
+    // statement fails as busy.
     // Opens the file for reading and writing, creating it when missing.
     bool Open(const std::string& path);
     // Opens an existing file for reading only: nothing is created or written.

@@ -44,7 +44,8 @@ SqliteLibrary::SqliteLibrary() {
                           ResolveSymbol(handle, "sqlite3_column_int", column_int) &&
                           ResolveSymbol(handle, "sqlite3_column_type", column_type) &&
                           ResolveSymbol(handle, "sqlite3_column_text", column_text) &&
-                          ResolveSymbol(handle, "sqlite3_column_bytes", column_bytes);
+                          ResolveSymbol(handle, "sqlite3_column_bytes", column_bytes) &&
+                          ResolveSymbol(handle, "sqlite3_busy_timeout", busy_timeout);
     // An older library than the one built against: the tool goes on without
     // its rooms file, as it would with the library missing.
     if (!complete) {

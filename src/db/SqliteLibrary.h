@@ -36,6 +36,7 @@ class SqliteLibrary {
     decltype(&::sqlite3_column_type) column_type = nullptr;
     decltype(&::sqlite3_column_text) column_text = nullptr;
     decltype(&::sqlite3_column_bytes) column_bytes = nullptr;
+    decltype(&::sqlite3_busy_timeout) busy_timeout = nullptr;
 
   private:
     SqliteLibrary();

@@ -51,6 +51,10 @@ class DialogHost : public MessageSink {
     // reason in plain words (UTF-8) and asks whether to try again or to
     // close without saving (the previous file stays as it was).
     virtual SaveFailedChoice AskSaveFailed(std::string_view file, std::string_view reason) = 0;
+    // The rooms file could not be read at start, and the operator has built
+    // a room list since: true to replace the file's rooms with it at close,
+    // false (also Esc) to leave the file as it is.
+    virtual bool AskReplaceUnreadFile(std::string_view file) = 0;
 };
 
 }  // namespace varna

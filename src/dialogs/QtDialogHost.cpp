@@ -86,6 +86,22 @@ SaveFailedChoice QtDialogHost::AskSaveFailed(std::string_view file, std::string_
                                         : SaveFailedChoice::CloseWithoutSaving;
 }
 
+bool QtDialogHost::AskReplaceUnreadFile(std::string_view file) {
+    QMessageBox box(QMessageBox::Warning, QString::fromUtf8("保存房间"),
+                    QString::fromUtf8("启动时未能读出房间文件“%1”，它原有的房间仍保存在文件中。")
+                        .arg(FromUtf8(file)),
+                    QMessageBox::NoButton, parent_);
+    box.setInformativeText(QString::fromUtf8(
+        "用本次的房间列表替换文件，文件中原有的房间和单元将丢失；不保存则文件保持不变。"));
+    QPushButton* keep = box.addButton(QString::fromUtf8("不保存关闭"), QMessageBox::RejectRole);
+    QPushButton* replace =
+        box.addButton(QString::fromUtf8("替换文件"), QMessageBox::DestructiveRole);
+    box.setDefaultButton(keep);
+    box.setEscapeButton(keep);
+    RunModal(box);
+    return box.clickedButton() == replace;
+}
+
 void QtDialogHost::ShowMessage(std::string_view text, std::string_view caption) {
     ShowMessageBox(parent_, QMessageBox::Information, caption, text);
 }

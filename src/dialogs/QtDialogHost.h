@@ -29,6 +29,7 @@ class QtDialogHost : public DialogHost {
     DialogResult OpenAddDevice(AddDeviceAnswer& answer) override;
     DialogResult ChangeAdminPassword() override;
     SaveFailedChoice AskSaveFailed(std::string_view file, std::string_view reason) override;
+    bool AskReplaceUnreadFile(std::string_view file) override;
     void ShowMessage(std::string_view text, std::string_view caption) override;
 
   private:

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 namespace varna {
 
 int TryExclusiveFileLock(const std::string& path, LockFileMode mode) {
@@ -13,7 +15,9 @@ int TryExclusiveFileLock(const std::string& path, LockFileMode mode) {
                        : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return -1;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;  // for the caller's message
         ::close(fd);
+        errno = error;
         return -1;
     }
     return fd;

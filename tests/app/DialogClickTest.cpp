@@ -126,6 +126,7 @@ TEST_F(DialogClickTest, EveryDialogTakesAClickWhileTheWindowHeldThePointer) {
         {"rename", [&] { dialogs.AskRename("请为ID号10001单元重命名", name); }},
         {"message box", [&] { dialogs.ShowMessage("文字", "标题"); }},
         {"failed save", [&] { dialogs.AskSaveFailed("demodb.db", "磁盘已满"); }},
+        {"unread rooms file", [&] { dialogs.AskReplaceUnreadFile("demodb.db"); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -33,8 +33,17 @@ constexpr int kUnitCount = 60;
 constexpr int kUnitsPerRow = 8;
 constexpr int kResizeSettleMs = 200;
 
+// A window made while another exists cannot hold the rooms file the first
+// one holds, and says so: that is the one message it may show.
+enum class Beside { Nothing, AnotherWindow };
+
 struct Window {
-    explicit Window(Size size) : port(size), dlg(reactor, port, messages) { dlg.Initialise(); }
+    explicit Window(Size size, Beside beside = Beside::Nothing)
+        : port(size),
+          messages(beside == Beside::AnotherWindow ? "数据库锁定" : ""),
+          dlg(reactor, port, messages) {
+        dlg.Initialise();
+    }
     ManualReactor reactor;
     OffscreenWindow port;
     NoMessages messages;
@@ -237,7 +246,7 @@ class MainWindowPixelTest : public ::testing::Test {
 
     // A new window brought to the state after steps 0..last, composed once.
     QImage FromScratch(std::size_t last) {
-        Window w(kStartSize);
+        Window w(kStartSize, Beside::AnotherWindow);
         for (std::size_t i = 0; i <= last; ++i) Steps()[i].apply(w);
         const Size size = w.port.ClientSize();
         QImage image(size.width, size.height, QImage::Format_ARGB32_Premultiplied);
@@ -317,7 +326,7 @@ TEST_F(MainWindowPixelTest, PicturesGivenBackComeBackForTheNextPaint) {
     ChangeUnit(kept, 3, micOn);
     kept.dlg.Compose(image);
 
-    Window fresh(kStartSize);
+    Window fresh(kStartSize, Beside::AnotherWindow);
     AddRoomWithUnits(fresh);
     ChangeUnit(fresh, 3, micOn);
     QImage reference(kStartSize.width, kStartSize.height, QImage::Format_ARGB32_Premultiplied);

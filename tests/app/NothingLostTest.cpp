@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include "dialogs/ScriptedDialogHost.h"
 #include "link/CHost.h"
 #include "link/UdpPeer.h"
+#include "platform/FileLock.h"
 #include "platform/Gbk.h"
 #include "platform/ManualReactor.h"
 #include "protocol/Ipv4.h"
@@ -122,6 +124,88 @@ TEST_F(CloseSequenceTest, CloseWithoutSavingKeepsThePreviousFile) {
     // Closing again does nothing more.
     EXPECT_TRUE(dlg.Close());
     EXPECT_EQ(dialogs.saveFailures.size(), 2u);
+}
+
+// Another client holds the rooms file in an exclusive transaction for longer
+// than the load waits: the window says so, naming the file, and its empty
+// list never replaces the file's rooms unless the operator built a list and
+// chose to.
+struct UnreadFileCase {
+    const char* what;
+    bool addRoom;
+    bool replace;
+    std::vector<std::string> namesAfterClose;
+};
+
+TEST(LockedRoomsFile, AFailedLoadNeverEmptiesTheFile) {
+    const UnreadFileCase cases[] = {
+        {"untouched list", false, false, {"A", "B", "C"}},
+        {"list built, file kept", true, false, {"A", "B", "C"}},
+        {"list built, file replaced", true, true, {"新房间"}},
+    };
+    for (const UnreadFileCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::remove("demodb.db");
+        test::ScriptedDialogHost dialogs;
+        ASSERT_TRUE(RoomDatabase(dialogs).Save({{"A", MakeIpv4(127, 0, 0, 2), {}},
+                                                {"B", MakeIpv4(127, 0, 0, 3), {}},
+                                                {"C", MakeIpv4(127, 0, 0, 4), {}}}));
+        dialogs.replaceUnreadFileAnswers = {c.replace};
+        {
+            sqlite3* other = nullptr;
+            ASSERT_EQ(sqlite3_open("demodb.db", &other), SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+            ManualReactor reactor;
+            OffscreenWindow window{Size{1335, 705}};
+            CVARNADlg dlg{reactor, window, dialogs};
+            dlg.SetDialogHost(&dialogs);
+            dlg.Initialise();
+            sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+            sqlite3_close(other);
+
+            EXPECT_EQ(dlg.RoomList().RoomCount(), 0);
+            ASSERT_EQ(dialogs.messages.size(), 1u);
+            EXPECT_EQ(dialogs.messages[0].caption, "数据库加载");
+            EXPECT_NE(
+                dialogs.messages[0].text.find("文件“demodb.db”：文件正被另一个程序使用（已锁定）"),
+                std::string::npos)
+                << dialogs.messages[0].text;
+            if (c.addRoom) {
+                dlg.RoomList().AddRoom(gbk::FromUtf8("新房间"), MakeIpv4(127, 0, 0, 5), 0);
+            }
+            EXPECT_TRUE(dlg.Close());
+        }
+        EXPECT_EQ(dialogs.replaceUnreadFileQuestions,
+                  c.addRoom ? std::vector<std::string>{"demodb.db"} : std::vector<std::string>{});
+        EXPECT_TRUE(dialogs.saveFailures.empty());
+        EXPECT_EQ(Names(LoadRooms(dialogs)), c.namesAfterClose);
+    }
+}
+
+// The window's own hold on the file fails when another process has it: the
+// operator is told that changes made to the file meanwhile will not survive
+// the close; the rooms load and save as usual.
+TEST(LockedRoomsFile, TheWindowsOwnLockFailingIsReported) {
+    std::remove("demodb.db");
+    test::ScriptedDialogHost dialogs;
+    ASSERT_TRUE(RoomDatabase(dialogs).Save({{"A", MakeIpv4(127, 0, 0, 2), {}}}));
+    const int holder = TryExclusiveFileLock("demodb.db", LockFileMode::MustExist);
+    ASSERT_GE(holder, 0);
+    {
+        ManualReactor reactor;
+        OffscreenWindow window{Size{1335, 705}};
+        CVARNADlg dlg{reactor, window, dialogs};
+        dlg.SetDialogHost(&dialogs);
+        dlg.Initialise();
+        ASSERT_EQ(dialogs.messages.size(), 1u);
+        EXPECT_EQ(dialogs.messages[0].caption, "数据库锁定");
+        EXPECT_EQ(dialogs.messages[0].text.rfind("无法锁定房间文件“demodb.db”：另一个程序", 0), 0u)
+            << dialogs.messages[0].text;
+        dlg.RoomList().AddRoom("B", MakeIpv4(127, 0, 0, 3), 0);
+        EXPECT_TRUE(dlg.Close());
+    }
+    close(holder);
+    EXPECT_EQ(Names(LoadRooms(dialogs)), (std::vector<std::string>{"A", "B"}));
 }
 
 // Room A's central unit reports the address of room B. Taking it would save

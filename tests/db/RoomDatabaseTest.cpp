@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <ostream>
+#include <thread>
 
 #include "db/RoomDatabase.h"
 #include "platform/Gbk.h"
@@ -322,6 +324,9 @@ TEST_F(RoomDatabaseTest, SaveWhileAnotherClientHoldsALockFailsCleanly) {
     EXPECT_EQ(Load(), after);
 }
 
+const std::string kNotReplaced =
+    "关闭窗口时不会改写这个文件，除非您更改了房间列表并确认用它替换文件。";
+
 struct LoadFailure {
     const char* what;
     const char* path;
@@ -335,9 +340,17 @@ TEST_F(RoomDatabaseTest, LoadFailuresGiveNoRooms) {
         {"cannot open",
          "no-such-dir/demodb.db",
          false,
-         {{"can't open db!", "数据库加载"}},
+         {{"can't open "
+           "db!\n\n文件“no-such-dir/demodb.db”：无法打开文件（文件夹不存在或没有访问权限）。\n" +
+               kNotReplaced,
+           "数据库加载"}},
          "can't open db!\n"},
-        {"not a database", "garbage.db", false, {{"创建列表失败", "数据库加载"}}, ""},
+        {"not a database",
+         "garbage.db",
+         false,
+         {{"创建列表失败\n\n文件“garbage.db”：文件已损坏，或不是数据库文件。\n" + kNotReplaced,
+           "数据库加载"}},
+         ""},
         {"host table without address column", "oldhost.db", true, {}, ""},
         {"unit table without ID column", "oldunit.db", true, {}, ""},
     };
@@ -359,6 +372,48 @@ TEST_F(RoomDatabaseTest, LoadFailuresGiveNoRooms) {
         EXPECT_TRUE(Load(c.result).empty());
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.standardError);
         EXPECT_EQ(sink_.messages, c.messages);
+    }
+}
+
+// Another client (a backup program, the sqlite3 shell) holds the file in an
+// exclusive transaction while the rooms are read. A short hold is waited
+// out; a long one fails the load with a message naming the file and the lock,
+// and hands out no rooms.
+TEST_F(RoomDatabaseTest, LoadWaitsOutABriefLockAndNamesALongOne) {
+    const std::vector<StoredRoom> stored = {Room("a", "127.0.0.2"), Room("b", "127.0.0.3")};
+    ASSERT_TRUE(Save(stored));
+    for (const bool brief : {true, false}) {
+        SCOPED_TRACE(brief ? "brief" : "long");
+        sink_.messages.clear();
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open(path_.c_str(), &other), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        std::vector<StoredRoom> rooms;
+        bool loaded = false;
+        std::thread loader([&] {
+            loaded = RoomDatabase(sink_, path_).Load([&rooms](StoredRoom&& room) {
+                rooms.push_back(std::move(room));
+            });
+        });
+        if (brief) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+        }
+        loader.join();
+        sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+        if (brief) {
+            EXPECT_TRUE(loaded);
+            EXPECT_EQ(rooms, stored);
+            EXPECT_TRUE(sink_.messages.empty());
+        } else {
+            EXPECT_FALSE(loaded);
+            EXPECT_TRUE(rooms.empty());
+            ASSERT_EQ(sink_.messages.size(), 1u);
+            EXPECT_EQ(sink_.messages[0].text, "创建列表失败\n\n文件“" + path_ +
+                                                  "”：文件正被另一个程序使用（已锁定）。\n" +
+                                                  kNotReplaced);
+        }
     }
 }
 

@@ -75,6 +75,14 @@ class ScriptedDialogHost : public DialogHost {
         if (onSaveFailed) onSaveFailed();
         return c;
     }
+    // Leaves the file alone when no answer is queued.
+    bool AskReplaceUnreadFile(std::string_view file) override {
+        replaceUnreadFileQuestions.emplace_back(file);
+        if (replaceUnreadFileAnswers.empty()) return false;
+        const bool replace = replaceUnreadFileAnswers.front();
+        replaceUnreadFileAnswers.pop_front();
+        return replace;
+    }
     void ShowMessage(std::string_view text, std::string_view caption) override {
         messages.push_back({std::string(text), std::string(caption)});
     }
@@ -86,6 +94,7 @@ class ScriptedDialogHost : public DialogHost {
     std::deque<AddDeviceReply> addDeviceReplies;
     std::deque<DialogResult> changePasswordAnswers;
     std::deque<SaveFailedChoice> saveFailedAnswers;
+    std::deque<bool> replaceUnreadFileAnswers;
     // Runs while the save-failed question is open (the operator frees the file).
     std::function<void()> onSaveFailed;
     // Calls.
@@ -98,6 +107,7 @@ class ScriptedDialogHost : public DialogHost {
         std::string reason;
     };
     std::vector<SaveFailure> saveFailures;
+    std::vector<std::string> replaceUnreadFileQuestions;
     int addDeviceCalls = 0;
     int changePasswordCalls = 0;
 
