@@ -146,6 +146,15 @@ bool ReadSnapshotArgument(const std::string& path, Snapshot& out, std::string& e
     return true;
 }
 
+bool ReadCheckedSnapshot(const std::string& path, Snapshot& out, std::string& error) {
+    if (!ReadSnapshotArgument(path, out, error)) return false;
+    if (!CheckSnapshotValues(out, error)) {
+        error = path + ": " + error + "; nothing was sent";
+        return false;
+    }
+    return true;
+}
+
 bool RunUntil(PollReactor& reactor, const std::function<bool()>& done, std::int64_t deadlineMs) {
     if (StopRequested()) return false;
     if (done()) return true;

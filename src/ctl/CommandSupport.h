@@ -54,6 +54,9 @@ bool FindRoom(const CtlOptions& o, StoredRoom& out, int& code);
 bool ReadTextArgument(const std::string& path, std::size_t maxBytes, std::string& text,
                       std::string& error);
 bool ReadSnapshotArgument(const std::string& path, Snapshot& out, std::string& error);
+// The same, then every value checked against the catalogue: what diff and
+// restore take, so both refuse the same files with the same message.
+bool ReadCheckedSnapshot(const std::string& path, Snapshot& out, std::string& error);
 
 // Runs the reactor until done() holds (true), the deadline passes or a stop
 // signal comes (false).

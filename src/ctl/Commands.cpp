@@ -208,7 +208,7 @@ int RunDiff(const CtlOptions& o) {
     InstallStopHandler();
     Snapshot file;
     std::string error;
-    if (!ReadSnapshotArgument(o.file, file, error)) return Fail(kExitBadFile, error);
+    if (!ReadCheckedSnapshot(o.file, file, error)) return Fail(kExitBadFile, error);
     PollReactor reactor;
     StderrSink sink;
     int code = kExitOk;

@@ -66,25 +66,6 @@ struct Outcome {
     }
 };
 
-// Every value of the file against the catalogue; false with "key: reason".
-bool CheckFile(const Snapshot& file, std::string& error) {
-    for (const auto& [key, value] : file.values) {
-        std::string reason;
-        if (!CheckValue(key, value, reason)) {
-            error = key + ": " + reason;
-            return false;
-        }
-    }
-    for (const std::string& key : file.missing) {
-        ValueRule rule;
-        if (!RuleOf(key, rule)) {
-            error = "missing lists " + key + ", not a value this tool knows";
-            return false;
-        }
-    }
-    return true;
-}
-
 struct PendingWrite {
     enum class State { Invalid = 0, Open, Done, Failed };
     Write write;
@@ -338,10 +319,7 @@ int RunRestore(const CtlOptions& o) {
     InstallStopHandler();
     Snapshot file;
     std::string error;
-    if (!ReadSnapshotArgument(o.file, file, error)) return Fail(kExitBadFile, error);
-    if (!CheckFile(file, error)) {
-        return Fail(kExitBadFile, o.file + ": " + error + "; nothing was sent");
-    }
+    if (!ReadCheckedSnapshot(o.file, file, error)) return Fail(kExitBadFile, error);
     Inclusions include;
     std::string unknown;
     if (!ParseInclusions(o.include, include, unknown)) {

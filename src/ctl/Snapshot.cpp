@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <vector>
 
 #include "RoomText.h"
 #include "ValueCatalog.h"
@@ -56,6 +57,26 @@ int Nesting(std::string_view text, int limit) {
     return deepest;
 }
 
+// Follows the parser through the text and notes the first key that one
+// object holds twice; the nesting was bounded before parsing.
+struct DuplicateKeys {
+    std::vector<std::set<std::string>> open;  // keys of each object being read
+    std::string first;
+
+    bool See(Json::parse_event_t event, const Json& parsed) {
+        using Event = Json::parse_event_t;
+        if (event == Event::object_start) {
+            open.emplace_back();
+        } else if (event == Event::object_end && !open.empty()) {
+            open.pop_back();
+        } else if (event == Event::key && !open.empty() && parsed.is_string()) {
+            const std::string& key = parsed.get_ref<const std::string&>();
+            if (!open.back().insert(key).second && first.empty()) first = key;
+        }
+        return true;  // keep everything: the whole document is refused later
+    }
+};
+
 bool Field(const Json& object, const char* name, std::string& out, std::string& error) {
     const auto it = object.find(name);
     if (it == object.end()) return true;
@@ -76,9 +97,19 @@ bool ParseSnapshot(std::string_view text, Snapshot& out, std::string& error) {
         error = "nested deeper than " + std::to_string(Snapshot::kMaxNesting) + " levels";
         return false;
     }
-    const Json doc = Json::parse(text, nullptr, false);
+    DuplicateKeys duplicates;
+    const Json doc = Json::parse(
+        text,
+        [&](int, Json::parse_event_t event, Json& parsed) { return duplicates.See(event, parsed); },
+        false);
     if (doc.is_discarded() || !doc.is_object()) {
         error = "not a JSON object";
+        return false;
+    }
+    if (!duplicates.first.empty()) {
+        // The parser keeps the last of them, which the writer of the file may
+        // not have meant: refuse rather than pick one.
+        error = "the key \"" + duplicates.first + "\" is given twice in one object";
         return false;
     }
     const auto format = doc.find("format");
@@ -139,7 +170,12 @@ bool ParseSnapshot(std::string_view text, Snapshot& out, std::string& error) {
                 error = "\"missing\" holds something other than keys";
                 return false;
             }
-            s.missing.insert(key.get<std::string>());
+            const std::string& name = key.get_ref<const std::string&>();
+            if (s.values.count(name)) {
+                error = "\"" + name + "\" is both in \"values\" and in \"missing\"";
+                return false;
+            }
+            s.missing.insert(name);
         }
     }
     out = std::move(s);
@@ -157,6 +193,24 @@ bool SnapshotFromJson(std::string_view text, Snapshot& out, std::string& error) 
         error = std::string("unreadable: ") + e.what();
         return false;
     }
+}
+
+bool CheckSnapshotValues(const Snapshot& snapshot, std::string& error) {
+    for (const auto& [key, value] : snapshot.values) {
+        std::string reason;
+        if (!CheckValue(key, value, reason)) {
+            error = key + ": " + reason;
+            return false;
+        }
+    }
+    for (const std::string& key : snapshot.missing) {
+        ValueRule rule;
+        if (!RuleOf(key, rule)) {
+            error = "missing lists " + key + ", not a value this tool knows";
+            return false;
+        }
+    }
+    return true;
 }
 
 bool WriteSnapshotFile(const std::string& path, const Snapshot& snapshot, std::string& error) {

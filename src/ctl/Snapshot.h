@@ -38,9 +38,14 @@ struct Snapshot {
 
 std::string SnapshotToJson(const Snapshot& snapshot);
 // False with a reason for text that is not JSON, not a snapshot, of a newer
-// format version, too large or nested too deep, or with a field of the wrong
-// type. Values are not checked against the catalogue here (CheckValue).
+// format version, too large or nested too deep, with a key given twice in one
+// object, a key both in values and in missing, or a field of the wrong type.
+// Values are not checked against the catalogue here (CheckSnapshotValues).
 bool SnapshotFromJson(std::string_view text, Snapshot& out, std::string& error);
+// Every value against the catalogue (its key spelled as the catalogue spells
+// it, its kind and range) and every missing key known; false with
+// "key: reason".
+bool CheckSnapshotValues(const Snapshot& snapshot, std::string& error);
 
 // The file is written aside and renamed over, so a reader never sees half.
 bool WriteSnapshotFile(const std::string& path, const Snapshot& snapshot, std::string& error);

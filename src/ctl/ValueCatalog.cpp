@@ -105,7 +105,11 @@ std::string Placed(int id, std::string_view field) {
 }
 }  // namespace keys
 
-bool SplitKey(std::string_view key, KeyParts& out) {
+namespace {
+
+// Takes the key apart; the numbers are read leniently ("01" is 1), so the
+// caller compares with the one spelling the catalogue writes.
+bool SplitAnySpelling(std::string_view key, KeyParts& out) {
     using Kind = KeyParts::Kind;
     out = {};
     if (IsFixedKey(key)) {
@@ -164,6 +168,40 @@ bool SplitKey(std::string_view key, KeyParts& out) {
         out = {Kind::Binding, a, b, "unit"};
         return true;
     }
+    return false;
+}
+
+std::string Spelling(const KeyParts& p) {
+    using Kind = KeyParts::Kind;
+    switch (p.kind) {
+        case Kind::Room:
+            return p.field;
+        case Kind::Input:
+            return p.field == "volume" ? keys::InputVolume(p.a) : keys::InputSwitch(p.a);
+        case Kind::Output:
+            return keys::OutputVolume(p.a);
+        case Kind::Zone:
+            return keys::ZoneGain(p.a, p.b);
+        case Kind::Unit:
+            return keys::Unit(p.a, p.field);
+        case Kind::Camera:
+            return keys::Camera(p.a, p.field);
+        case Kind::Binding:
+            return keys::Binding(p.a, p.b);
+        case Kind::Placed:
+            return keys::Placed(p.a, p.field);
+        default:
+            return {};
+    }
+}
+
+}  // namespace
+
+bool SplitKey(std::string_view key, KeyParts& out) {
+    // Another spelling of a known key ("audio.input01.volume") would be a
+    // second value for it, compared and written apart from the first.
+    if (SplitAnySpelling(key, out) && Spelling(out) == key) return true;
+    out = {};
     return false;
 }
 

@@ -94,6 +94,8 @@ struct KeyParts {
     int b = 0;  // zone output or preset
     std::string field;
 };
+// False for keys the catalogue does not know, and for any spelling of a known
+// key other than the catalogue's own (leading zeros, case, signs, spaces).
 bool SplitKey(std::string_view key, KeyParts& out);
 
 ValueGroup GroupOf(std::string_view key);

@@ -100,6 +100,48 @@ TEST(Catalog, EveryDeviceKeyParsesHasAGroupAndIsAskedFor) {
     }
 }
 
+TEST(Catalog, OnlyTheCatalogueSpellingIsAKey) {
+    // Each of these reads as a known key's numbers and words, spelled otherwise;
+    // taken, it would be a second value for that key.
+    for (const char* other : {"audio.input01.volume",
+                              "audio.input+1.volume",
+                              "audio.input 1.volume",
+                              "audio.output02.volume",
+                              "zones.zone01.output1.gain",
+                              "zones.zone1.output01.gain",
+                              "unit.010001.micGain",
+                              "unit.+10001.micGain",
+                              "unit. 10001.micGain",
+                              "camera.01.address",
+                              "camera.1.preset.005.unit",
+                              "camera.01.preset.05.unit",
+                              "map.010001.name",
+                              "map.010001.x",
+                              "Audio.input1.volume",
+                              "audio.Input1.volume",
+                              "audio.input1.Volume",
+                              "unit.10001.micgain",
+                              "MODE.hostId",
+                              "mode.hostid",
+                              " network.ip",
+                              "network.ip ",
+                              "network..ip",
+                              "audio.input1.volume.",
+                              ".audio.input1.volume"}) {
+        KeyParts parts;
+        EXPECT_FALSE(SplitKey(other, parts)) << other;
+        std::string reason;
+        EXPECT_FALSE(CheckValue(other, 1, reason)) << other;
+        EXPECT_EQ(GroupOf(other), ValueGroup::Invalid) << other;
+    }
+    for (const char* own :
+         {"audio.input1.volume", "zones.zone4.output4.gain", "unit.10001.micGain",
+          "camera.4.address", "camera.1.preset.00.unit", "map.10001.name", "mode.hostId"}) {
+        KeyParts parts;
+        EXPECT_TRUE(SplitKey(own, parts)) << own;
+    }
+}
+
 TEST(Catalog, GuardedAndReadOnlyGroups) {
     struct Case {
         const char* key;

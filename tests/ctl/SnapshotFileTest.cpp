@@ -75,12 +75,67 @@ TEST(SnapshotFile, RefusesWhatIsNotACurrentSnapshot) {
          "not a plain value"},
         {"missing not a list",
          R"({"format": "varna-snapshot", "version": 1, "values": {}, "missing": 3})", "not a list"},
+        // The parser keeps the last of two values for one key: which one the
+        // writer meant is not known.
+        {"a value given twice",
+         R"({"format": "varna-snapshot", "version": 2,
+             "values": {"audio.input1.volume": 60, "meeting.micMax": 4, "audio.input1.volume": 50}})",
+         "the key \"audio.input1.volume\" is given twice"},
+        {"a field given twice",
+         R"({"format": "varna-snapshot", "version": 2, "values": {}, "version": 1})",
+         "the key \"version\" is given twice"},
+        {"a room name given twice",
+         R"({"format": "varna-snapshot", "version": 2, "values": {},
+             "room": {"name": "a", "address": "127.0.0.2", "name": "b"}})",
+         "the key \"name\" is given twice"},
+        {"a key both read and missing",
+         R"({"format": "varna-snapshot", "version": 2, "values": {"meeting.micMax": 4},
+             "missing": ["camera.1.address", "meeting.micMax"]})",
+         "\"meeting.micMax\" is both in \"values\" and in \"missing\""},
     };
     for (const Case& c : cases) {
         Snapshot out;
         std::string error;
         EXPECT_FALSE(SnapshotFromJson(c.text, out, error)) << c.what;
         EXPECT_NE(error.find(c.reasonHas), std::string::npos) << c.what << ": " << error;
+    }
+}
+
+TEST(SnapshotFile, EqualKeysInDifferentObjectsAreNoDuplicates) {
+    const std::string text = R"({"format": "varna-snapshot", "version": 2,
+        "room": {"name": "a", "address": "127.0.0.2"},
+        "values": {"version": "V1", "network.ip": "127.0.0.2"}, "missing": ["unit.10001.zone"]})";
+    Snapshot s;
+    std::string error;
+    ASSERT_TRUE(SnapshotFromJson(text, s, error)) << error;
+    EXPECT_EQ(s.values.at("version"), "V1");
+    EXPECT_EQ(s.roomName, "a");
+}
+
+TEST(SnapshotFile, ValuesAreCheckedByTheirCatalogueSpelling) {
+    Snapshot s = Sample();
+    std::string error;
+    EXPECT_TRUE(CheckSnapshotValues(s, error)) << error;
+    struct Case {
+        const char* key;
+        bool missing;  // listed under missing rather than holding a value
+        const char* errorHas;
+    };
+    const Case cases[] = {
+        {"audio.input01.volume", false, "audio.input01.volume: not a value this tool knows"},
+        {"camera.01.address", false, "camera.01.address: not a value this tool knows"},
+        {"map.010001.x", false, "map.010001.x: not a value this tool knows"},
+        {"unit.010002.zone", true, "missing lists unit.010002.zone"},
+    };
+    for (const Case& c : cases) {
+        Snapshot bad = Sample();
+        if (c.missing) {
+            bad.missing.insert(c.key);
+        } else {
+            bad.values[c.key] = 50;
+        }
+        EXPECT_FALSE(CheckSnapshotValues(bad, error)) << c.key;
+        EXPECT_NE(error.find(c.errorHas), std::string::npos) << c.key << ": " << error;
     }
 }
 

@@ -189,11 +189,15 @@ check "send to a silent room" 5 $?
 
 echo "--- files that must not reach a room: refused before anything is sent"
 received() { logged_all 127.0.0.2 sim_a.log; grep ' < ' sim_a.log | grep -vc ctl-mark; }
+# diff reads a file as restore does: it refuses the same files, with the same message.
 bad_value() { # bad_value NAME SED-EXPRESSION
     sed "$2" first.json >"bad_$1.json"
     before=$(received)
     "$ctl" restore 127.0.0.2 "bad_$1.json" >/dev/null 2>"bad_$1.err"
     check "bad file $1: exit" 6 $?
+    "$ctl" diff 127.0.0.2 "bad_$1.json" >/dev/null 2>"bad_$1.diff_err"
+    check "bad file $1: diff exit" 6 $?
+    check "bad file $1: diff's message" "$(cat "bad_$1.err")" "$(cat "bad_$1.diff_err")"
     check "bad file $1: datagrams at the room" "$before" "$(received)"
 }
 bad_value smuggled_line 's/"network.mac": "\([^"]*\)"/"network.mac": "\1\\r\\nsys-s-default"/'
@@ -205,6 +209,20 @@ bad_value name_type 's/"name": "一号会议室"/"name": 7/'
 bad_value taken_at 's/"takenAt": "[^"]*"/"takenAt": [1]/'
 grep -q "audio.input1.volume: outside 0 to 99" bad_negative_volume.err ||
     fail "the reason for a negative volume: $(cat bad_negative_volume.err)"
+# Another spelling of a known key would be a second value for it, written after the first.
+bad_value leading_zero 's/"values": {/"values": {"audio.input01.volume": 50,/'
+bad_value camera_zero 's/"values": {/"values": {"camera.01.address": 9,/'
+bad_value unit_zero 's/"values": {/"values": {"map.010001.name": "x",/'
+bad_value upper_case 's/"values": {/"values": {"Audio.input1.volume": 50,/'
+grep -q "audio.input01.volume: not a value this tool knows" bad_leading_zero.err ||
+    fail "the reason for a key with a leading zero: $(cat bad_leading_zero.err)"
+bad_value both_missing 's/"missing": \[\]/"missing": ["meeting.micMax"]/'
+grep -q '"meeting.micMax" is both in "values" and in "missing"' bad_both_missing.err ||
+    fail "the reason for a key both read and missing: $(cat bad_both_missing.err)"
+# The parser would keep the last of two values for one key.
+bad_value duplicate 's/"values": {/"values": {"audio.input1.volume": 50,/'
+grep -q 'the key "audio.input1.volume" is given twice' bad_duplicate.err ||
+    fail "the reason for a key given twice: $(cat bad_duplicate.err)"
 python3 -c 'print("{\"format\": \"varna-snapshot\", \"version\": 2, \"values\": " + "[" * 200000 + "]" * 200000 + "}")' >bad_deep.json
 "$ctl" restore 127.0.0.2 bad_deep.json >/dev/null 2>&1
 check "deeply nested file" 6 $?
@@ -229,12 +247,16 @@ logged_all 127.0.0.42 sim_e.log
 # The next restore may get the same local port: the answers still owed to the
 # interrupted one must be out first, or it would count them as its own. They
 # leave in order, so they are out once the slow room answered a question of ours.
-exec 3<>/dev/udp/127.0.0.42/6000
-printf 'sys-g-ack\r\n' >&3
-[ -n "$(timeout "$wait_seconds" dd bs=2048 count=1 <&3 2>/dev/null)" ] ||
-    fail "the slow room did not answer (waited ${wait_seconds} s)"
-exec 3<&-
-check "set lines at the slow room" 0 "$(grep -E '< [a-z]+-s-' sim_e.log | grep -vc -- '-s-reqsync-')"
+slow_drained() {
+    exec 3<>/dev/udp/127.0.0.42/6000
+    printf 'sys-g-ack\r\n' >&3
+    [ -n "$(timeout "$wait_seconds" dd bs=2048 count=1 <&3 2>/dev/null)" ] ||
+        fail "the slow room did not answer (waited ${wait_seconds} s)"
+    exec 3<&-
+}
+slow_drained
+slow_sets() { grep -E '< [a-z]+-s-' sim_e.log | grep -vc -- '-s-reqsync-'; }
+check "set lines at the slow room" 0 "$(slow_sets)"
 "$ctl" restore Slow slow_changed.json --wait 1.5 >slow_short.txt 2>&1
 rc=$?
 [ $rc -ne 0 ] || fail "a restore with a short wait reported success: $(cat slow_short.txt)"
