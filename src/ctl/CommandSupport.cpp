@@ -155,13 +155,20 @@ bool ReadCheckedSnapshot(const std::string& path, Snapshot& out, std::string& er
     return true;
 }
 
-bool RunUntil(PollReactor& reactor, const std::function<bool()>& done, std::int64_t deadlineMs) {
-    if (StopRequested()) return false;
+namespace {
+
+// Whether a stop signal ends a wait.
+enum class OnStop { Invalid = 0, End, Continue };
+
+bool Until(PollReactor& reactor, const std::function<bool()>& done, std::int64_t deadlineMs,
+           OnStop onStop) {
+    const bool stoppable = onStop == OnStop::End;
+    if (stoppable && StopRequested()) return false;
     if (done()) return true;
     bool finished = false;
     const int token = 0;
     reactor.StartTimer(&token, 1, kCheckMs, [&] {
-        if (StopRequested()) {
+        if (stoppable && StopRequested()) {
             reactor.Quit();
         } else if (done()) {
             finished = true;
@@ -170,24 +177,41 @@ bool RunUntil(PollReactor& reactor, const std::function<bool()>& done, std::int6
             reactor.Quit();
         }
     });
-    reactor.Run(StopFlag());
+    reactor.Run(stoppable ? StopFlag() : nullptr);
     reactor.StopTimer(&token, 1);
     return finished;
 }
 
-bool RunRounds(PollReactor& reactor, const std::function<bool()>& round, std::int64_t deadlineMs) {
-    if (StopRequested()) return false;
+bool Rounds(PollReactor& reactor, const std::function<bool()>& round, std::int64_t deadlineMs,
+            OnStop onStop) {
+    const bool stoppable = onStop == OnStop::End;
+    if (stoppable && StopRequested()) return false;
     bool complete = round();
     if (complete) return true;
     const int token = 0;
     reactor.StartTimer(&token, 1, kRoundMs, [&] {
         // After a stop signal nothing more goes out.
-        if (!StopRequested()) complete = round();
+        if (!stoppable || !StopRequested()) complete = round();
     });
-    RunUntil(
-        reactor, [&] { return complete; }, deadlineMs);
+    Until(
+        reactor, [&] { return complete; }, deadlineMs, onStop);
     reactor.StopTimer(&token, 1);
     return complete;
+}
+
+}  // namespace
+
+bool RunUntil(PollReactor& reactor, const std::function<bool()>& done, std::int64_t deadlineMs) {
+    return Until(reactor, done, deadlineMs, OnStop::End);
+}
+
+bool RunRounds(PollReactor& reactor, const std::function<bool()>& round, std::int64_t deadlineMs) {
+    return Rounds(reactor, round, deadlineMs, OnStop::End);
+}
+
+bool RunRoundsAfterStop(PollReactor& reactor, const std::function<bool()>& round,
+                        std::int64_t deadlineMs) {
+    return Rounds(reactor, round, deadlineMs, OnStop::Continue);
 }
 
 bool ReadRoom(PollReactor& reactor, RoomSession& session, std::int64_t deadlineMs) {

@@ -64,6 +64,10 @@ bool RunUntil(PollReactor& reactor, const std::function<bool()>& done, std::int6
 // Repeats round every kRoundMs until it returns true (true), the deadline
 // passes or a stop signal comes (false).
 bool RunRounds(PollReactor& reactor, const std::function<bool()>& round, std::int64_t deadlineMs);
+// The same, but a stop signal does not end it: for reading back, after a
+// signal, what was already sent. round must send nothing but questions.
+bool RunRoundsAfterStop(PollReactor& reactor, const std::function<bool()>& round,
+                        std::int64_t deadlineMs);
 // Links the room and reads every value it reports; false when it never came
 // online. Values not reported by the deadline stay missing.
 bool ReadRoom(PollReactor& reactor, RoomSession& session, std::int64_t deadlineMs);

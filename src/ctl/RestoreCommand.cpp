@@ -26,6 +26,9 @@ namespace {
 constexpr int kMaxWriteAttempts = 5;  // set lines sent per value before giving up
 constexpr const char* kNotReadHint =
     "the room did not report it in time; run again, or with a longer --wait";
+// After a stop signal, how long the values already sent are still read back
+// (questions only, no set line) before the summary.
+constexpr std::int64_t kReadBackAfterStopMs = 1500;
 
 std::string Dump(const Json& value) {
     return value.dump(-1, ' ', false, Json::error_handler_t::replace);
@@ -41,6 +44,7 @@ std::string Joined(const std::vector<std::string>& keys) {
 struct Outcome {
     int written = 0;
     int failed = 0;
+    int unconfirmed = 0;  // sent, then interrupted before the room reported it back
     std::map<std::string, int> skippedFor;  // reason -> count
     int Skipped() const {
         int n = 0;
@@ -64,6 +68,10 @@ struct Outcome {
         std::cout << line << "\n";
         failed += count;
     }
+    void Unconfirmed(const std::string& keys, const std::string& why) {
+        std::cout << "not confirmed: " << keys << " (" << why << ")\n";
+        ++unconfirmed;
+    }
 };
 
 struct PendingWrite {
@@ -80,7 +88,9 @@ struct PendingWrite {
 
 // Sends each write, reads its keys back and sends it again while the room
 // reports another value, until every write took, ran out of attempts, the
-// deadline passed or a stop signal came.
+// deadline passed or a stop signal came. After a signal the writes already
+// sent are still asked for, briefly, so that values the room took are not
+// reported as failed; nothing more is written.
 void ApplyWrites(PollReactor& reactor, RoomSession& session, const Snapshot& file,
                  std::vector<PendingWrite>& pending, std::int64_t deadlineMs) {
     using State = PendingWrite::State;
@@ -140,11 +150,35 @@ void ApplyWrites(PollReactor& reactor, RoomSession& session, const Snapshot& fil
         session.Request(queries);
         return !open;
     };
+    // Marks the writes the room now reports back; true when none is left open.
+    auto settle = [&] {
+        bool allSettled = true;
+        for (PendingWrite& p : pending) {
+            if (p.state != State::Open || p.attempts == 0) continue;
+            if (holdsFile(p, p.sentAt)) {
+                p.state = State::Done;
+            } else {
+                allSettled = false;
+            }
+        }
+        return allSettled;
+    };
     RunRounds(reactor, round, deadlineMs);
-    for (PendingWrite& p : pending) {
-        if (p.state == State::Open && p.attempts > 0 && holdsFile(p, p.sentAt))
-            p.state = State::Done;
-    }
+    if (settle() || !StopRequested()) return;
+    RunRoundsAfterStop(
+        reactor,
+        [&] {
+            if (settle()) return true;
+            std::vector<std::string> queries;
+            for (const PendingWrite& p : pending) {
+                if (p.state != State::Open || p.attempts == 0) continue;
+                queries.insert(queries.end(), p.write.keys.begin(), p.write.keys.end());
+            }
+            session.Request(queries);
+            return false;
+        },
+        reactor.NowMs() + kReadBackAfterStopMs);
+    settle();
 }
 
 void ReportWrites(const std::vector<PendingWrite>& pending, RoomSession& session,
@@ -159,6 +193,12 @@ void ReportWrites(const std::vector<PendingWrite>& pending, RoomSession& session
             } else if (p.attempts == 0) {
                 outcome.Skip(key, StopRequested() ? "interrupted before it was sent"
                                                   : "its unit never appeared registered");
+            } else if (p.state == State::Open && StopRequested()) {
+                outcome.Unconfirmed(key,
+                                    "sent, interrupted before the room reported it back; "
+                                    "room " +
+                                        (have ? Dump(value) : std::string("did not report it")) +
+                                        ", file " + Dump(file.values.at(key)));
             } else {
                 outcome.Failed("did not take: " + key + " (room " +
                                (have ? Dump(value) : std::string("did not report it")) + ", file " +
@@ -209,10 +249,15 @@ void MoveRoom(PollReactor& reactor, RoomSession& session, const CtlOptions& o,
             return left.empty();
         },
         reactor.NowMs() + WaitMs(o));
+    if (!answered && StopRequested()) {
+        // The move went out; whether the room took it is not known.
+        outcome.Unconfirmed(std::string(keys::kIp),
+                            "sent, interrupted before the room answered at " + newIp);
+        return;
+    }
     if (!answered) {
         outcome.Failed(std::string("did not take: ") + std::string(keys::kIp) +
-                       " (no answer from " + newIp + (StopRequested() ? ", interrupted" : "") +
-                       ")");
+                       " (no answer from " + newIp + ")");
         return;
     }
     const Identity found = IdentityOf(session);
@@ -476,7 +521,8 @@ int RunRestore(const CtlOptions& o) {
         outcome.Skip("the seat plan", "interrupted before it was written");
     }
 
-    if (outcome.written == 0 && outcome.failed == 0 && outcome.Skipped() == 0 && !StopRequested()) {
+    if (outcome.written == 0 && outcome.failed == 0 && outcome.unconfirmed == 0 &&
+        outcome.Skipped() == 0 && !StopRequested()) {
         std::cout << "nothing to write: the room holds the file's values\n";
         return kExitOk;
     }
@@ -484,7 +530,9 @@ int RunRestore(const CtlOptions& o) {
               << " not written";
     for (const auto& [why, count] : outcome.skippedFor)
         std::cout << " (" << count << " " << why << ")";
-    std::cout << ", " << outcome.failed << " failed\n";
+    std::cout << ", " << outcome.failed << " failed";
+    if (outcome.unconfirmed > 0) std::cout << ", " << outcome.unconfirmed << " not confirmed";
+    std::cout << "\n";
     if (StopRequested()) return Fail(kExitInterrupted, "interrupted; nothing more was sent");
     if (outcome.failed > 0) {
         return Fail(kExitDifferent, std::to_string(outcome.failed) + " value(s) did not take");

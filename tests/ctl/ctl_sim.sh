@@ -36,6 +36,7 @@ create table Unit(IP integer NOT NULL,name text,ID integer NOT NULL,x integer,y 
     echo "insert into host values('Moved',$(stored 127 0 0 50));"
     echo "insert into host values('Spare',$(stored 127 0 0 41));"
     echo "insert into host values('Slow',$(stored 127 0 0 42));"
+    echo "insert into host values('Slower',$(stored 127 0 0 43));"
     echo "insert into Unit values($(stored 127 0 0 2),'席位1',10001,40,40,0);"
     echo "insert into Unit values($(stored 127 0 0 2),'Guest',10002,150,40,1);"
 } | sqlite3 demodb.db
@@ -47,7 +48,9 @@ create table Unit(IP integer NOT NULL,name text,ID integer NOT NULL,x integer,y 
 # Slow to answer, so that its read phase can be cut short; its version text is GBK.
 "$sim" --rooms 1 --first-ip 127.0.0.42 --mics 4 --delay 400 --verbose \
     --version-text $'V2.1 \xbb\xe1\xd2\xe9\\' >sim_e.log 2>&1 & pids+=($!)
-for log in sim_a.log sim_b.log sim_c.log sim_d.log sim_e.log; do
+# Slower than the read back a restore does after a signal.
+"$sim" --rooms 1 --first-ip 127.0.0.43 --mics 0 --delay 3000 --verbose >sim_f.log 2>&1 & pids+=($!)
+for log in sim_a.log sim_b.log sim_c.log sim_d.log sim_e.log sim_f.log; do
     wait_until "the simulator logging to $log running" file_has "$log" running
 done
 # Everything sent to a verbose simulator's unit before this call is in its log
@@ -255,7 +258,8 @@ slow_drained() {
     exec 3<&-
 }
 slow_drained
-slow_sets() { grep -E '< [a-z]+-s-' sim_e.log | grep -vc -- '-s-reqsync-'; }
+slow_sets() { grep -E '< [a-z]+-s-' "${1:-sim_e.log}" | grep -vc -- '-s-reqsync-'; }
+slow_sets_at_least() { [ "$(slow_sets "${2:-sim_e.log}")" -ge "$1" ]; }
 check "set lines at the slow room" 0 "$(slow_sets)"
 "$ctl" restore Slow slow_changed.json --wait 1.5 >slow_short.txt 2>&1
 rc=$?
@@ -267,6 +271,55 @@ rc=$?
 grep -q 'version' slow_diff.txt && fail "the GBK version text does not diff cleanly: $(cat slow_diff.txt)"
 grep -q '"version": "V2.1 \\\\xbb\\\\xe1\\\\xd2\\\\xe9\\\\\\\\"' slow.json ||
     fail "the GBK version is not kept byte for byte: $(grep '"version"' slow.json)"
+
+echo "--- a signal after the set lines went out: what the room took is read back"
+"$ctl" send Slow pxm-s-aovol-1,2,11 pxm-s-aovol-2,2,12 pxm-s-aovol-3,2,13 >/dev/null
+"$ctl" snapshot Slow -o slow_now.json --wait 20
+check "snapshot of the slow room before the signal" 0 $?
+sed -e 's/"audio.output1.volume": [0-9]*/"audio.output1.volume": 21/' \
+    -e 's/"audio.output2.volume": [0-9]*/"audio.output2.volume": 22/' \
+    -e 's/"audio.output3.volume": [0-9]*/"audio.output3.volume": 23/' slow_now.json >slow_sig.json
+slow_drained
+logged_all 127.0.0.42 sim_e.log
+sets=$(slow_sets)
+"$ctl" restore Slow slow_sig.json --wait 20 >slow_sig.txt 2>&1 &
+restore_pid=$!
+# The room answers 400 ms late: the three set lines are in while their reports
+# are still on their way back.
+wait_until "the restore's set lines at the slow room" slow_sets_at_least $((sets + 3))
+sets=$(slow_sets)
+kill -TERM $restore_pid
+wait $restore_pid
+check "restore interrupted after sending" 9 $?
+logged_all 127.0.0.42 sim_e.log
+check "set lines after the signal" "$sets" "$(slow_sets)"
+check "values read back after the signal" 3 "$(grep -c '^restored: audio.output[123].volume = 2[123]$' slow_sig.txt)"
+grep -q -E '^(did not take|not confirmed):' slow_sig.txt &&
+    fail "values the room took reported as not taken: $(cat slow_sig.txt)"
+grep -q '^summary: 3 written, 0 not written, 0 failed$' slow_sig.txt ||
+    fail "the summary after the signal: $(grep summary slow_sig.txt)"
+slow_drained
+"$ctl" diff Slow slow_sig.json --wait 20 >slow_sig_diff.txt
+check "slow room after the interrupted restore" "" "$(cat slow_sig_diff.txt)"
+
+# A room whose reports take longer than the read back after a signal: what
+# was sent is not confirmed, and not said to have failed either.
+"$ctl" snapshot Slower -o slower.json --wait 40
+check "snapshot of the slower room" 0 $?
+# Its outputs are at the factory volume, which is none of these.
+sed -e 's/"audio.output1.volume": [0-9]*/"audio.output1.volume": 21/' \
+    -e 's/"audio.output2.volume": [0-9]*/"audio.output2.volume": 22/' \
+    -e 's/"audio.output3.volume": [0-9]*/"audio.output3.volume": 23/' slower.json >slower_sig.json
+"$ctl" restore Slower slower_sig.json --wait 40 >slower_sig.txt 2>&1 &
+restore_pid=$!
+wait_until "the restore's set lines at the slower room" slow_sets_at_least 3 sim_f.log
+kill -TERM $restore_pid
+wait $restore_pid
+check "restore interrupted before the read back" 9 $?
+check "values not confirmed after the signal" 3 "$(grep -c '^not confirmed: audio.output[123].volume (sent, interrupted' slower_sig.txt)"
+grep -q -E '^did not take:' slower_sig.txt && fail "values sent reported as failed: $(cat slower_sig.txt)"
+grep -q '^summary: 0 written, 0 not written, 0 failed, 3 not confirmed$' slower_sig.txt ||
+    fail "the summary with values not confirmed: $(grep summary slower_sig.txt)"
 
 echo "--- a move onto an address where another device answers"
 sed 's/"network.ip": "127.0.0.2"/"network.ip": "127.0.0.3"/' first.json >onto_other.json
