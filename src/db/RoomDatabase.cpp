@@ -3,7 +3,12 @@
 #include "db/SqliteLibrary.h"
 
 #include <cstdio>
+#include <initializer_list>
 #include <limits>
+#include <memory>
+#include <span>
+#include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "db/AddressNumber.h"
@@ -30,9 +35,6 @@ constexpr const char* kSelectUnitsOfHost =
     "SELECT IP, name ,ID ,x ,y ,type FROM Unit WHERE IP = ?1";
 constexpr const char* kCountOrphanUnits =
     "SELECT count(*) FROM Unit WHERE IP NOT IN (SELECT IP FROM host)";
-constexpr const char* kInsertHost = "INSERT INTO host(name, IP) VALUES (?1, ?2)";
-constexpr const char* kInsertUnit =
-    "INSERT INTO Unit(IP, name, ID, x, y, type) VALUES (?1, ?2, ?3, ?4, ?5, ?6)";
 
 constexpr const char* kLoadCaption = "数据库加载";
 constexpr const char* kCannotOpenText = "can't open db!";
@@ -51,33 +53,24 @@ bool CreateTables(SqliteConnection& connection) {
 }
 
 // What the next save would write differently from what the file holds:
-// names that are no valid text (or hold characters GBK lacks) come back as
-// "?", names holding NUL end there, numbers out of range as 0 or their low
-// bits, units of no stored room are dropped, a second unit with an ID in one
-// room is dropped and a second room with an address merges into the first.
+// numbers out of range as 0 or their low bits, units of no stored room are
+// dropped, a second unit with an ID in one room is dropped and a second room
+// with an address merges into the first. Names are not among them: a save
+// writes back the stored value of every name that was not changed.
 struct LoadDamage {
-    int names = 0;
-    int cutNames = 0;
     int numbers = 0;
     int orphanUnits = 0;
     int repeatedUnits = 0;
     int sharedAddresses = 0;
 };
 
-// The name of a row in GBK. Names are C strings everywhere past the load,
-// so one holding NUL is cut there now, and counted, instead of later.
-std::string ReadName(const SqliteStatement& row, int column, LoadDamage& damage) {
+// The name of a row in GBK ("?" for what is no valid text or lacks a GBK
+// character). Names are C strings everywhere past the load, so one holding
+// NUL is cut there now instead of later.
+std::string ReadName(const SqliteStatement& row, int column) {
     std::string utf8 = row.ColumnText(column);
-    if (const std::size_t nul = utf8.find('\0'); nul != std::string::npos) {
-        utf8.resize(nul);
-        ++damage.cutNames;
-    } else if (row.ColumnType(column) == SQLITE_NULL) {
-        ++damage.names;
-        return {};
-    }
-    std::string gbkName = gbk::FromUtf8(utf8);
-    if (gbk::ToUtf8(gbkName) != utf8) ++damage.names;
-    return gbkName;
+    if (const std::size_t nul = utf8.find('\0'); nul != std::string::npos) utf8.resize(nul);
+    return gbk::FromUtf8(utf8);
 }
 
 void CheckNumber(const SqliteStatement& row, int column, std::int64_t low, std::int64_t high,
@@ -103,7 +96,7 @@ bool ReadUnits(SqliteStatement& query, StoredRoom& room, LoadDamage& damage) {
             ++damage.repeatedUnits;
             continue;
         }
-        unit.name = ReadName(query, kUnitName, damage);
+        unit.name = ReadName(query, kUnitName);
         unit.x = query.ColumnInt(kUnitX);
         unit.y = query.ColumnInt(kUnitY);
         unit.type = static_cast<int>(query.ColumnInt64(kUnitType) & kTypeMask);
@@ -124,8 +117,6 @@ void WarnOnce(const std::string& path, const LoadDamage& damage) {
         if (!parts.empty()) parts += ", ";
         parts += std::to_string(count) + " " + what;
     };
-    add(damage.names, "name(s) that are no valid text (saved as \"?\")");
-    add(damage.cutNames, "name(s) holding NUL (saved up to it)");
     add(damage.numbers, "number(s) out of range (saved as 0 or their low bits)");
     add(damage.orphanUnits, "unit row(s) of no stored room (dropped)");
     add(damage.repeatedUnits, "unit row(s) repeating an ID of their room (dropped)");
@@ -135,19 +126,193 @@ void WarnOnce(const std::string& path, const LoadDamage& damage) {
                  path.c_str(), parts.c_str());
 }
 
-bool InsertRoom(SqliteStatement& insertHost, SqliteStatement& insertUnit, const StoredRoom& room) {
-    const std::int64_t address = AddressToNumber(room.ip);
-    insertHost.Reset();
-    if (!insertHost.BindText(1, gbk::ToUtf8(room.name)) || !insertHost.BindInt64(2, address) ||
-        insertHost.Step() != StepResult::Done) {
-        return false;
+// The columns a save writes, the name first: the file's tables may hold
+// others, added by other tools, which a save keeps.
+struct TableShape {
+    const char* table;
+    std::span<const char* const> columns;
+    // Rows are matched by address and ID (units) or by address alone (rooms).
+    bool matchById;
+};
+constexpr const char* kHostColumns[] = {"name", "IP"};
+constexpr const char* kUnitColumns[] = {"name", "IP", "ID", "x", "y", "type"};
+constexpr TableShape kHostShape{"host", kHostColumns, false};
+constexpr TableShape kUnitShape{"Unit", kUnitColumns, true};
+
+// Column names come from the file: quoted, they cannot end the identifier.
+std::string QuoteIdentifier(std::string_view name) {
+    std::string quoted = "\"";
+    for (const char c : name) {
+        quoted += c;
+        if (c == '"') quoted += '"';
     }
+    return quoted + '"';
+}
+
+// SQLite compares identifiers folding ASCII letters only.
+bool SameIdentifier(std::string_view a, std::string_view b) {
+    const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (fold(a[i]) != fold(b[i])) return false;
+    }
+    return true;
+}
+
+// The table's columns a save does not write, quoted, in table order.
+bool ReadExtraColumns(SqliteConnection& connection, const TableShape& shape,
+                      std::vector<std::string>& extras) {
+    constexpr int kColumnName = 1;
+    SqliteStatement info(connection,
+                         (std::string("PRAGMA table_info(") + shape.table + ")").c_str());
+    StepResult step = StepResult::Invalid;
+    while ((step = info.Step()) == StepResult::Row) {
+        const std::string name = info.ColumnText(kColumnName);
+        bool known = false;
+        for (const char* column : shape.columns) known = known || SameIdentifier(name, column);
+        if (!known) extras.push_back(QuoteIdentifier(name));
+    }
+    return step == StepResult::Done;
+}
+
+std::uint64_t RowKey(std::uint32_t ip, int id) {
+    return (std::uint64_t{ip} << 32) | static_cast<std::uint32_t>(id);
+}
+
+// A row as the file held it before a save: its name as a load reads it, and
+// the stored name and extra columns to write back.
+struct OldRow {
+    std::string name;
+    SqliteValue storedName;
+    std::vector<SqliteValue> extras;
+};
+
+// One table's rows as a save found them, in the order a load reads them.
+class OldRows {
+  public:
+    bool Read(SqliteConnection& connection, const TableShape& shape) {
+        if (!ReadExtraColumns(connection, shape, extras_)) return false;
+        // name, IP and (units) ID, then the extra columns.
+        const int keyColumns = shape.matchById ? 3 : 2;
+        std::string sql = "SELECT ";
+        for (int i = 0; i < keyColumns; ++i) sql += QuoteIdentifier(shape.columns[i]) + ", ";
+        for (const std::string& extra : extras_) sql += extra + ", ";
+        sql.resize(sql.size() - 2);
+        sql += std::string(" FROM ") + shape.table;
+        SqliteStatement query(connection, sql.c_str());
+        StepResult step = StepResult::Invalid;
+        while ((step = query.Step()) == StepResult::Row) {
+            if (!ReadRow(query, keyColumns, shape.matchById)) return false;
+        }
+        return step == StepResult::Done;
+    }
+
+    const std::vector<std::string>& ExtraColumns() const { return extras_; }
+
+    // The first row of `key` whose name reads as `name`, else the first row
+    // of `key`; null when the file had none.
+    const OldRow* Match(std::uint64_t key, const std::string& name) const {
+        const auto found = byKey_.find(key);
+        if (found == byKey_.end()) return nullptr;
+        for (const std::size_t index : found->second) {
+            if (rows_[index].name == name) return &rows_[index];
+        }
+        return &rows_[found->second.front()];
+    }
+
+  private:
+    bool ReadRow(const SqliteStatement& query, int keyColumns, bool matchById) {
+        constexpr int kName = 0;
+        constexpr int kAddress = 1;
+        constexpr int kId = 2;
+        OldRow row;
+        // The stored values are copied before anything reads them as text or
+        // numbers, which may convert them.
+        row.storedName = query.ColumnValue(kName);
+        if (row.storedName == nullptr) return false;
+        for (std::size_t i = 0; i < extras_.size(); ++i) {
+            row.extras.push_back(query.ColumnValue(keyColumns + static_cast<int>(i)));
+            if (row.extras.back() == nullptr) return false;
+        }
+        row.name = ReadName(query, kName);
+        const std::uint64_t key = RowKey(AddressFromNumber(query.ColumnInt64(kAddress)),
+                                         matchById ? query.ColumnInt(kId) : 0);
+        byKey_[key].push_back(rows_.size());
+        rows_.push_back(std::move(row));
+        return true;
+    }
+
+    std::vector<std::string> extras_;
+    std::vector<OldRow> rows_;
+    std::unordered_map<std::uint64_t, std::vector<std::size_t>> byKey_;
+};
+
+// "INSERT INTO table(columns..., extras...) VALUES (?1, ...)".
+std::string InsertSql(const TableShape& shape, const std::vector<std::string>& extras) {
+    std::string columns;
+    for (const char* column : shape.columns) columns += QuoteIdentifier(column) + ", ";
+    for (const std::string& extra : extras) columns += extra + ", ";
+    columns.resize(columns.size() - 2);
+    std::string values;
+    const std::size_t count = shape.columns.size() + extras.size();
+    for (std::size_t i = 1; i <= count; ++i) {
+        values += "?" + std::to_string(i) + (i < count ? ", " : "");
+    }
+    return std::string("INSERT INTO ") + shape.table + "(" + columns + ") VALUES (" + values + ")";
+}
+
+// Inserts the rows of one table. A row matching an old row gets that row's
+// stored name back while its name is unchanged, so names that are no valid
+// text keep their bytes, and the old row's extra columns. Other rows get the
+// extra columns' defaults.
+class RowWriter {
+  public:
+    RowWriter(SqliteConnection& connection, const TableShape& shape, const OldRows& old)
+        : old_(old), plain_(connection, InsertSql(shape, {}).c_str()) {
+        if (!old.ExtraColumns().empty()) {
+            withExtras_ = std::make_unique<SqliteStatement>(
+                connection, InsertSql(shape, old.ExtraColumns()).c_str());
+        }
+    }
+
+    bool IsValid() const {
+        return plain_.IsValid() && (withExtras_ == nullptr || withExtras_->IsValid());
+    }
+
+    // `numbers` are the columns after the name, in TableShape order.
+    bool Write(std::uint64_t key, const std::string& name,
+               std::initializer_list<std::int64_t> numbers) {
+        const OldRow* old = old_.Match(key, name);
+        const bool keepExtras = old != nullptr && withExtras_ != nullptr;
+        SqliteStatement& insert = keepExtras ? *withExtras_ : plain_;
+        insert.Reset();
+        int index = 1;
+        bool bound = old != nullptr && old->name == name
+                         ? insert.BindValue(index, old->storedName)
+                         : insert.BindText(index, gbk::ToUtf8(name));
+        for (const std::int64_t number : numbers) {
+            bound = bound && insert.BindInt64(++index, number);
+        }
+        if (keepExtras) {
+            for (const SqliteValue& value : old->extras) {
+                bound = bound && insert.BindValue(++index, value);
+            }
+        }
+        return bound && insert.Step() == StepResult::Done;
+    }
+
+  private:
+    const OldRows& old_;
+    SqliteStatement plain_;
+    std::unique_ptr<SqliteStatement> withExtras_;
+};
+
+bool InsertRoom(RowWriter& hosts, RowWriter& units, const StoredRoom& room) {
+    const std::int64_t address = AddressToNumber(room.ip);
+    if (!hosts.Write(RowKey(room.ip, 0), room.name, {address})) return false;
     for (const StoredUnit& unit : room.units) {
-        insertUnit.Reset();
-        if (!insertUnit.BindInt64(1, address) || !insertUnit.BindText(2, gbk::ToUtf8(unit.name)) ||
-            !insertUnit.BindInt64(3, unit.id) || !insertUnit.BindInt64(4, unit.x) ||
-            !insertUnit.BindInt64(5, unit.y) || !insertUnit.BindInt64(6, unit.type) ||
-            insertUnit.Step() != StepResult::Done) {
+        if (!units.Write(RowKey(room.ip, unit.id), unit.name,
+                         {address, unit.id, unit.x, unit.y, unit.type})) {
             return false;
         }
     }
@@ -156,17 +321,20 @@ bool InsertRoom(SqliteStatement& insertHost, SqliteStatement& insertUnit, const 
 
 // Everything between BEGIN and COMMIT of a save.
 bool RewriteTables(SqliteConnection& connection, const std::vector<StoredRoom>& rooms) {
-    if (!CreateTables(connection) || !connection.Exec("DELETE FROM host") ||
-        !connection.Exec("DELETE FROM Unit")) {
+    if (!CreateTables(connection)) return false;
+    OldRows oldHosts;
+    OldRows oldUnits;
+    if (!oldHosts.Read(connection, kHostShape) || !oldUnits.Read(connection, kUnitShape) ||
+        !connection.Exec("DELETE FROM host") || !connection.Exec("DELETE FROM Unit")) {
         return false;
     }
-    SqliteStatement insertHost(connection, kInsertHost);
-    SqliteStatement insertUnit(connection, kInsertUnit);
-    if (!insertHost.IsValid() || !insertUnit.IsValid()) return false;
+    RowWriter hosts(connection, kHostShape, oldHosts);
+    RowWriter units(connection, kUnitShape, oldUnits);
+    if (!hosts.IsValid() || !units.IsValid()) return false;
     for (const StoredRoom& room : rooms) {
         // A row that cannot be written fails the whole save rather than
         // silently dropping a room or unit from the file.
-        if (!InsertRoom(insertHost, insertUnit, room)) return false;
+        if (!InsertRoom(hosts, units, room)) return false;
     }
     return true;
 }
@@ -181,7 +349,7 @@ bool ReadRooms(SqliteConnection& connection, LoadDamage& damage, std::vector<Sto
     StepResult step;
     while ((step = hosts.Step()) == StepResult::Row) {
         StoredRoom room;
-        room.name = ReadName(hosts, 0, damage);
+        room.name = ReadName(hosts, 0);
         room.ip = AddressFromNumber(hosts.ColumnInt64(1));
         CheckNumber(hosts, 1, 0, std::numeric_limits<std::uint32_t>::max(), damage);
         if (!addresses.insert(room.ip).second) ++damage.sharedAddresses;
@@ -207,30 +375,60 @@ bool ReadRooms(SqliteConnection& connection, LoadDamage& damage, std::vector<Sto
     return true;
 }
 
-// Why a load or save failed, in words an operator can act on.
-std::string SaveFailureReason(int code) {
-    if (!SqliteLibrary::Get().Loaded()) return "无法加载 SQLite 库（libsqlite3.so.0）";
+// Why a load or save failed, in words an operator can act on: in Chinese for the
+// window, in English for the command line.
+struct SaveReason {
+    std::string text;
+    std::string english;
+};
+
+SaveReason SaveFailureReason(int code) {
+    if (!SqliteLibrary::Get().Loaded()) {
+        return {"无法加载 SQLite 库（libsqlite3.so.0）",
+                "the SQLite library (libsqlite3.so.0) could not be loaded"};
+    }
     switch (code) {
         case SQLITE_BUSY:
         case SQLITE_LOCKED:
-            return "文件正被另一个程序使用（已锁定）";
+            return {"文件正被另一个程序使用（已锁定）",
+                    "the file is in use by another program (locked)"};
         case SQLITE_READONLY:
-            return "文件或它所在的文件夹是只读的";
+            return {"文件或它所在的文件夹是只读的", "the file or its folder is read-only"};
         case SQLITE_CANTOPEN:
-            return "无法打开文件（文件夹不存在或没有访问权限）";
+            return {"无法打开文件（文件夹不存在或没有访问权限）",
+                    "the file cannot be opened (its folder is missing or not accessible)"};
         case SQLITE_PERM:
         case SQLITE_AUTH:
-            return "没有写入这个文件的权限";
+            return {"没有写入这个文件的权限", "no permission to write the file"};
         case SQLITE_FULL:
-            return "磁盘已满";
+            return {"磁盘已满", "the disk is full"};
         case SQLITE_IOERR:
-            return "读写文件时出错";
+            return {"读写文件时出错", "reading or writing the file failed"};
         case SQLITE_CORRUPT:
         case SQLITE_NOTADB:
-            return "文件已损坏，或不是数据库文件";
-        default:
-            return std::string("数据库错误：") + SqliteLibrary::Get().ErrorText(code);
+            return {"文件已损坏，或不是数据库文件", "the file is damaged or is no database"};
+        default: {
+            const std::string text = SqliteLibrary::Get().ErrorText(code);
+            return {"数据库错误：" + text, "database error: " + text};
+        }
     }
+}
+
+// Why a reader could not read the file past opening it.
+std::string ReadFailureReason(int code) {
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED) {
+        return "it is locked by another program (try again when that is done)";
+    }
+    return "it is not a database (" + std::string(SqliteLibrary::Get().ErrorText(code)) + ")";
+}
+
+// The file's own triggers are not the tool's: its rows go in as given,
+// whatever another tool set up to rewrite, block or delete them.
+bool DisableTriggers(SqliteConnection& connection) {
+    int enabled = 1;
+    return SqliteLibrary::Get().db_config(connection.Handle(), SQLITE_DBCONFIG_ENABLE_TRIGGER, 0,
+                                          &enabled) == SQLITE_OK &&
+           enabled == 0;
 }
 
 }  // namespace
@@ -267,7 +465,7 @@ bool RoomDatabase::Load(const RoomReceiver& receiver) {
 
 void RoomDatabase::ShowLoadFailure(const char* text, int code) const {
     messages_.ShowMessage(std::string(text) + "\n\n文件“" + path_ + "”：" +
-                              SaveFailureReason(code) + "。\n" + kNotReplacedHint,
+                              SaveFailureReason(code).text + "。\n" + kNotReplacedHint,
                           kLoadCaption);
 }
 
@@ -281,11 +479,13 @@ bool RoomDatabase::LoadReadOnly(const RoomReceiver& receiver, std::string& reaso
                      SqliteLibrary::Get().ErrorText(connection.LastErrorCode());
             return false;
         }
-        // A file that is no database fails here, at its first read.
+        // One read transaction: a writer cannot change the file between the
+        // queries. A file that is no database, or that another program
+        // holds, fails here, at its first read.
+        connection.Exec("BEGIN");
         SqliteStatement tables(connection, kHasTables);
         if (!tables.IsValid() || tables.Step() != StepResult::Row) {
-            reason = "it is not a database (" +
-                     std::string(SqliteLibrary::Get().ErrorText(connection.LastErrorCode())) + ")";
+            reason = ReadFailureReason(connection.LastErrorCode());
             return false;
         }
         if (tables.ColumnInt(0) != kTableCount) {
@@ -304,20 +504,26 @@ bool RoomDatabase::LoadReadOnly(const RoomReceiver& receiver, std::string& reaso
     return true;
 }
 
-bool RoomDatabase::Save(const std::vector<StoredRoom>& rooms, std::string* reason) {
+bool RoomDatabase::Save(const std::vector<StoredRoom>& rooms, std::string* reason,
+                        std::string* englishReason) {
     SqliteConnection connection;
-    const auto fail = [&] {
-        if (reason != nullptr) *reason = SaveFailureReason(connection.LastErrorCode());
+    const auto failWith = [&](int code) {
+        SaveReason why = SaveFailureReason(code);
+        if (reason != nullptr) *reason = std::move(why.text);
+        if (englishReason != nullptr) *englishReason = std::move(why.english);
         return false;
     };
+    const auto fail = [&] { return failWith(connection.LastErrorCode()); };
     if (!connection.Open(path_)) return fail();
+    if (!DisableTriggers(connection)) return failWith(SQLITE_ERROR);
     // IMMEDIATE takes the write lock up front, so a busy file fails the save
     // before anything has changed.
     if (!connection.Exec("BEGIN IMMEDIATE")) return fail();
     if (!RewriteTables(connection, rooms) || !connection.Exec("COMMIT")) {
         const bool failed = fail();
-        // SQLite may already have rolled back on its own (I/O errors,
-        // RAISE(ROLLBACK)); then there is nothing left to undo.
+        // SQLite may already have rolled back on its own (I/O errors, a
+        // constraint of the file's that says ON CONFLICT ROLLBACK); then
+        // there is nothing left to undo.
         if (connection.InTransaction()) connection.Exec("ROLLBACK");
         return failed;
     }

@@ -30,15 +30,21 @@ class RoomDatabase {
 
     // For readers that must leave the file as it is: opens it read-only,
     // creates nothing and shows no message. False with `reason` (plain
-    // English) when the file is missing, is no SQLite file or lacks the
-    // rooms table.
+    // English) when the file is missing, is locked by another program, is no
+    // SQLite file or lacks the rooms table.
     bool LoadReadOnly(const RoomReceiver& receiver, std::string& reason);
 
     // Replaces the file's rooms and units with `rooms` (room list order, units
     // in map list order) in one transaction: on any failure the previous
     // content stays and false is returned, without a message; `reason` (when
-    // given) then says why in plain words (UTF-8) for the caller's message.
-    bool Save(const std::vector<StoredRoom>& rooms, std::string* reason = nullptr);
+    // given) then says why in plain Chinese words (UTF-8) for the window's
+    // message, `englishReason` the same in English for the command line.
+    // What the file held beyond the tool's rooms is kept: the stored bytes of
+    // a name the tool cannot read while it is unchanged (matched by address,
+    // and ID for units), other tools' extra columns of a row matched so, and
+    // the file's triggers, which do not run on the save's own writes.
+    bool Save(const std::vector<StoredRoom>& rooms, std::string* reason = nullptr,
+              std::string* englishReason = nullptr);
 
     const std::string& Path() const { return path_; }
 

@@ -45,7 +45,12 @@ SqliteLibrary::SqliteLibrary() {
                           ResolveSymbol(handle, "sqlite3_column_type", column_type) &&
                           ResolveSymbol(handle, "sqlite3_column_text", column_text) &&
                           ResolveSymbol(handle, "sqlite3_column_bytes", column_bytes) &&
-                          ResolveSymbol(handle, "sqlite3_busy_timeout", busy_timeout);
+                          ResolveSymbol(handle, "sqlite3_busy_timeout", busy_timeout) &&
+                          ResolveSymbol(handle, "sqlite3_column_value", column_value) &&
+                          ResolveSymbol(handle, "sqlite3_value_dup", value_dup) &&
+                          ResolveSymbol(handle, "sqlite3_value_free", value_free) &&
+                          ResolveSymbol(handle, "sqlite3_bind_value", bind_value) &&
+                          ResolveSymbol(handle, "sqlite3_db_config", db_config);
     // An older library than the one built against: the tool goes on without
     // its rooms file, as it would with the library missing.
     if (!complete) {

@@ -37,6 +37,11 @@ class SqliteLibrary {
     decltype(&::sqlite3_column_text) column_text = nullptr;
     decltype(&::sqlite3_column_bytes) column_bytes = nullptr;
     decltype(&::sqlite3_busy_timeout) busy_timeout = nullptr;
+    decltype(&::sqlite3_column_value) column_value = nullptr;
+    decltype(&::sqlite3_value_dup) value_dup = nullptr;
+    decltype(&::sqlite3_value_free) value_free = nullptr;
+    decltype(&::sqlite3_bind_value) bind_value = nullptr;
+    decltype(&::sqlite3_db_config) db_config = nullptr;
 
   private:
     SqliteLibrary();

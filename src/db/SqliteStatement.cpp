@@ -5,6 +5,10 @@
 
 namespace varna {
 
+void SqliteValueFree::operator()(sqlite3_value* value) const {
+    SqliteLibrary::Get().value_free(value);
+}
+
 SqliteStatement::SqliteStatement(SqliteConnection& connection, const char* sql) {
     if (connection.Handle() == nullptr) return;
     if (SqliteLibrary::Get().prepare_v2(connection.Handle(), sql, -1, &stmt_, nullptr) !=
@@ -26,6 +30,11 @@ bool SqliteStatement::BindText(int index, std::string_view text) {
     return stmt_ != nullptr &&
            SqliteLibrary::Get().bind_text64(stmt_, index, text.data(), text.size(),
                                             SQLITE_TRANSIENT, SQLITE_UTF8) == SQLITE_OK;
+}
+
+bool SqliteStatement::BindValue(int index, const SqliteValue& value) {
+    return stmt_ != nullptr && value != nullptr &&
+           SqliteLibrary::Get().bind_value(stmt_, index, value.get()) == SQLITE_OK;
 }
 
 StepResult SqliteStatement::Step() {
@@ -63,6 +72,11 @@ std::string SqliteStatement::ColumnText(int column) const {
     if (text == nullptr) return {};
     return std::string(reinterpret_cast<const char*>(text),
                        SqliteLibrary::Get().column_bytes(stmt_, column));
+}
+
+SqliteValue SqliteStatement::ColumnValue(int column) const {
+    const SqliteLibrary& sqlite = SqliteLibrary::Get();
+    return SqliteValue(sqlite.value_dup(sqlite.column_value(stmt_, column)));
 }
 
 }  // namespace varna

@@ -1,14 +1,23 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
 struct sqlite3_stmt;
+struct sqlite3_value;
 
 namespace varna {
 
 class SqliteConnection;
+
+struct SqliteValueFree {
+    void operator()(sqlite3_value* value) const;
+};
+// A copy of one stored value, its bytes and storage class as they were,
+// owned past the row it came from.
+using SqliteValue = std::unique_ptr<sqlite3_value, SqliteValueFree>;
 
 enum class StepResult { Invalid = 0, Row, Done, Error };
 
@@ -25,6 +34,8 @@ class SqliteStatement {
 
     bool BindInt64(int index, std::int64_t value);
     bool BindText(int index, std::string_view text);
+    // Binds the value as it was stored; false for a null pointer.
+    bool BindValue(int index, const SqliteValue& value);
     StepResult Step();
     // Ready to run again with new bindings.
     void Reset();
@@ -34,6 +45,9 @@ class SqliteStatement {
     std::string ColumnText(int column) const;  // empty for NULL
     // SQLite's storage class of the column's value (SQLITE_INTEGER, ...).
     int ColumnType(int column) const;
+    // The column's value as stored, before any conversion: take it before
+    // ColumnText or ColumnInt64 read the column. Null when out of memory.
+    SqliteValue ColumnValue(int column) const;
 
   private:
     sqlite3_stmt* stmt_ = nullptr;

@@ -236,7 +236,7 @@ TEST_F(RoomDatabaseTest, SaveReplacesEverythingInRoomListOrder) {
 // as it was, and says nothing.
 struct SaveFailure {
     const char* what;
-    const char* sql;  // added to a file that holds one room
+    const char* schema;  // the file's tables, each with one room
 };
 void PrintTo(const SaveFailure& failure, std::ostream* os) {
     *os << failure.what;
@@ -246,38 +246,42 @@ class RoomDatabaseSaveFailure : public RoomDatabaseTest,
                                 public testing::WithParamInterface<SaveFailure> {};
 
 TEST_P(RoomDatabaseSaveFailure, LeavesPreviousContent) {
-    Cli(std::string(kSchema) +
+    Cli(std::string(GetParam().schema) +
         "insert into host values('previous', 16777343);\n"
-        "insert into Unit values(16777343, 'kept', 10001, 1, 2, 0);\n" +
-        GetParam().sql);
+        "insert into Unit values(16777343, 'kept', 10001, 1, 2, 0);\n");
     const std::string before = ReadFile(path_);
 
+    // The third unit is the first to repeat an x.
     const std::vector<StoredRoom> rooms = {
-        Room("one", "127.0.0.2", {Unit("a", 10001, 0, 0, 0), Unit("b", 10002, 0, 0, 0)}),
-        Room("two", "127.0.0.3", {Unit("c", 10003, 0, 0, 0), Unit("d", 10004, 0, 0, 0)}),
-        Room("three", "127.0.0.4", {Unit("e", 10005, 0, 0, 0)}),
+        Room("one", "127.0.0.2", {Unit("a", 10001, 1, 0, 0), Unit("b", 10002, 2, 0, 0)}),
+        Room("two", "127.0.0.3", {Unit("c", 10003, 1, 0, 0), Unit("d", 10004, 3, 0, 0)}),
+        Room("three", "127.0.0.4", {Unit("e", 10005, 4, 0, 0)}),
     };
     EXPECT_FALSE(Save(rooms));
-    EXPECT_EQ(ReadFile(path_), before);
+    EXPECT_TRUE(ReadFile(path_) == before) << "the file changed";
     EXPECT_TRUE(sink_.messages.empty());
     EXPECT_FALSE(std::filesystem::exists(path_ + "-journal"));
 }
 
-// Triggers in the file make the save fail at different steps. The rollback
+// Constraints another tool added to the file make the save fail at
+// different steps (the file's triggers do not run on a save). The rollback
 // case also catches a save that carries on in autocommit mode after SQLite
 // dropped the transaction.
 const SaveFailure kSaveFailures[] = {
-    {"third unit insert aborts",
-     "create trigger refuse before insert on Unit when (select count(*) from Unit) >= 2"
-     " begin select raise(abort, 'refused'); end;"},
+    {"third unit insert breaks a unique index",
+     "create table host(name text,IP integer NOT NULL);\n"
+     "create table Unit(IP integer NOT NULL,name text,ID integer NOT NULL,x integer,y integer,"
+     "type integer);\n"
+     "create unique index refuse on Unit(x);\n"},
     {"third unit insert rolls the transaction back",
-     "create trigger refuse before insert on Unit when (select count(*) from Unit) >= 2"
-     " begin select raise(rollback, 'refused'); end;"},
-    {"second host insert aborts",
-     "create trigger refuse before insert on host when (select count(*) from host) >= 1"
-     " begin select raise(abort, 'refused'); end;"},
-    {"delete fails",
-     "create trigger refuse before delete on Unit begin select raise(fail, 'refused'); end;"},
+     "create table host(name text,IP integer NOT NULL);\n"
+     "create table Unit(IP integer NOT NULL,name text,ID integer NOT NULL,x integer,y integer,"
+     "type integer, unique(x) on conflict rollback);\n"},
+    {"second host insert breaks a unique index",
+     "create table host(name text,IP integer NOT NULL);\n"
+     "create table Unit(IP integer NOT NULL,name text,ID integer NOT NULL,x integer,y integer,"
+     "type integer);\n"
+     "create unique index refuse on host(typeof(IP));\n"},
 };
 
 std::string CaseName(const testing::TestParamInfo<SaveFailure>& info) {
@@ -288,7 +292,7 @@ std::string CaseName(const testing::TestParamInfo<SaveFailure>& info) {
     return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Triggers, RoomDatabaseSaveFailure, testing::ValuesIn(kSaveFailures),
+INSTANTIATE_TEST_SUITE_P(Constraints, RoomDatabaseSaveFailure, testing::ValuesIn(kSaveFailures),
                          CaseName);
 
 TEST_F(RoomDatabaseTest, SaveOverAFileThatIsNoDatabaseFailsAndKeepsIt) {
@@ -437,12 +441,11 @@ TEST_F(RoomDatabaseTest, LoadWarnsOnceAboutRowsTheNextSaveRewrites) {
          "insert into host values('主席台', 16777343);\n"
          "insert into Unit values(16777343, 'D''1', 10001, -5, 70, 255);\n",
          ""},
-        {"bad text and numbers",
+        {"numbers, and names that are no text, which a save keeps",
          "insert into host values(CAST(X'FF41' AS TEXT), 16777343);\n"
          "insert into host values('ok', 4294967296);\n"
          "insert into Unit values(16777343, '😀', 10001, 1.5, 3000000000, 256);\n"
          "insert into Unit values(16777343, NULL, 10002, NULL, 0, 0);\n",
-         "3 name(s) that are no valid text (saved as \"?\"), "
          "5 number(s) out of range (saved as 0 or their low bits)"},
         {"orphan units and a shared address",
          "insert into host values('A', 16777343);\n"
@@ -452,12 +455,11 @@ TEST_F(RoomDatabaseTest, LoadWarnsOnceAboutRowsTheNextSaveRewrites) {
          "insert into Unit values(98, 'y', 10003, 0, 0, 0);\n",
          "2 unit row(s) of no stored room (dropped), "
          "1 room row(s) sharing another room's address (merged into it)"},
-        {"a repeated unit ID and names holding NUL",
+        {"a repeated unit ID and names holding NUL, which a save keeps",
          "insert into host values(CAST(X'410042' AS TEXT), 16777343);\n"
          "insert into Unit values(16777343, 'u', 10001, 0, 0, 0);\n"
          "insert into Unit values(16777343, 'v', 10001, 5, 5, 0);\n"
          "insert into Unit values(16777343, CAST(X'7500' AS TEXT), 10002, 0, 0, 0);\n",
-         "2 name(s) holding NUL (saved up to it), "
          "1 unit row(s) repeating an ID of their room (dropped)"},
     };
     for (const DamageCase& c : cases) {
@@ -493,6 +495,211 @@ TEST_F(RoomDatabaseTest, RepeatedUnitIdKeepsTheFirstRowAndNamesEndAtNul) {
     EXPECT_EQ(rooms,
               (std::vector<StoredRoom>{Room(
                   "A", "127.0.0.1", {Unit("first", 10001, 1, 2, 0), Unit("u", 10002, 5, 6, 1)})}));
+}
+
+}  // namespace
+}  // namespace varna
+
+namespace varna {
+namespace {
+
+// Rows as another tool wrote them, read back after our save of one
+// client's view of the file.
+std::string Rows(const std::string& path, const char* table, const char* columns) {
+    return Sqlite3Cli(
+        path, std::string("select ") + columns + " from " + table + " order by " + columns + ";");
+}
+
+// Names in GBK bytes (as text and as a blob), NULL, holding NUL, or holding
+// a character GBK lacks: the tool shows them with "?" or cut, and a save of
+// them unchanged writes back what the file held, byte for byte and of the
+// same storage class.
+constexpr const char* kNamesNoText =
+    "insert into host values(CAST(X'BBE1D2E9CAD2' AS TEXT), 16777343);\n"
+    "insert into host values(X'BBE1D2E9CAD2', 33554559);\n"
+    "insert into host values(NULL, 50331775);\n"
+    "insert into host values(CAST(X'410042' AS TEXT), 67108991);\n"
+    "insert into host values('😀', 83886207);\n"
+    "insert into host values('plain', 100663423);\n"
+    "insert into Unit values(16777343, CAST(X'D6F7CFAF' AS TEXT), 10001, 1, 2, 0);\n"
+    "insert into Unit values(16777343, X'D6F7CFAF', 10002, 3, 4, 1);\n"
+    "insert into Unit values(16777343, NULL, 10003, 5, 6, 2);\n"
+    "insert into Unit values(33554559, CAST(X'7500' AS TEXT), 10001, 7, 8, 3);\n"
+    "insert into Unit values(83886207, '🎤', 10004, 9, 10, 4);\n";
+constexpr const char* kHostNames = "IP, typeof(name), hex(name)";
+constexpr const char* kUnitNames = "IP, ID, typeof(name), hex(name)";
+
+TEST_F(RoomDatabaseTest, NamesThatAreNoTextKeepTheirBytesAtASave) {
+    Cli(std::string(kSchema) + kNamesNoText);
+    const std::string hosts = Rows(path_, "host", kHostNames);
+    const std::string units = Rows(path_, "Unit", kUnitNames);
+    ASSERT_TRUE(Save(Load()));
+    EXPECT_EQ(Rows(path_, "host", kHostNames), hosts);
+    EXPECT_EQ(Rows(path_, "Unit", kUnitNames), units);
+    // A second round trip changes nothing either.
+    ASSERT_TRUE(Save(Load()));
+    EXPECT_EQ(Rows(path_, "host", kHostNames), hosts);
+    EXPECT_EQ(Rows(path_, "Unit", kUnitNames), units);
+}
+
+TEST_F(RoomDatabaseTest, RenamedRoomsAndUnitsGetTheirNewNames) {
+    Cli(std::string(kSchema) + kNamesNoText);
+    std::vector<StoredRoom> rooms = Load();
+    const std::uint32_t renamedRoom = Ip("127.0.0.2");  // the blob
+    for (StoredRoom& room : rooms) {
+        if (room.ip == renamedRoom) room.name = gbk::FromUtf8("会议室");
+        if (room.ip != Ip("127.0.0.1")) continue;
+        for (StoredUnit& unit : room.units) {
+            if (unit.id == 10002) unit.name = gbk::FromUtf8("主席");
+        }
+    }
+    ASSERT_TRUE(Save(rooms));
+    EXPECT_EQ(Cli("select typeof(name), name from host where IP = 33554559;"), "text|会议室\n");
+    EXPECT_EQ(Cli("select typeof(name), name from Unit where ID = 10002;"), "text|主席\n");
+    // Their neighbours, unchanged, keep what they held.
+    EXPECT_EQ(Cli("select typeof(name), hex(name) from host where IP = 16777343;"),
+              "text|BBE1D2E9CAD2\n");
+    EXPECT_EQ(Cli("select typeof(name), hex(name) from Unit where ID = 10001 and IP = 16777343;"),
+              "text|D6F7CFAF\n");
+}
+
+// Columns another tool added keep their values in the rows a save matches to
+// the old ones (rooms by address, units by address and ID, the first row
+// when several match); new rows get the columns' defaults.
+TEST_F(RoomDatabaseTest, ExtraColumnsKeepTheirValuesAtASave) {
+    Cli("create table host(name text,IP integer NOT NULL, note text,"
+        " \"odd \"\"q\"\" col\" integer default 7);\n"
+        "create table Unit(IP integer NOT NULL,name text,ID integer NOT NULL,x integer,y integer,"
+        "type integer, color default 'none');\n"
+        "insert into host values('A', 16777343, 'first note', 1);\n"
+        "insert into host values('B', 33554559, X'00FF', NULL);\n"
+        "insert into Unit values(16777343, 'u', 10001, 0, 0, 0, 'red');\n"
+        "insert into Unit values(16777343, 'v', 10001, 5, 5, 0, 'blue');\n"
+        "insert into Unit values(33554559, 'w', 10002, 0, 0, 0, X'00FF');\n");
+    testing::internal::CaptureStderr();  // the repeated ID is announced
+    std::vector<StoredRoom> rooms = Load();
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(rooms.size(), 2u);
+    rooms[1].name = gbk::FromUtf8("B renamed");
+    rooms[1].units[0].x = 40;
+    rooms.push_back(Room("C", "127.0.0.3", {Unit("new", 10003, 0, 0, 0)}));
+    ASSERT_TRUE(Save(rooms));
+    EXPECT_EQ(Cli("select name, quote(note), quote(\"odd \"\"q\"\" col\") from host;"),
+              "A|'first note'|1\nB renamed|X'00FF'|NULL\nC|NULL|7\n");
+    EXPECT_EQ(Cli("select name, x, quote(color) from Unit;"),
+              "u|0|'red'\nw|40|X'00FF'\nnew|0|'none'\n");
+}
+
+// The file's triggers are not the tool's: none of them changes what a save
+// writes or makes it fail, and they stay in the file.
+TEST_F(RoomDatabaseTest, TriggersInTheFileDoNotRunOnASave) {
+    const struct {
+        const char* what;
+        const char* trigger;
+    } cases[] = {
+        {"a host insert deletes the other hosts",
+         "create trigger t after insert on host begin delete from host where IP <> new.IP; end;"},
+        {"host inserts are ignored",
+         "create trigger t before insert on host begin select raise(ignore); end;"},
+        {"unit inserts are ignored",
+         "create trigger t before insert on Unit begin select raise(ignore); end;"},
+        {"a unit insert renames it",
+         "create trigger t after insert on Unit begin"
+         " update Unit set name = 'x' where rowid = new.rowid; end;"},
+        {"the third unit insert aborts",
+         "create trigger t before insert on Unit when (select count(*) from Unit) >= 2"
+         " begin select raise(abort, 'refused'); end;"},
+        {"the third unit insert rolls back",
+         "create trigger t before insert on Unit when (select count(*) from Unit) >= 2"
+         " begin select raise(rollback, 'refused'); end;"},
+        {"the second host insert aborts",
+         "create trigger t before insert on host when (select count(*) from host) >= 1"
+         " begin select raise(abort, 'refused'); end;"},
+        {"the delete fails",
+         "create trigger t before delete on Unit begin select raise(fail, 'refused'); end;"},
+    };
+    const std::vector<StoredRoom> rooms = {
+        Room("one", "127.0.0.2", {Unit("a", 10001, 0, 0, 0), Unit("b", 10002, 0, 0, 0)}),
+        Room("two", "127.0.0.3", {Unit("c", 10003, 0, 0, 0)}),
+        Room("three", "127.0.0.4"),
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(path_);
+        Cli(std::string(kSchema) +
+            "insert into host values('previous', 16777343);\n"
+            "insert into Unit values(16777343, 'kept', 10001, 1, 2, 0);\n" +
+            c.trigger);
+        EXPECT_TRUE(Save(rooms));
+        EXPECT_EQ(Cli("select name, IP from host; select IP, name, ID from Unit;"),
+                  "one|33554559\ntwo|50331775\nthree|67108991\n"
+                  "33554559|a|10001\n33554559|b|10002\n50331775|c|10003\n");
+        EXPECT_EQ(Cli("select name from sqlite_master where type = 'trigger';"), "t\n");
+    }
+}
+
+// Readers name a file another program holds as such, not as damaged.
+TEST_F(RoomDatabaseTest, ReadOnlyLoadOfALockedFileSaysItIsLocked) {
+    ASSERT_TRUE(Save({Room("r", "127.0.0.1")}));
+    const auto loadReadOnly = [this](std::string& reason) {
+        int rooms = 0;
+        const bool loaded =
+            RoomDatabase(sink_, path_).LoadReadOnly([&rooms](StoredRoom&&) { ++rooms; }, reason);
+        return loaded ? rooms : -1;
+    };
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path_.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::string reason;
+    EXPECT_EQ(loadReadOnly(reason), -1);
+    EXPECT_EQ(reason, "it is locked by another program (try again when that is done)");
+    ASSERT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    EXPECT_EQ(loadReadOnly(reason), 1);
+
+    WriteFile(path_, std::string(4096, 'x'));
+    EXPECT_EQ(loadReadOnly(reason), -1);
+    EXPECT_EQ(reason, "it is not a database (file is not a database)");
+    EXPECT_TRUE(sink_.messages.empty());
+}
+
+// A failed save says why in Chinese for the window and in English for the
+// command line.
+TEST_F(RoomDatabaseTest, FailedSaveGivesItsReasonInBothLanguages) {
+    const struct {
+        const char* what;
+        const char* path;
+        const char* text;
+        const char* english;
+    } cases[] = {
+        {"locked", "locked.db", "文件正被另一个程序使用（已锁定）",
+         "the file is in use by another program (locked)"},
+        {"no database", "garbage.db", "文件已损坏，或不是数据库文件",
+         "the file is damaged or is no database"},
+        {"no folder", "no-such-dir/demodb.db", "无法打开文件（文件夹不存在或没有访问权限）",
+         "the file cannot be opened (its folder is missing or not accessible)"},
+    };
+    std::filesystem::remove("locked.db");
+    ASSERT_TRUE(RoomDatabase(sink_, "locked.db").Save({}));
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open("locked.db", &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    WriteFile("garbage.db", std::string(4096, 'x'));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text;
+        std::string english;
+        EXPECT_FALSE(RoomDatabase(sink_, c.path).Save({Room("r", "127.0.0.1")}, &text, &english));
+        EXPECT_EQ(text, c.text);
+        EXPECT_EQ(english, c.english);
+        // The English reason is optional.
+        text.clear();
+        EXPECT_FALSE(RoomDatabase(sink_, c.path).Save({Room("r", "127.0.0.1")}, &text));
+        EXPECT_EQ(text, c.text);
+    }
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_TRUE(sink_.messages.empty());
 }
 
 }  // namespace
