@@ -152,8 +152,9 @@ int ChangeRooms(const CtlOptions& o, bool createMissing, const RoomsChange& chan
     StderrSink sink;
     RoomDatabase db(sink, o.databasePath);
     std::string reason;
-    if (!db.Save(rooms, &reason)) {
-        return Fail(kExitNoDatabase, "cannot write " + o.databasePath + "; nothing was changed");
+    if (!db.Save(rooms, nullptr, &reason)) {
+        return Fail(kExitNoDatabase,
+                    "cannot write " + o.databasePath + ": " + reason + "; nothing was changed");
     }
     return kExitOk;
 }

@@ -204,5 +204,36 @@ CASES
 "$ctl" --db "$ro" send Quiet sys-g-ack --wait 300 >/dev/null 2>err.txt
 grep -q "read as milliseconds" err.txt || fail "send --wait 300: $(cat err.txt)"
 
+echo "--- a save that fails says why"
+# A read-only mount and a full one, in a mount namespace of this test's own;
+# the first save on each works, the second cannot.
+unshare -m bash -s "$ctl" >save-fail.txt 2>&1 <<'MOUNTS'
+ctl=$1
+mkdir -p mnt
+for kind in read-only full; do
+    mount -t tmpfs -o size=64k tmpfs mnt || { echo "cannot mount"; exit 1; }
+    "$ctl" --db mnt/demodb.db rooms add Before 10.0.0.1 >/dev/null || echo "$kind: first save failed"
+    if [ $kind = read-only ]; then
+        mount -o remount,ro mnt
+    else
+        dd if=/dev/zero of=mnt/fill bs=4k 2>/dev/null
+    fi
+    "$ctl" --db mnt/demodb.db rooms add After 10.0.0.2 >/dev/null 2>err.txt
+    code=$?
+    echo "$kind: exit $code $(cat err.txt)"
+    echo "$kind: rooms $(sqlite3 mnt/demodb.db 'select name from host')"
+    umount mnt
+done
+MOUNTS
+if grep -q "cannot mount" save-fail.txt; then
+    echo "skipped: no mount namespace here"
+else
+    check "saves on a read-only and a full mount" \
+        "read-only: exit 3 varna-ctl: cannot write mnt/demodb.db: the file or its folder is read-only; nothing was changed
+read-only: rooms Before
+full: exit 3 varna-ctl: cannot write mnt/demodb.db: the disk is full; nothing was changed
+full: rooms Before" "$(cat save-fail.txt)"
+fi
+
 [ $failures -eq 0 ] && echo "all passed"
 exit $((failures > 0))
