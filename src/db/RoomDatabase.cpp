@@ -185,6 +185,9 @@ struct OldRow {
     std::string name;
     SqliteValue storedName;
     std::vector<SqliteValue> extras;
+    std::size_t nextOfKey = kNoRow;  // the next row of its key, in file order
+
+    static constexpr std::size_t kNoRow = static_cast<std::size_t>(-1);
 };
 
 // One table's rows as a save found them, in the order a load reads them.
@@ -212,12 +215,13 @@ class OldRows {
     // The first row of `key` whose name reads as `name`, else the first row
     // of `key`; null when the file had none.
     const OldRow* Match(std::uint64_t key, const std::string& name) const {
-        const auto found = byKey_.find(key);
-        if (found == byKey_.end()) return nullptr;
-        for (const std::size_t index : found->second) {
+        const auto found = keys_.find(key);
+        if (found == keys_.end()) return nullptr;
+        for (std::size_t index = found->second.first; index != OldRow::kNoRow;
+             index = rows_[index].nextOfKey) {
             if (rows_[index].name == name) return &rows_[index];
         }
-        return &rows_[found->second.front()];
+        return &rows_[found->second.first];
     }
 
   private:
@@ -237,14 +241,24 @@ class OldRows {
         row.name = ReadName(query, kName);
         const std::uint64_t key = RowKey(AddressFromNumber(query.ColumnInt64(kAddress)),
                                          matchById ? query.ColumnInt(kId) : 0);
-        byKey_[key].push_back(rows_.size());
+        // Rows of one key are chained in file order, without a list each.
+        const std::size_t index = rows_.size();
+        const auto [ends, added] = keys_.try_emplace(key, KeyRows{index, index});
+        if (!added) {
+            rows_[ends->second.last].nextOfKey = index;
+            ends->second.last = index;
+        }
         rows_.push_back(std::move(row));
         return true;
     }
 
     std::vector<std::string> extras_;
     std::vector<OldRow> rows_;
-    std::unordered_map<std::uint64_t, std::vector<std::size_t>> byKey_;
+    struct KeyRows {
+        std::size_t first;
+        std::size_t last;
+    };
+    std::unordered_map<std::uint64_t, KeyRows> keys_;
 };
 
 // "INSERT INTO table(columns..., extras...) VALUES (?1, ...)".
