@@ -52,6 +52,13 @@ class HostViews {
     // the room's address: another room holds it, and taking it would merge
     // the two rooms in the database; whoever refuses tells the operator.
     virtual bool AcceptAddress(CHost& /*host*/, std::uint32_t /*address*/) { return true; }
+    // The central unit reported an address no device can have (multicast,
+    // broadcast, 0.x.x.x, the edges of its mask); `why` is plain English from
+    // protocol::IsDeviceAddress. The report was ignored: the room keeps its
+    // address and its link. Called once per room and address (reports repeat
+    // every poll), after the datagram is handled, so a message may be shown.
+    virtual void UnusableAddress(CHost& /*host*/, std::uint32_t /*address*/,
+                                 std::string_view /*why*/) {}
 };
 
 }  // namespace varna

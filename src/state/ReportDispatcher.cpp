@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "link/CHost.h"
@@ -173,6 +175,9 @@ constexpr int kLastChannelSlot = DeviceState::kChannelCount - 1;
 // A room has at most 5 x 254 unit IDs; a peer that keeps sending list parts
 // that never end must not grow the pending lists without bound.
 constexpr std::size_t kMaxPendingEntries = 4096;
+// Unusable addresses told per room: a peer that names a new one in every
+// report must not grow the list (or the messages) without bound.
+constexpr std::size_t kMaxUnusableTold = 16;
 
 void AddPending(std::map<int, int>& pending, const std::vector<protocol::ListEntry>& entries) {
     for (const auto& e : entries) {
@@ -198,6 +203,7 @@ void ReportDispatcher::Parse(std::string_view datagram) {
         if (!stopped_) Dispatch(line);
     });
     ApplyRefresh();
+    TellUnusableAddresses();
 }
 
 void ReportDispatcher::Dispatch(std::string_view line) {
@@ -231,6 +237,28 @@ void ReportDispatcher::ApplyRefresh() {
     if ((flags_ & kRefreshZones) && current && views->OpenWindow() == FloatingWindow::Zones) {
         views->RefreshZones(host_);
     }
+}
+
+void ReportDispatcher::NoteUnusableAddress(protocol::Ipv4 address, std::string why) {
+    if (std::find(unusableTold_.begin(), unusableTold_.end(), address) != unusableTold_.end()) {
+        return;
+    }
+    for (const UnusableAddress& u : unusableToTell_) {
+        if (u.address == address) return;
+    }
+    if (unusableTold_.size() + unusableToTell_.size() >= kMaxUnusableTold) return;
+    unusableToTell_.push_back({address, std::move(why)});
+}
+
+// Last in Parse: a message shown from here may run other events, this room's
+// next datagram among them, and nothing of this one is left to handle.
+void ReportDispatcher::TellUnusableAddresses() {
+    if (unusableToTell_.empty()) return;
+    const std::vector<UnusableAddress> tell = std::exchange(unusableToTell_, {});
+    for (const UnusableAddress& u : tell) unusableTold_.push_back(u.address);
+    HostViews* views = host_.Views();
+    if (views == nullptr) return;
+    for (const UnusableAddress& u : tell) views->UnusableAddress(host_, u.address, u.why);
 }
 
 bool ReportDispatcher::IsCurrentRoom() const {
@@ -405,6 +433,13 @@ void ReportDispatcher::OnIp(std::string_view line) {
     if (!protocol::ParseIpv4(TextFrom(line, report::kIp.size()), address)) return;
     flags_ |= kRefreshRoomList | kRefreshSettings;
     if (address == host_.ip) return;
+    // Taking such an address would store it and send every poll there (to a
+    // multicast group, say): the room keeps its address and its link.
+    std::string why;
+    if (!protocol::IsDeviceAddress(address, host_.state.mask, why)) {
+        NoteUnusableAddress(address, std::move(why));
+        return;
+    }
     host_.StopTimer(CHost::kOfflineTimer);
     host_.Disconnect();
     stopped_ = true;  // the link is closed: the rest of the datagram belongs to no link

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
+
+#include "protocol/Ipv4.h"
 
 namespace varna {
 
@@ -41,6 +45,8 @@ class ReportDispatcher {
 
     void Dispatch(std::string_view line);
     void ApplyRefresh();
+    void NoteUnusableAddress(protocol::Ipv4 address, std::string why);
+    void TellUnusableAddresses();
     bool IsCurrentRoom() const;
     bool IsShown(const CUnitIcon* unit) const;
     void ReloadIfShown(CUnitIcon* unit);
@@ -100,6 +106,14 @@ class ReportDispatcher {
     unsigned flags_ = 0;
     bool windowOpen_ = false;
     bool stopped_ = false;  // the link closed mid-datagram
+    struct UnusableAddress {
+        protocol::Ipv4 address = 0;
+        std::string why;
+    };
+    // Reported this datagram, for the views once it is handled.
+    std::vector<UnusableAddress> unusableToTell_;
+    // Every unusable address this room has reported and been told of.
+    std::vector<protocol::Ipv4> unusableTold_;
 };
 
 }  // namespace varna

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "link/CHost.h"
+#include "protocol/Ipv4.h"
 #include "state/HostViews.h"
 
 namespace varna::testing {
@@ -49,6 +50,12 @@ struct ViewsRecorder : HostViews {
         if (shown == &unit) shown = nullptr;
         calls.push_back("Destroyed " + std::to_string(unit.info.id));
     }
+
+    void UnusableAddress(CHost&, std::uint32_t address, std::string_view why) override {
+        calls.push_back("Unusable " + protocol::FormatIpv4(address));
+        lastWhy = why;
+    }
+    std::string lastWhy;
 
     std::vector<std::string> Take() { return std::exchange(calls, {}); }
 };
