@@ -16,6 +16,7 @@
 #include "platform/Reactor.h"
 #include "protocol/Commands.h"
 #include "protocol/Ipv4.h"
+#include "rooms/AddressWords.h"
 #include "settings/CIdPage.h"
 #include "skin/SkinCatalog.h"
 #include "widgets/Look.h"
@@ -677,6 +678,13 @@ bool CVARNADlg::AcceptAddress(CHost& host, std::uint32_t address) {
         "”。两个房间都保留原来的地址和单元；请改正中控的地址，或删除其中一个房间。";
     messages_.ShowMessage(text, "地址冲突");
     return false;
+}
+
+void CVARNADlg::UnusableAddress(CHost& host, std::uint32_t address, std::string_view why) {
+    messages_.ShowMessage(
+        UnusableReportedAddressText(gbk::ToUtf8(host.name), protocol::FormatIpv4(host.ip),
+                                    protocol::FormatIpv4(address), why),
+        "地址不可用");
 }
 
 void CVARNADlg::SetDialogHost(DialogHost* dialogs) {

@@ -205,6 +205,7 @@ class CVARNADlg : public PanelHost,
     void UnitDestroyed(CHost& host, CUnitIcon& unit) override;
     // Refuses an address another room holds and says so at once.
     bool AcceptAddress(CHost& host, std::uint32_t address) override;
+    void UnusableAddress(CHost& host, std::uint32_t address, std::string_view why) override;
 
     // PanelHost
     int CaptureOwner() const override { return captureOwner_; }
