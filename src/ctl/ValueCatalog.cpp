@@ -35,7 +35,6 @@ constexpr int kDataBitsMin = 5;
 constexpr int kDataBitsMax = 8;
 constexpr int kSerialChoiceMax = 3;  // parity, stop bits, protocol: list position + 1
 constexpr std::int64_t kBaudRates[] = {2400, 4800, 9600, 14400, 19200, 38400, 56000, 57600, 115200};
-constexpr std::size_t kMaxNameBytes = 20;  // a name in GBK, as the rename and add windows allow
 constexpr std::size_t kMaxRoomTextBytes = 1300;  // what one datagram can carry
 constexpr int kIdBlock = 1000;
 constexpr int kIdSerialMin = 1;
@@ -403,22 +402,19 @@ bool CheckNameText(std::string_view text, std::string& reason) {
         reason = "not UTF-8 text on one line";
         return false;
     }
-    const std::string gbkName = gbk::FromUtf8(text);
-    if (gbk::ToUtf8(gbkName) != text) {
-        reason = "holds characters the tool cannot keep";
-        return false;
-    }
-    if (gbkName.size() > kMaxNameBytes) {
-        reason = "longer than " + std::to_string(kMaxNameBytes) + " bytes in GBK";
-        return false;
-    }
-    for (unsigned char c : text) {
-        if (c < 0x20 || c == 0x7F) {
+    switch (gbk::CheckName(text)) {
+        case gbk::NameFault::None:
+            return true;
+        case gbk::NameFault::NotInGbk:
+            reason = "holds characters the tool cannot keep";
+            return false;
+        case gbk::NameFault::TooLong:
+            reason = "longer than " + std::to_string(gbk::kMaxNameBytes) + " bytes in GBK";
+            return false;
+        default:
             reason = "holds a control character";
             return false;
-        }
     }
-    return true;
 }
 
 bool RuleOf(std::string_view key, ValueRule& out) {

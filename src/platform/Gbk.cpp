@@ -111,6 +111,18 @@ std::string FromUtf16(std::u16string_view utf16) {
     return converter.Run(bytes, SkipUtf16, "?");
 }
 
+NameFault CheckName(std::string_view utf8) {
+    const std::string gbkName = FromUtf8(utf8);
+    if (ToUtf8(gbkName) != utf8) return NameFault::NotInGbk;
+    if (gbkName.size() > kMaxNameBytes) return NameFault::TooLong;
+    constexpr unsigned char kFirstPrintable = 0x20;
+    constexpr unsigned char kDelete = 0x7F;
+    for (unsigned char c : utf8) {
+        if (c < kFirstPrintable || c == kDelete) return NameFault::ControlCharacter;
+    }
+    return NameFault::None;
+}
+
 std::size_t CharLength(std::string_view text, std::size_t pos) {
     if (pos >= text.size()) return 0;
     if (IsLeadByte(static_cast<unsigned char>(text[pos])) && pos + 1 < text.size()) return 2;

@@ -14,6 +14,20 @@ std::string ToUtf8(std::string_view gbk);
 std::u16string ToUtf16(std::string_view gbk);
 std::string FromUtf16(std::u16string_view utf16);
 
+// A room's or unit's name as the windows and varna-ctl take it.
+inline constexpr std::size_t kMaxNameBytes = 20;
+enum class NameFault {
+    Invalid = 0,
+    None,
+    NotInGbk,          // a character GBK lacks, or bytes that are no UTF-8
+    TooLong,           // more than kMaxNameBytes in GBK
+    ControlCharacter,  // below 0x20 (line breaks included) or DEL
+};
+// What keeps UTF-8 text from being stored as a name. Checked in this order;
+// empty text passes (the caller puts its own default name). Converting such
+// a name would store '?' in place of what was typed.
+NameFault CheckName(std::string_view utf8);
+
 // First byte of a double-byte character.
 inline bool IsLeadByte(unsigned char c) {
     return c >= 0x81 && c <= 0xFE;
