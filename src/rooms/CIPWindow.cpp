@@ -19,6 +19,7 @@
 #include "platform/Reactor.h"
 #include "protocol/Commands.h"
 #include "protocol/Lines.h"
+#include "rooms/AddressWords.h"
 #include "skin/SkinSet.h"
 #include "widgets/Drawing.h"
 #include "widgets/Look.h"
@@ -86,6 +87,33 @@ const std::string& Text(std::string_view utf8) {
 constexpr std::string_view kPromptEnter = "请输入设备名称及IP地址";
 constexpr std::string_view kPromptInvalid = "IP地址不合法，请重新输入!";
 constexpr std::string_view kPromptDuplicate = "IP地址重复，请重新输入!";
+// A name varna-ctl would refuse too: stored, it would read "?" where GBK has
+// no character, or be cut.
+constexpr std::string_view kPromptNameNotInGbk =
+    "名称含有无法保存的字符（如表情符号），请重新输入!";
+constexpr std::string_view kPromptNameTooLong = "名称太长（最多20字节），请重新输入!";
+constexpr std::string_view kPromptNameControl = "名称含有控制字符，请重新输入!";
+
+std::string_view NamePrompt(gbk::NameFault fault) {
+    switch (fault) {
+        case gbk::NameFault::NotInGbk:
+            return kPromptNameNotInGbk;
+        case gbk::NameFault::TooLong:
+            return kPromptNameTooLong;
+        default:
+            return kPromptNameControl;
+    }
+}
+
+// Names the address: the operator may have taken it from the search list.
+std::string UnusableAddressPrompt(std::string_view address, std::string_view why) {
+    return gbk::FromUtf8(std::string(address) + " 是" + DeviceAddressFaultText(why) +
+                         "，请重新输入!");
+}
+
+// A prompt wider than the window is drawn smaller, down to this size.
+constexpr int kSmallestPromptPt = 10;
+constexpr int kPromptRightMarginPx = 10;
 
 QString ToQString(std::string_view gbkText) {
     const std::u16string wide = gbk::ToUtf16(gbkText);
@@ -403,22 +431,42 @@ void CIPWindow::ShowValuesInFields() {
 
 void CIPWindow::Ok() {
     TakeFieldValues();
+    const QString typed = nameField_->text();
+    const QByteArray typedUtf8 = typed.toUtf8();
+    // Half a surrogate pair would pass as the "?" it becomes in UTF-8.
+    const gbk::NameFault nameFault =
+        typed.isValidUtf16()
+            ? gbk::CheckName(std::string_view(typedUtf8.constData(), typedUtf8.size()))
+            : gbk::NameFault::NotInGbk;
+    if (nameFault != gbk::NameFault::None) {
+        Refuse(Text(NamePrompt(nameFault)));
+        return;
+    }
     std::string canonical;
     if (!CanonicalAddress(addressValue_, canonical)) {
-        prompt_ = Text(kPromptInvalid);
-        update();
+        Refuse(Text(kPromptInvalid));
         return;
     }
     protocol::Ipv4 address = 0;
     protocol::ParseIpv4(canonical, address);
+    // No mask is known here: only the edges of a mask the room reports later.
+    std::string why;
+    if (!protocol::IsDeviceAddress(address, 0, why)) {
+        Refuse(UnusableAddressPrompt(canonical, why));
+        return;
+    }
     if (roomExists_ && roomExists_(address)) {
-        prompt_ = Text(kPromptDuplicate);
-        update();
+        Refuse(Text(kPromptDuplicate));
         return;
     }
     addressValue_ = canonical;
     ShowValuesInFields();
     End(DialogResult::Ok);
+}
+
+void CIPWindow::Refuse(std::string gbkPrompt) {
+    prompt_ = std::move(gbkPrompt);
+    update();
 }
 
 void CIPWindow::Cancel() {
@@ -469,10 +517,18 @@ void CIPWindow::DrawFields(Canvas& canvas) {
     }
     const QImage& sign = skin_.Get(look::kWarningSign);
     canvas.DrawAlpha(sign, nameRect_.left - 20, kSignTop);
-    canvas.SetFont(kPromptFont);
-    const Size extent = canvas.TextExtent(prompt_);
-    canvas.TextOut(nameRect_.left + sign.width(), kSignTop + (sign.height() - extent.height) / 2,
-                   prompt_, look::kTextSelected);
+    const int promptLeft = nameRect_.left + sign.width();
+    FontSpec font = kPromptFont;
+    canvas.SetFont(font);
+    Size extent = canvas.TextExtent(prompt_);
+    while (extent.width > width() - kPromptRightMarginPx - promptLeft &&
+           font.points > kSmallestPromptPt) {
+        --font.points;
+        canvas.SetFont(font);
+        extent = canvas.TextExtent(prompt_);
+    }
+    canvas.TextOut(promptLeft, kSignTop + (sign.height() - extent.height) / 2, prompt_,
+                   look::kTextSelected);
 }
 
 void CIPWindow::DrawList(Canvas& canvas) {
@@ -589,7 +645,7 @@ bool CIPWindow::eventFilter(QObject* watched, QEvent* event) {
         Wheel(static_cast<QWheelEvent*>(event)->angleDelta().y());
         return true;
     }
-    if (watched == addressField_ && event->type() == QEvent::FocusIn) {
+    if ((watched == addressField_ || watched == nameField_) && event->type() == QEvent::FocusIn) {
         prompt_ = Text(kPromptEnter);
         update();
     }

@@ -22,7 +22,8 @@ class SkinSet;
 
 // The add-device window: a room name and a central unit's address, typed or
 // taken from the central units that answer a LAN search while it is open.
-// OK ends it only with a valid address that is not listed yet.
+// OK ends it only with a name varna-ctl would take too (see gbk::CheckName)
+// and a valid address a device can have that is not listed yet.
 //
 // The handlers below are what Qt's events call; tests call them directly.
 //   press in Cancel / OK        -> pressed, mouse captured
@@ -133,6 +134,8 @@ class CIPWindow : public QDialog {
     // Index of the found entry at a client point, or -1.
     int EntryAt(Point p) const;
     void TakeFieldValues();
+    // Keeps the window open with this prompt (GBK).
+    void Refuse(std::string gbkPrompt);
     void ShowValuesInFields();
     void End(DialogResult result);
     void StopSearch();

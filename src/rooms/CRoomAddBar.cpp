@@ -4,6 +4,7 @@
 #include "platform/Canvas.h"
 #include "platform/Gbk.h"
 #include "protocol/Ipv4.h"
+#include "rooms/AddressWords.h"
 #include "rooms/CRoomList.h"
 #include "skin/SkinSet.h"
 #include "widgets/Look.h"
@@ -17,6 +18,7 @@ namespace {
 // The bar's own button faces (not the dialogs' ones under res/BMP).
 constexpr std::string_view kFace = "res/button_background.bmp";
 constexpr std::string_view kFacePressed = "res/button_background01.bmp";
+constexpr std::string_view kUnusableCaption = "地址不可用";
 
 }  // namespace
 
@@ -73,6 +75,15 @@ void CRoomAddBar::AddFromWindow() {
     protocol::Ipv4 address = 0;
     // The window accepts only a checked, canonical address.
     if (!protocol::ParseIpv4(answer.ipText, address)) return;
+    // The window refuses these too; whatever opened it, such a room would
+    // send every poll to a group or a whole network.
+    std::string why;
+    if (!protocol::IsDeviceAddress(address, 0, why)) {
+        dialogs_->ShowMessage(answer.ipText + " 是" + DeviceAddressFaultText(why) +
+                                  "，不是设备可用的地址；房间没有添加。",
+                              kUnusableCaption);
+        return;
+    }
     rooms_.AddRoom(name, address, 0);
 }
 
