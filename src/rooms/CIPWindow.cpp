@@ -449,7 +449,7 @@ void CIPWindow::Ok() {
     }
     protocol::Ipv4 address = 0;
     protocol::ParseIpv4(canonical, address);
-    // No mask is known here: only the edges of a mask the room reports later.
+    // No mask is known here, so an address at the edge of a subnet passes.
     std::string why;
     if (!protocol::IsDeviceAddress(address, 0, why)) {
         Refuse(UnusableAddressPrompt(canonical, why));
