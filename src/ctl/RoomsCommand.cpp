@@ -59,6 +59,13 @@ bool CheckNewRoom(const std::string& name, const std::string& address, NewRoom& 
                 "\" is no address: four numbers from 0 to 255 with dots, like 192.168.1.20";
         return false;
     }
+    // A stored address gets the room's polls: a multicast or broadcast one
+    // would send them to every listener there.
+    std::string why;
+    if (!protocol::IsDeviceAddress(out.ip, 0, why)) {
+        error = out.where + "\"" + address + "\" cannot be a room's address: " + why;
+        return false;
+    }
     const std::string utf8 = name.empty() ? kUnnamedRoom : name;
     std::string reason;
     if (!CheckNameText(utf8, reason)) {

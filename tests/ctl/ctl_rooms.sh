@@ -235,5 +235,22 @@ full: exit 3 varna-ctl: cannot write mnt/demodb.db: the disk is full; nothing wa
 full: rooms Before" "$(cat save-fail.txt)"
 fi
 
+echo "--- addresses no device can have are refused, names as before"
+printf 'name,address\nGood,10.7.0.1\nGroup,224.1.1.1\n' >group.csv
+before=$(sqlite3 "$db" .dump)
+while IFS='|' read -r what expected pattern args; do
+    eval "set -- $args"
+    ctl_db rooms "$@" >/dev/null 2>err.txt
+    check "$what: exit" "$expected" $?
+    grep -qF -- "$pattern" err.txt || fail "$what: $(cat err.txt)"
+    check "$what: database unchanged" "$before" "$(sqlite3 "$db" .dump)"
+done <<'CASES'
+this network|2|"0.0.0.0" cannot be a room's address: an address of 0.x.x.x|add Zero 0.0.0.0
+broadcast|2|"255.255.255.255" cannot be a room's address: a reserved or broadcast|add All 255.255.255.255
+multicast|2|"224.1.1.1" cannot be a room's address: a multicast address|add Group 224.1.1.1
+a multicast row among good ones|6|group.csv: line 3: "224.1.1.1" cannot be a room's address|import group.csv
+a character GBK lacks|2|the name "会议😀": holds characters the tool cannot keep|add 会议😀 10.7.0.2
+CASES
+
 [ $failures -eq 0 ] && echo "all passed"
 exit $((failures > 0))
