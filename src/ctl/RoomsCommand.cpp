@@ -9,7 +9,9 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
-#include <set>
+#include <string>
+#include <unordered_map>
+#include <utility>
 
 #include "CommandSupport.h"
 #include "Commands.h"
@@ -80,24 +82,33 @@ std::string Address(const StoredRoom& room) {
     return protocol::FormatIpv4(room.ip);
 }
 
-// The window lists rooms by address text and saves them in that order.
+// The window lists rooms by address text and saves them in that order; each
+// text is made once, not twice per comparison.
 void SortByAddressText(std::vector<StoredRoom>& rooms) {
-    std::stable_sort(rooms.begin(), rooms.end(), [](const StoredRoom& a, const StoredRoom& b) {
-        return Address(a) < Address(b);
-    });
+    std::vector<std::pair<std::string, std::size_t>> keys;
+    keys.reserve(rooms.size());
+    for (std::size_t i = 0; i < rooms.size(); ++i) keys.emplace_back(Address(rooms[i]), i);
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<StoredRoom> sorted;
+    sorted.reserve(rooms.size());
+    for (const auto& key : keys) sorted.push_back(std::move(rooms[key.second]));
+    rooms = std::move(sorted);
 }
 
 // Rows sharing an address become one room, as the window's list makes them:
 // the later name in name order wins, the units are the first row's.
 void MergeSharedAddresses(std::vector<StoredRoom>& rooms) {
     std::vector<StoredRoom> merged;
+    merged.reserve(rooms.size());
+    std::unordered_map<std::uint32_t, std::size_t> byAddress;
+    byAddress.reserve(rooms.size());
     for (StoredRoom& room : rooms) {
-        const auto same = std::find_if(merged.begin(), merged.end(),
-                                       [&](const StoredRoom& r) { return r.ip == room.ip; });
-        if (same == merged.end()) {
+        const auto [at, isNew] = byAddress.emplace(room.ip, merged.size());
+        if (isNew) {
             merged.push_back(std::move(room));
         } else {
-            same->name = room.name;
+            merged[at->second].name = room.name;
         }
     }
     rooms = std::move(merged);
@@ -106,26 +117,41 @@ void MergeSharedAddresses(std::vector<StoredRoom>& rooms) {
 // Adds checked rooms: no address twice, no name twice (varna-ctl finds rooms
 // by name). Every clash is reported; nothing is added when there is one.
 bool AddRooms(std::vector<StoredRoom>& rooms, const std::vector<NewRoom>& added) {
+    // The first room holding each address and name; the rooms to add join as
+    // they are checked, so clashes among them count too.
+    std::vector<StoredRoom> adding;
+    adding.reserve(added.size());  // the pointers below stay valid
+    std::unordered_map<std::uint32_t, const StoredRoom*> byAddress;
+    std::unordered_map<std::string, const StoredRoom*> byName;
+    byAddress.reserve(rooms.size() + added.size());
+    byName.reserve(rooms.size() + added.size());
+    const auto index = [&](const StoredRoom& room) {
+        byAddress.emplace(room.ip, &room);
+        byName.emplace(room.name, &room);
+    };
+    for (const StoredRoom& room : rooms) index(room);
     bool ok = true;
-    std::vector<StoredRoom> all = rooms;
     for (const NewRoom& room : added) {
         const std::string name = gbk::ToUtf8(room.gbkName);
         const std::string address = protocol::FormatIpv4(room.ip);
-        for (const StoredRoom& other : all) {
-            if (other.ip == room.ip) {
-                Fail(kExitUsage, room.where + "a room at " + address + " is already there (\"" +
-                                     gbk::ToUtf8(other.name) + "\")");
-                ok = false;
-            } else if (other.name == room.gbkName) {
-                Fail(kExitUsage, room.where + "two rooms would be named \"" + name +
-                                     "\": " + Address(other) + " and " + address);
-                ok = false;
-            }
+        if (const auto same = byAddress.find(room.ip); same != byAddress.end()) {
+            Fail(kExitUsage, room.where + "a room at " + address + " is already there (\"" +
+                                 gbk::ToUtf8(same->second->name) + "\")");
+            ok = false;
         }
-        all.push_back({room.gbkName, room.ip, {}});
+        const auto same = byName.find(room.gbkName);
+        if (same != byName.end() && same->second->ip != room.ip) {
+            Fail(kExitUsage, room.where + "two rooms would be named \"" + name +
+                                 "\": " + Address(*same->second) + " and " + address);
+            ok = false;
+        }
+        adding.push_back({room.gbkName, room.ip, {}});
+        index(adding.back());
     }
-    if (ok) rooms = std::move(all);
-    return ok;
+    if (!ok) return false;
+    rooms.insert(rooms.end(), std::make_move_iterator(adding.begin()),
+                 std::make_move_iterator(adding.end()));
+    return true;
 }
 
 // Loads the rooms, lets change edit them and saves them, holding the

@@ -252,5 +252,35 @@ a multicast row among good ones|6|group.csv: line 3: "224.1.1.1" cannot be a roo
 a character GBK lacks|2|the name "会议😀": holds characters the tool cannot keep|add 会议😀 10.7.0.2
 CASES
 
+echo "--- many rooms: add, import and remove finish"
+# 300,000 rooms at 10.0.0.1 and up, two of them sharing an address. Checking
+# each room against every other took a minute for one add; the deadline is a
+# bound for that, not a timing.
+big=$PWD/big.db
+big_rooms=300000
+sqlite3 "$big" <<SQL
+$schema
+with recursive k(i) as (select 1 union all select i + 1 from k where i < $big_rooms)
+insert into host select 'room ' || i,
+    10 + ((i >> 16) & 255) * 256 + ((i >> 8) & 255) * 65536 + (i & 255) * 16777216 from k;
+insert into host values('Twin A', $(stored 192 168 7 7));
+insert into host values('Twin B', $(stored 192 168 7 7));
+SQL
+{
+    echo "name,address"
+    for i in $(seq 0 999); do echo "imported $i,172.16.$((i / 250)).$((i % 250 + 1))"; done
+} >many.csv
+big_deadline=30
+timeout $big_deadline "$ctl" --db "$big" rooms add New 192.168.200.1 >/dev/null 2>&1
+check "add to $big_rooms rooms" 0 $?
+timeout $big_deadline "$ctl" --db "$big" rooms import many.csv >/dev/null 2>&1
+check "import of 1000 rows into $big_rooms rooms" 0 $?
+timeout $big_deadline "$ctl" --db "$big" rooms remove New >/dev/null 2>&1
+check "remove from $big_rooms rooms" 0 $?
+check "rooms after add, import and remove" "$((big_rooms + 1000 + 1))" \
+    "$(sqlite3 "$big" 'select count(*) from host')"
+check "rows sharing an address are one room, the later name" "Twin B" \
+    "$(sqlite3 "$big" "select group_concat(name) from host where IP = $(stored 192 168 7 7)")"
+
 [ $failures -eq 0 ] && echo "all passed"
 exit $((failures > 0))
