@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <functional>
 #include <iostream>
 #include <string>
@@ -17,6 +16,7 @@
 #include "Commands.h"
 #include "CtlExit.h"
 #include "DataFolder.h"
+#include "FileAside.h"
 #include "RoomCsv.h"
 #include "ValueCatalog.h"
 #include "db/DatabaseLock.h"
@@ -285,6 +285,7 @@ int RunRoomsExport(const CtlOptions& o) {
     std::vector<StoredRoom> rooms;
     int code = kExitOk;
     if (!LoadRooms(o, rooms, code)) return code;
+    std::string error;
     std::string text = std::string(kRoomCsvHeader) + "\n";
     for (const StoredRoom& room : rooms) {
         text += CsvField(gbk::ToUtf8(room.name)) + "," + Address(room) + "\n";
@@ -293,10 +294,9 @@ int RunRoomsExport(const CtlOptions& o) {
         std::cout << text;
         return kExitOk;
     }
-    std::ofstream file(o.output, std::ios::binary | std::ios::trunc);
-    file << text;
-    file.flush();
-    if (!file) return Fail(kExitBadFile, "cannot write " + o.output);
+    if (!WriteFileAside(o.output, text, error)) {
+        return Fail(kExitBadFile, error + "; nothing was written to " + o.output);
+    }
     return kExitOk;
 }
 

@@ -282,5 +282,20 @@ check "rooms after add, import and remove" "$((big_rooms + 1000 + 1))" \
 check "rows sharing an address are one room, the later name" "Twin B" \
     "$(sqlite3 "$big" "select group_concat(name) from host where IP = $(stored 192 168 7 7)")"
 
+echo "--- export -o: a write that fails leaves the old file"
+ctl_db rooms export -o old.csv
+old=$(sha256sum old.csv)
+# A file size limit far below the export of the many rooms; ignored, SIGXFSZ
+# turns into a failed write.
+(
+    trap '' XFSZ
+    ulimit -f 256
+    exec "$ctl" --db "$big" rooms export -o old.csv
+) >/dev/null 2>err.txt
+check "export past the file size limit: exit" 6 $?
+grep -q "nothing was written to old.csv" err.txt || fail "export past the limit: $(cat err.txt)"
+check "the old export" "$old" "$(sha256sum old.csv)"
+check "no draft left" "" "$(ls old.csv.* 2>/dev/null)"
+
 [ $failures -eq 0 ] && echo "all passed"
 exit $((failures > 0))
