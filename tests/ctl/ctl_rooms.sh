@@ -297,5 +297,58 @@ grep -q "nothing was written to old.csv" err.txt || fail "export past the limit:
 check "the old export" "$old" "$(sha256sum old.csv)"
 check "no draft left" "" "$(ls old.csv.* 2>/dev/null)"
 
+echo "--- a seat plan that cannot be saved is reported in English"
+source "$(cd "$(dirname "$0")" && pwd)/../e2e/waits.sh"
+"$sim" --rooms 1 --first-ip 127.0.0.70 --mics 2 >sim.log 2>&1 &
+holders+=($!)
+wait_until "the simulator running" file_has sim.log running
+seat=$PWD/seat.db
+{
+    echo "$schema"
+    # Enough rooms that rewriting them needs a journal past the size limit below.
+    echo "with recursive k(i) as (select 1 union all select i + 1 from k where i < 20000)"
+    echo "insert into host select 'filler ' || i, 10 + i * 256 from k;"
+    echo "insert into host values('Seat', $(stored 127 0 0 70));"
+    echo "insert into Unit values($(stored 127 0 0 70),'主席',10001,40,50,0);"
+} | sqlite3 "$seat"
+"$ctl" --db "$seat" snapshot Seat -o seat.json >/dev/null
+check "snapshot with the seat plan" 0 $?
+sqlite3 "$seat" "update Unit set x = 99"
+before=$(sqlite3 "$seat" .dump)
+# Another program's write transaction, open until released.
+hold_write_lock() {
+    mkfifo lock.fifo
+    sqlite3 "$1" <lock.fifo >/dev/null 2>&1 &
+    holders+=($!)
+    exec 8>lock.fifo
+    echo "begin immediate; create table held(x);" >&8
+    wait_until "the write lock on $1 taken" write_locked "$1"
+}
+write_locked() { ! sqlite3 "$1" "begin immediate; rollback" 2>/dev/null; }
+release_write_lock() {
+    exec 8>&-
+    wait "${holders[-1]}"
+    unset 'holders[-1]'
+    rm lock.fifo
+}
+while IFS='|' read -r what reason limit lock; do
+    cp "$seat" failing.db
+    [ "$lock" = held ] && hold_write_lock failing.db
+    (
+        trap '' XFSZ
+        ulimit -f "$limit"
+        exec "$ctl" --db failing.db restore Seat seat.json --include seatplan </dev/null
+    ) >restore.txt 2>&1
+    check "$what: exit" 1 $?
+    [ "$lock" = held ] && release_write_lock
+    grep -qF "cannot write: the seat plan ($reason)" restore.txt ||
+        fail "$what: $(grep -a 'seat plan' restore.txt)"
+    LC_ALL=C grep -aq '[^ -~]' restore.txt && fail "$what: not English: $(cat restore.txt)"
+    check "$what: seat plan unchanged" "$before" "$(sqlite3 failing.db .dump)"
+done <<'CASES'
+another program writing|another program is using the file (it is locked)|unlimited|held
+a file size limit|an error while reading or writing the file|64|free
+CASES
+
 [ $failures -eq 0 ] && echo "all passed"
 exit $((failures > 0))
