@@ -12,7 +12,6 @@
 #include "RestorePlan.h"
 #include "RoomSession.h"
 #include "RoomText.h"
-#include "SaveReason.h"
 #include "db/DatabaseLock.h"
 #include "db/RoomDatabase.h"
 #include "dialogs/AdminPassword.h"
@@ -346,8 +345,8 @@ void RestoreSeatPlan(const CtlOptions& o, const StoredRoom& room, const Snapshot
     StderrSink sink;
     RoomDatabase db(sink, o.databasePath);
     std::string reason;
-    if (!db.Save(rooms, &reason)) {
-        outcome.Failed("cannot write: the seat plan (" + EnglishSaveReason(reason) + ")");
+    if (!db.Save(rooms, nullptr, &reason)) {
+        outcome.Failed("cannot write: the seat plan (" + reason + ")");
         return;
     }
     std::cout << "restored: the seat plan, " << units.size() << " placed unit(s) (" << before

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <vector>
 
+#include "FileAside.h"
 #include "RoomText.h"
 #include "ValueCatalog.h"
 
@@ -214,27 +215,7 @@ bool CheckSnapshotValues(const Snapshot& snapshot, std::string& error) {
 }
 
 bool WriteSnapshotFile(const std::string& path, const Snapshot& snapshot, std::string& error) {
-    const std::string temp = path + ".new";
-    {
-        std::ofstream file(temp, std::ios::trunc | std::ios::binary);
-        if (!file) {
-            error = "cannot write " + temp;
-            return false;
-        }
-        file << SnapshotToJson(snapshot);
-        file.flush();
-        if (!file) {
-            std::remove(temp.c_str());
-            error = "cannot write " + temp;
-            return false;
-        }
-    }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::remove(temp.c_str());
-        error = "cannot replace " + path;
-        return false;
-    }
-    return true;
+    return WriteFileAside(path, SnapshotToJson(snapshot), error);
 }
 
 bool ReadSnapshotFile(const std::string& path, Snapshot& out, std::string& error) {

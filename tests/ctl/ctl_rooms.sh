@@ -346,8 +346,8 @@ while IFS='|' read -r what reason limit lock; do
     LC_ALL=C grep -aq '[^ -~]' restore.txt && fail "$what: not English: $(cat restore.txt)"
     check "$what: seat plan unchanged" "$before" "$(sqlite3 failing.db .dump)"
 done <<'CASES'
-another program writing|another program is using the file (it is locked)|unlimited|held
-a file size limit|an error while reading or writing the file|64|free
+another program writing|the file is in use by another program (locked)|unlimited|held
+a file size limit|reading or writing the file failed|64|free
 CASES
 
 [ $failures -eq 0 ] && echo "all passed"
