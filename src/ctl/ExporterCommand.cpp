@@ -3,11 +3,15 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstring>
 #include <iostream>
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
+#include <CivetServer.h>
 #include <prometheus/exposer.h>
 
 #include "CommandSupport.h"
@@ -167,6 +171,51 @@ class Exporter {
     FileStamp stamp_;
 };
 
+// The HTTP server's limits. Its workers are a fixed pool and a connection
+// holds one from accept until close, so a client that connects and sends
+// nothing, or sends its request a byte at a time, takes a worker for as long as
+// the server lets it. Measured here: the request time limit bounds the whole
+// request header from the first read, not each read (a client sending one byte
+// every 0.1 s, 1 s or 5 s is dropped 3 s after it connected), and the default
+// is 30 s. A scraper sends its request at once, so 3 s is generous (a header
+// lost once and sent again still arrives) and stays well below a scrape's own
+// time limit (10 s by default): even when every worker is held, a scrape waits
+// at most that long for one. 32 workers leave many to spare beside a handful of
+// stray clients; an idle worker costs a thread blocked on a condition variable.
+// Kept-alive connections would hold workers between scrapes, so they are off.
+// "linger_timeout_ms" stays unset on purpose: with a linger time, closing a
+// connection waits for a client that does not read its answer.
+constexpr int kServerWorkers = 32;
+constexpr int kRequestTimeoutMs = 3000;
+constexpr const char* kMetricsPath = "/metrics";
+
+std::vector<std::string> ServerOptions(const std::string& listen) {
+    return {
+        "listening_ports",    listen,
+        "num_threads",        std::to_string(kServerWorkers),
+        "request_timeout_ms", std::to_string(kRequestTimeoutMs),
+        "enable_keep_alive",  "no",
+    };
+}
+
+// HEAD /metrics answers as GET does, headers only; the library answers GET
+// alone and would send 404. Called by the server before its own handlers:
+// returning 0 leaves the request to them.
+int AnswerHead(mg_connection* connection) {
+    const mg_request_info* request = mg_get_request_info(connection);
+    if (request == nullptr || request->request_method == nullptr || request->local_uri == nullptr)
+        return 0;
+    if (std::strcmp(request->request_method, "HEAD") != 0) return 0;
+    if (std::strcmp(request->local_uri, kMetricsPath) != 0) return 0;
+    // No length: it would take collecting every series to know it.
+    mg_printf(connection,
+              "HTTP/1.1 200 OK\r\n"
+              "Content-Type: text/plain; charset=utf-8\r\n"
+              "Connection: close\r\n\r\n");
+    constexpr int kAnsweredStatus = 200;
+    return kAnsweredStatus;
+}
+
 }  // namespace
 
 int RunExporter(const CtlOptions& o) {
@@ -177,12 +226,14 @@ int RunExporter(const CtlOptions& o) {
     if (!exporter.Start(code)) return code;
     // The HTTP server binds where it is told and nowhere else.
     std::unique_ptr<prometheus::Exposer> exposer;
+    CivetCallbacks callbacks;
+    callbacks.begin_request = AnswerHead;
     try {
-        exposer = std::make_unique<prometheus::Exposer>(o.listen, 2);
+        exposer = std::make_unique<prometheus::Exposer>(ServerOptions(o.listen), &callbacks);
     } catch (const std::exception& e) {
         return Fail(kExitUsage, "cannot listen on " + o.listen + ": " + e.what());
     }
-    exposer->RegisterCollectable(exporter.Metrics());
+    exposer->RegisterCollectable(exporter.Metrics(), kMetricsPath);
     std::cerr << "varna-ctl: serving /metrics on " << o.listen << "\n";
     reactor.Run(StopFlag());
     return kExitOk;

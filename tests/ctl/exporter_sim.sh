@@ -60,6 +60,13 @@ sqlite3 demodb.db "insert into host values('Annex',$(stored 127 0 0 4)); delete 
 wait_for "the added room up" has 'varna_room_up{address="127.0.0.4",room="Annex"} 1'
 wait_for "the removed room gone" bash -c '! grep -q "room=\"Hall\"" metrics.txt && grep -q "varna_exporter_rooms 3" metrics.txt'
 
+# HEAD answers as GET does, with the headers and without the body.
+head_answer=$(timeout 5 bash -c 'exec 3<>/dev/tcp/127.0.0.1/9123 &&
+    printf "HEAD /metrics HTTP/1.1\r\nHost: varna\r\n\r\n" >&3 && cat <&3')
+grep -q "^HTTP/1.1 200 " <<<"$head_answer" || fail "HEAD /metrics: $(head -1 <<<"$head_answer")"
+grep -qi "^Content-Type: text/plain" <<<"$head_answer" || fail "HEAD /metrics without a type"
+grep -q "varna_" <<<"$head_answer" && fail "HEAD /metrics sent a body"
+
 # Where it was not told to listen, nothing answers.
 curl -s --max-time 2 http://127.0.0.2:9123/metrics >/dev/null && fail "answers on an address it was not given"
 "$ctl" --db demodb.db exporter --listen 127.0.0.1:9123 >second.log 2>&1
