@@ -225,9 +225,10 @@ int RunExporter(const CtlOptions& o) {
     int code = kExitOk;
     if (!exporter.Start(code)) return code;
     // The HTTP server binds where it is told and nowhere else.
-    std::unique_ptr<prometheus::Exposer> exposer;
+    // Made before the server, so it outlives it whatever the library keeps.
     CivetCallbacks callbacks;
     callbacks.begin_request = AnswerHead;
+    std::unique_ptr<prometheus::Exposer> exposer;
     try {
         exposer = std::make_unique<prometheus::Exposer>(ServerOptions(o.listen), &callbacks);
     } catch (const std::exception& e) {
