@@ -3,6 +3,7 @@
 #include <QLineEdit>
 
 #include "GbkLengthValidator.h"
+#include "NamePrompt.h"
 #include "platform/Canvas.h"
 #include "platform/Gbk.h"
 #include "skin/SkinSet.h"
@@ -41,6 +42,14 @@ void CRename::SetName(std::string_view gbkName) {
 }
 
 void CRename::OnOk() {
+    // A name that cannot be stored as typed stays in the field, and the
+    // title line says why.
+    const gbk::NameFault fault = CheckTypedName(field_->text());
+    if (fault != gbk::NameFault::None) {
+        title_ = gbk::FromUtf8(NamePrompt(fault));
+        update();
+        return;
+    }
     name_ = gbk::FromUtf16(field_->text().toStdU16String());
     Finish(DialogResult::Ok);
 }

@@ -13,6 +13,7 @@
 #include <map>
 
 #include "dialogs/GbkLengthValidator.h"
+#include "dialogs/NamePrompt.h"
 #include "dialogs/RunModal.h"
 #include "platform/Canvas.h"
 #include "platform/Gbk.h"
@@ -87,23 +88,6 @@ const std::string& Text(std::string_view utf8) {
 constexpr std::string_view kPromptEnter = "请输入设备名称及IP地址";
 constexpr std::string_view kPromptInvalid = "IP地址不合法，请重新输入!";
 constexpr std::string_view kPromptDuplicate = "IP地址重复，请重新输入!";
-// A name varna-ctl would refuse too: stored, it would read "?" where GBK has
-// no character, or be cut.
-constexpr std::string_view kPromptNameNotInGbk =
-    "名称含有无法保存的字符（如表情符号），请重新输入!";
-constexpr std::string_view kPromptNameTooLong = "名称太长（最多20字节），请重新输入!";
-constexpr std::string_view kPromptNameControl = "名称含有控制字符，请重新输入!";
-
-std::string_view NamePrompt(gbk::NameFault fault) {
-    switch (fault) {
-        case gbk::NameFault::NotInGbk:
-            return kPromptNameNotInGbk;
-        case gbk::NameFault::TooLong:
-            return kPromptNameTooLong;
-        default:
-            return kPromptNameControl;
-    }
-}
 
 // Names the address: the operator may have taken it from the search list.
 std::string UnusableAddressPrompt(std::string_view address, std::string_view why) {
@@ -431,13 +415,7 @@ void CIPWindow::ShowValuesInFields() {
 
 void CIPWindow::Ok() {
     TakeFieldValues();
-    const QString typed = nameField_->text();
-    const QByteArray typedUtf8 = typed.toUtf8();
-    // Half a surrogate pair would pass as the "?" it becomes in UTF-8.
-    const gbk::NameFault nameFault =
-        typed.isValidUtf16()
-            ? gbk::CheckName(std::string_view(typedUtf8.constData(), typedUtf8.size()))
-            : gbk::NameFault::NotInGbk;
+    const gbk::NameFault nameFault = CheckTypedName(nameField_->text());
     if (nameFault != gbk::NameFault::None) {
         Refuse(Text(NamePrompt(nameFault)));
         return;

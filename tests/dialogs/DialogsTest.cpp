@@ -339,6 +339,28 @@ TEST_F(DialogsTest, RenameGivesTheTypedNameOnOk) {
     EXPECT_EQ(entered.Name(), "old");
 }
 
+// A name varna-ctl would refuse is not taken either: the dialog stays open
+// with the typed text until it can be stored.
+TEST_F(DialogsTest, RenameRefusesNamesThatCannotBeStored) {
+    const QString refused[] = {
+        QString::fromUtf8("会议😀"),
+        QString::fromUtf8("会议") + QChar(0xD83D),  // half a surrogate pair
+    };
+    for (const QString& typed : refused) {
+        CRename dialog(nullptr, *skin_);
+        dialog.SetName(gbk::FromUtf8("旧名"));
+        dialog.Field().setText(typed);
+        SendKey(dialog.Field(), Qt::Key_Return);
+        EXPECT_EQ(dialog.Outcome(), DialogResult::Invalid) << typed.toStdString();
+        EXPECT_EQ(dialog.Field().text(), typed);
+
+        dialog.Field().setText(QString::fromUtf8("会议室"));
+        SendKey(dialog.Field(), Qt::Key_Return);
+        EXPECT_EQ(dialog.Outcome(), DialogResult::Ok);
+        EXPECT_EQ(dialog.Name(), gbk::FromUtf8("会议室"));
+    }
+}
+
 TEST_F(DialogsTest, RendersTheRenameDialog) {
     CRename dialog(nullptr, *skin_);
     dialog.SetTitle("请为ID号10023单元重命名");
