@@ -246,4 +246,18 @@ bool CAudioPage::OnRelease(unsigned /*flags*/, Point /*p*/) {
     return true;
 }
 
+std::string CAudioPage::OpenRequest() const {
+    constexpr int kOutputCount = kRowCount - kInputCount;
+    std::string request;
+    for (int i = 1; i <= kInputCount; ++i) request += cmd::GetAiVol(i);
+    for (int i = 1; i <= kOutputCount; ++i) request += cmd::GetAoVol(i);
+    // The phantom switches, one per input.
+    for (int i = 1; i <= kInputCount; ++i) request += cmd::GetHc595(i);
+    return request;
+}
+
+PressResult CAudioPage::Press(unsigned flags, Point p) {
+    return OnPress(flags, p) ? PressResult::HoldsPointer : PressResult::Handled;
+}
+
 }  // namespace varna

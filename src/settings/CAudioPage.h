@@ -49,6 +49,10 @@ class CAudioPage : public SettingsPage {
 
     void Initialise(PageServices& services, const SkinSet& skin) override;
     int Draw(Canvas& canvas, Point origin) override;
+    std::string OpenRequest() const override;
+    bool ShowsRoomValues() const override { return true; }
+    // Every press redraws: a track click or a switch changes the page at once.
+    PressResult Press(unsigned flags, Point p) override;
     bool OnPress(unsigned flags, Point p) override;
     bool OnRelease(unsigned flags, Point p) override;
     bool OnMove(unsigned flags, Point p) override;

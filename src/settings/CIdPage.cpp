@@ -209,4 +209,8 @@ void CIdPage::ForceWrite() {
     rooms_->BeforeDestructiveWrite(*room, DestructiveAction::ForceWriteIds, write);
 }
 
+PressResult CIdPage::Press(unsigned flags, Point p) {
+    return OnPress(flags, p) ? PressResult::HoldsPointer : PressResult::ReleasesPointer;
+}
+
 }  // namespace varna

@@ -92,4 +92,12 @@ void CMaintenancePage::FactoryReset() {
     rooms_->BeforeDestructiveWrite(*room, DestructiveAction::FactoryReset, reset);
 }
 
+std::string CMaintenancePage::OpenRequest() const {
+    return protocol::cmd::GetDefIp();
+}
+
+PressResult CMaintenancePage::Press(unsigned flags, Point p) {
+    return OnPress(flags, p) ? PressResult::HoldsPointer : PressResult::Ignored;
+}
+
 }  // namespace varna

@@ -32,6 +32,9 @@ class CMaintenancePage : public SettingsPage {
 
     void Initialise(PageServices& services, const SkinSet& skin) override;
     int Draw(Canvas& canvas, Point origin) override;
+    // The default address, which the reset brings back.
+    std::string OpenRequest() const override;
+    PressResult Press(unsigned flags, Point p) override;
     bool OnPress(unsigned flags, Point p) override;
     bool OnRelease(unsigned flags, Point p) override;
 

@@ -122,4 +122,12 @@ void CMeetingPage::DropPicked() {
     }
 }
 
+std::string CMeetingPage::OpenRequest() const {
+    return cmd::GetMicMax() + cmd::GetMicMode();
+}
+
+PressResult CMeetingPage::Press(unsigned flags, Point p) {
+    return OnPress(flags, p) ? PressResult::HoldsPointer : PressResult::Ignored;
+}
+
 }  // namespace varna

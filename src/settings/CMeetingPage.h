@@ -22,6 +22,9 @@ class CMeetingPage : public SettingsPage {
 
     void Initialise(PageServices& services, const SkinSet& skin) override;
     int Draw(Canvas& canvas, Point origin) override;
+    std::string OpenRequest() const override;
+    bool ShowsRoomValues() const override { return true; }
+    PressResult Press(unsigned flags, Point p) override;
     bool OnPress(unsigned flags, Point p) override;
     bool OnRelease(unsigned flags, Point p) override;
     void DropPicked() override;

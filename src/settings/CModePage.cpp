@@ -265,4 +265,13 @@ void CModePage::DropPicked() {
     }
 }
 
+std::string CModePage::OpenRequest() const {
+    return cmd::GetDevId() + cmd::GetUnitId() + cmd::GetDevMode() + cmd::GetAmip() +
+           cmd::GetUnitAmip();
+}
+
+PressResult CModePage::Press(unsigned flags, Point p) {
+    return OnPress(flags, p) ? PressResult::HoldsPointer : PressResult::ReleasesPointer;
+}
+
 }  // namespace varna

@@ -42,6 +42,11 @@ class CModePage : public SettingsPage {
     void Initialise(PageServices& services, const SkinSet& skin) override;
     Rect Layout(const Rect& area) override;
     int Draw(Canvas& canvas, Point origin) override;
+    std::string OpenRequest() const override;
+    bool ShowsRoomValues() const override { return true; }
+    bool TakesKeys() const override { return true; }
+    // A press off the edits ends the editing and gives the pointer back.
+    PressResult Press(unsigned flags, Point p) override;
     bool OnPress(unsigned flags, Point p) override;
     bool OnRelease(unsigned flags, Point p) override;
     void OnChar(unsigned code) override;

@@ -292,4 +292,12 @@ void CNetworkPage::MoveRoom(CHost& room, const std::string& oldAddress,
     if (services_ != nullptr) services_->RedrawPanel();
 }
 
+std::string CNetworkPage::OpenRequest() const {
+    return cmd::GetDefIp();
+}
+
+PressResult CNetworkPage::Press(unsigned flags, Point p) {
+    return OnPress(flags, p) ? PressResult::HoldsPointer : PressResult::ReleasesPointer;
+}
+
 }  // namespace varna

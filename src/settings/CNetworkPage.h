@@ -51,6 +51,10 @@ class CNetworkPage : public SettingsPage {
     void Initialise(PageServices& services, const SkinSet& skin) override;
     Rect Layout(const Rect& area) override;
     int Draw(Canvas& canvas, Point origin) override;
+    std::string OpenRequest() const override;
+    bool ShowsRoomValues() const override { return true; }
+    bool TakesKeys() const override { return true; }
+    PressResult Press(unsigned flags, Point p) override;
     bool OnPress(unsigned flags, Point p) override;
     bool OnRelease(unsigned flags, Point p) override;
     void OnChar(unsigned code) override;

@@ -7,7 +7,6 @@
 #include "link/CHost.h"
 #include "platform/Canvas.h"
 #include "platform/Gbk.h"
-#include "protocol/Commands.h"
 #include "skin/SkinSet.h"
 #include "widgets/Drawing.h"
 #include "widgets/Look.h"
@@ -16,8 +15,6 @@
 namespace varna {
 
 namespace {
-
-namespace cmd = protocol::cmd;
 
 constexpr FontSpec kHeaderFont{FontFace::Hei, 15};
 constexpr std::string_view kTriangleOn = "res/TriangleOn.bmp";
@@ -28,7 +25,6 @@ constexpr Point kTriangleOffset{20, 6};
 constexpr int kHeaderTextLeftPx = 60;
 // Page areas are open-ended downwards; only their top, left and right count.
 constexpr int kAreaBottomPx = 10000;
-constexpr int kShortAreaBottomPx = 1000;
 // The thumb travels over the panel height minus its own height and a margin.
 constexpr int kScrollRangeMarginPx = 52;
 
@@ -36,38 +32,6 @@ constexpr std::string_view kHeaderTexts[CSettingsPanel::kEntryCount] = {
     "设备版本", "音频调节", "会议设置", "模式管理", "单元参数",
     "网络参数", "ID设置",   "摄像跟踪", "分区扩声", "其他",
 };
-
-// What opening an entry asks the central unit for (one datagram).
-std::string EntryRequest(int entry) {
-    std::string request;
-    switch (entry) {
-        case CSettingsPanel::kAudioEntry:
-            for (int i = 1; i <= 4; ++i) request += cmd::GetAiVol(i);
-            for (int i = 1; i <= 4; ++i) request += cmd::GetAoVol(i);
-            for (int i = 1; i <= 4; ++i) request += cmd::GetHc595(i);
-            break;
-        case CSettingsPanel::kMeetingEntry:
-            request = cmd::GetMicMax() + cmd::GetMicMode();
-            break;
-        case CSettingsPanel::kModeEntry:
-            request = cmd::GetDevId() + cmd::GetUnitId() + cmd::GetDevMode() + cmd::GetAmip() +
-                      cmd::GetUnitAmip();
-            break;
-        case CSettingsPanel::kNetworkEntry:
-        case CSettingsPanel::kMaintenanceEntry:
-            request = cmd::GetDefIp();
-            break;
-        default:
-            break;
-    }
-    return request;
-}
-
-// The pages that show the room's values and are bound to it.
-bool ShowsRoomValues(int entry) {
-    return entry == CSettingsPanel::kAudioEntry || entry == CSettingsPanel::kMeetingEntry ||
-           entry == CSettingsPanel::kModeEntry || entry == CSettingsPanel::kNetworkEntry;
-}
 
 }  // namespace
 
@@ -119,10 +83,9 @@ void CSettingsPanel::LayoutPages() {
         const int top = (i + 1) * kHeaderHeightPx;
         const int height = entryRects_[i].Height();
         entryRects_[i] = {0, top, pageRight, top + height};
-        if (pages_[i] == nullptr) continue;
-        const bool shortArea = i == kUnitEntry || i == kNetworkEntry;
-        pages_[i]->Layout(
-            {0, top - scrollOffset_, pageRight, shortArea ? kShortAreaBottomPx : kAreaBottomPx});
+        if (pages_[i] != nullptr) {
+            pages_[i]->Layout({0, top - scrollOffset_, pageRight, kAreaBottomPx});
+        }
     }
     MeasureOpenPage();
 }
@@ -237,53 +200,42 @@ void CSettingsPanel::OpenOrToggle(int entry) {
 
 void CSettingsPanel::PressOpenPage(unsigned flags, Point pagePoint) {
     const int entry = openEntry_;
-    if (entry == kVersionEntry || pages_[entry] == nullptr) return;
-    const bool kept = pages_[entry]->OnPress(flags, pagePoint);
-    switch (entry) {
-        case kAudioEntry:
-        case kMaintenanceEntry:
-            if (kept) HoldPointer();
-            if (kept || entry == kAudioEntry) Redraw();
+    SettingsPage* page = pages_[entry];
+    if (page == nullptr) return;
+    ActOnPress(entry, page->Press(flags, pagePoint));
+    if (page->ReentersOnPress()) EnterPage();
+}
+
+// What each answer of a page's Press does; the answer is the page's own.
+//   Ignored          -> nothing
+//   Handled          -> redraw
+//   HoldsPointer     -> the panel takes the mouse for the page, redraw
+//   ReleasesPointer  -> the mouse goes back, redraw
+//   OpensWindow      -> redraw; with a room everything repaints under the
+//                       window, without one the page keeps the next presses
+void CSettingsPanel::ActOnPress(int entry, PressResult result) {
+    switch (result) {
+        case PressResult::Ignored:
+        case PressResult::Invalid:
             break;
-        case kMeetingEntry:
-            if (!kept) break;
+        case PressResult::Handled:
+            Redraw();
+            break;
+        case PressResult::HoldsPointer:
             HoldPointer();
             Redraw();
             break;
-        case kModeEntry:
-        case kNetworkEntry:
-        case kIdEntry:
-            if (kept) {
-                HoldPointer();
-            } else {
-                ReleasePointer();
-            }
+        case PressResult::ReleasesPointer:
+            ReleasePointer();
             Redraw();
             break;
-        case kUnitEntry:
-            if (kept) {
-                HoldPointer();
-                Redraw();
+        case PressResult::OpensWindow:
+            Redraw();
+            if (CurrentHost() != nullptr) {
+                host_->InvalidateAll();
+            } else {
+                pointerPage_ = entry;
             }
-            EnterPage();
-            break;
-        case kCameraEntry:
-        case kZoneEntry:
-            // The launchers open a floating window over the whole client
-            // area when there is a room; without one they only keep the pointer.
-            if (kept) {
-                Redraw();
-                if (CurrentHost() != nullptr) {
-                    host_->InvalidateAll();
-                } else {
-                    pointerPage_ = entry;
-                }
-            } else if (entry == kZoneEntry) {
-                ReleasePointer();
-                Redraw();
-            }
-            break;
-        default:
             break;
     }
 }
@@ -305,9 +257,7 @@ void CSettingsPanel::OnLButtonUp(unsigned flags, Point p) {
         return;
     }
     if (openEntry_ < 0 || pages_[openEntry_] == nullptr) return;
-    // A knob drag of the audio page always ends with the button.
-    const bool done = pages_[openEntry_]->OnRelease(flags, PagePoint(p));
-    if (!done && openEntry_ != kAudioEntry) return;
+    if (!pages_[openEntry_]->OnRelease(flags, PagePoint(p))) return;
     ReleasePointer();
     Redraw();
 }
@@ -341,17 +291,15 @@ void CSettingsPanel::OnMouseMove(unsigned flags, Point p) {
         dropList_.Hover(list.ContainsStrictly(client) ? client.y - list.top
                                                       : CDropList::kPointerOutside);
     }
-    if (HoldsPointer() && openEntry_ == kAudioEntry &&
-        pages_[kAudioEntry]->OnMove(flags, PagePoint(p))) {
+    if (HoldsPointer() && pages_[openEntry_] != nullptr &&
+        pages_[openEntry_]->OnMove(flags, PagePoint(p))) {
         Redraw();
     }
 }
 
 void CSettingsPanel::OnChar(unsigned code) {
-    if (pointerPage_ != kModeEntry && pointerPage_ != kNetworkEntry && pointerPage_ != kIdEntry) {
-        return;
-    }
-    if (pages_[pointerPage_] != nullptr) pages_[pointerPage_]->OnChar(code);
+    SettingsPage* page = PageAt(pointerPage_);
+    if (page != nullptr && page->TakesKeys()) page->OnChar(code);
 }
 
 void CSettingsPanel::OnWheel(int distance) {
@@ -366,25 +314,21 @@ void CSettingsPanel::OnWheel(int distance) {
     Redraw();
 }
 
-void CSettingsPanel::BindPage(int entry) {
-    if (pages_[entry] != nullptr) pages_[entry]->BindRoom(room_);
-}
-
 CHost* CSettingsPanel::SetRoom(CHost* room) {
     CHost* previous = room_;
     room_ = room;
-    for (int entry = 0; entry < kEntryCount; ++entry) {
-        if (ShowsRoomValues(entry)) BindPage(entry);
+    for (SettingsPage* page : pages_) {
+        if (page != nullptr && page->ShowsRoomValues()) page->BindRoom(room_);
     }
     Redraw();
     return previous;
 }
 
 void CSettingsPanel::EnterPage() {
-    if (openEntry_ >= 0) {
-        const std::string request = EntryRequest(openEntry_);
+    if (SettingsPage* page = PageAt(openEntry_); page != nullptr) {
+        const std::string request = page->OpenRequest();
         if (CHost* host = CurrentHost(); host != nullptr && !request.empty()) host->Send(request);
-        if (ShowsRoomValues(openEntry_)) BindPage(openEntry_);
+        if (page->ShowsRoomValues()) page->BindRoom(room_);
         // Keep the opened entry's header in sight.
         scrollOffset_ = std::min(scrollOffset_, openEntry_ * kHeaderHeightPx);
     }
@@ -411,8 +355,8 @@ void CSettingsPanel::OpenUnitEntry() {
 }
 
 void CSettingsPanel::ShowLevels(const protocol::Levels& /*levels*/) {
-    // The values are not shown; the version page is kept current by the repaint.
-    if (openEntry_ == kVersionEntry) Redraw();
+    const SettingsPage* page = PageAt(openEntry_);
+    if (page != nullptr && page->RepaintsOnLevels()) Redraw();
 }
 
 CHost* CSettingsPanel::CurrentHost() {

@@ -27,14 +27,16 @@ struct CUnitIcon;
 
 // The accordion of parameter pages in slot 4: ten 40-pixel headers, at most
 // one open, the open page drawn under its header; a thin scroll bar on the
-// right scrolls the whole column. Opening an entry asks the current room for
-// the values its page shows.
+// right scrolls the whole column. What an entry does is its page's own
+// contract (SettingsPage): opening it sends the page's request to the current
+// room, and a press on the page is answered with a PressResult the panel acts
+// on. The panel itself knows the pages only by their place in the list.
 //
 // Press sequences (panel point, Y = y + scrollOffset):
 //   nothing open, press header k          -> k opens, its requests go out
 //   entry open, press its header          -> it closes, nothing is sent
 //   entry open, press another header      -> that one opens instead
-//   press inside the open page            -> the page; it may keep the pointer
+//   press inside the open page            -> the page; the panel acts on its answer
 //   press inside the open drop-down list  -> the page takes the pick, list closes
 //   press elsewhere while a list is open  -> list closes, press handled as above
 //   press on the thumb, move, release     -> drag scrolls, thumb and content alike
@@ -149,12 +151,12 @@ class CSettingsPanel : public Panel, public PageServices {
     void OpenOrToggle(int entry);
     void PressScrollBar(Point sp);
     void PressOpenPage(unsigned flags, Point p);
+    void ActOnPress(int entry, PressResult result);
     Point PagePoint(Point p) const;
     bool HoldsPointer() const;
     void HoldPointer();
     void ReleasePointer();
     int OpenPageHeight() const;
-    void BindPage(int entry);
 
     CVersionPage versionPage_;
     CAudioPage audioPage_;

@@ -247,4 +247,8 @@ void CUnitParamPage::DropPicked() {
     }
 }
 
+PressResult CUnitParamPage::Press(unsigned flags, Point p) {
+    return OnPress(flags, p) ? PressResult::HoldsPointer : PressResult::Ignored;
+}
+
 }  // namespace varna

@@ -44,6 +44,9 @@ class CUnitParamPage : public SettingsPage {
     void Initialise(PageServices& services, const SkinSet& skin) override;
     Rect Layout(const Rect& area) override;
     int Draw(Canvas& canvas, Point origin) override;
+    // The unit shown may have changed since the entry opened.
+    bool ReentersOnPress() const override { return true; }
+    PressResult Press(unsigned flags, Point p) override;
     bool OnPress(unsigned flags, Point p) override;
     bool OnRelease(unsigned flags, Point p) override;
     void DropPicked() override;

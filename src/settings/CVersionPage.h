@@ -14,6 +14,8 @@ class CVersionPage : public SettingsPage {
 
     void Initialise(PageServices& services, const SkinSet& skin) override;
     int Draw(Canvas& canvas, Point origin) override;
+    // The page is kept current by the repaint (the levels themselves are not shown).
+    bool RepaintsOnLevels() const override { return true; }
 
   private:
     std::string fixedText_;

@@ -41,6 +41,10 @@ bool CZoneLauncher::OnPress(unsigned /*flags*/, Point p) {
     return true;
 }
 
+PressResult CZoneLauncher::Press(unsigned flags, Point p) {
+    return OnPress(flags, p) ? PressResult::OpensWindow : PressResult::ReleasesPointer;
+}
+
 bool CZoneLauncher::Reset() {
     const bool wasSelected = selected_ != kNoSelection;
     selected_ = kNoSelection;

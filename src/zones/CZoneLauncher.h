@@ -23,6 +23,8 @@ class CZoneLauncher : public SettingsPage {
     int Draw(Canvas& canvas, Point origin) override;
     // true when the entry was hit (a selected entry counts wherever the press is).
     bool OnPress(unsigned flags, Point p) override;
+    // A hit opens the window; a miss gives the panel's pointer back.
+    PressResult Press(unsigned flags, Point p) override;
     // Clears the selection; true when one was set.
     bool Reset();
 
