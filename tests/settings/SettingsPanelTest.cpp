@@ -192,5 +192,98 @@ TEST_F(SettingsPanel, PluggedPageTakesOverAnEntry) {
     EXPECT_GT(window.Invalidations(), 0);
 }
 
+// A page plugged into any entry, whose answers the test sets.
+struct ScriptedPage : SettingsPage {
+    int Draw(Canvas&, Point) override { return 35; }
+    std::string OpenRequest() const override { return request; }
+    bool ShowsRoomValues() const override { return showsValues; }
+    bool TakesKeys() const override { return takesKeys; }
+    PressResult Press(unsigned, Point) override { return answer; }
+    bool OnRelease(unsigned, Point) override { return true; }
+    void OnChar(unsigned code) override { keys += static_cast<char>(code); }
+    void BindRoom(CHost* room) override { bound.push_back(room); }
+
+    std::string request;
+    bool showsValues = false;
+    bool takesKeys = false;
+    PressResult answer = PressResult::Ignored;
+    std::string keys;
+    std::vector<CHost*> bound;
+};
+
+TEST_F(SettingsPanel, ThePanelActsOnThePagesAnswerToAPress) {
+    const struct {
+        const char* name;
+        PressResult answer;
+        bool withRoom;
+        bool heldBefore;  // the page held the pointer before this press
+        int pointerPage;  // afterwards
+        int owner;        // capture owner afterwards
+        bool redraws;
+        bool invalidates;  // the whole window repaints
+    } cases[] = {
+        {"ignored", PressResult::Ignored, true, false, -1, PanelHost::kNoOwner, false, false},
+        {"handled", PressResult::Handled, true, false, -1, PanelHost::kNoOwner, true, false},
+        {"holds", PressResult::HoldsPointer, true, false, Panel::kZoneEntry, kSlot, true, false},
+        {"releases", PressResult::ReleasesPointer, true, true, -1, PanelHost::kNoOwner, true,
+         false},
+        {"window", PressResult::OpensWindow, true, false, -1, PanelHost::kNoOwner, true, true},
+        // Nothing opened: the page keeps the presses, without a grab.
+        {"no window", PressResult::OpensWindow, false, false, Panel::kZoneEntry,
+         PanelHost::kNoOwner, true, false},
+    };
+    ScriptedPage page;
+    panel.SetPage(Panel::kZoneEntry, &page);
+    const Point inPage{100, (Panel::kZoneEntry + 1) * Panel::kHeaderHeightPx + 10};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        current = c.withRoom ? &room : nullptr;
+        Open(Panel::kZoneEntry);
+        if (c.heldBefore) {
+            page.answer = PressResult::HoldsPointer;
+            panel.OnLButtonDown(kMouseLeft, inPage);
+            ASSERT_EQ(window.CaptureOwner(), kSlot);
+        }
+        page.answer = c.answer;
+        const std::size_t redraws = window.Redraws().size();
+        const int invalidations = window.Invalidations();
+        panel.OnLButtonDown(kMouseLeft, inPage);
+        EXPECT_EQ(panel.PointerPage(), c.pointerPage);
+        EXPECT_EQ(window.CaptureOwner(), c.owner);
+        EXPECT_EQ(window.MouseCaptured(), c.owner == kSlot);
+        EXPECT_EQ(window.Redraws().size() > redraws, c.redraws);
+        EXPECT_EQ(window.Invalidations() > invalidations, c.invalidates);
+        EXPECT_EQ(panel.OpenEntry(), Panel::kZoneEntry);
+        // The page is done with the pointer on the release, whoever held it.
+        panel.OnLButtonUp(0, inPage);
+        EXPECT_EQ(panel.PointerPage(), -1);
+    }
+}
+
+TEST_F(SettingsPanel, APluggedPageBringsItsRequestBindingAndKeys) {
+    ScriptedPage page;
+    page.request = cmd::GetMicMax();
+    page.showsValues = true;
+    page.takesKeys = true;
+    page.answer = PressResult::HoldsPointer;
+    panel.SetPage(Panel::kCameraEntry, &page);
+    panel.SetRoom(&room);
+    EXPECT_EQ(page.bound, std::vector<CHost*>{&room});
+
+    ClickHeader(Panel::kCameraEntry);
+    EXPECT_EQ(Sent(), Datagrams{"sys-g-micmax\r\n"});
+    EXPECT_EQ(page.bound, (std::vector<CHost*>{&room, &room}));
+
+    // Keys reach the page only while it holds the pointer.
+    Type("1");
+    panel.OnLButtonDown(kMouseLeft, PanelPoint({100, 10}));
+    Type("23");
+    EXPECT_EQ(page.keys, "23");
+    // A page that takes no keys gets none, held or not.
+    page.takesKeys = false;
+    Type("4");
+    EXPECT_EQ(page.keys, "23");
+}
+
 }  // namespace
 }  // namespace varna::test
