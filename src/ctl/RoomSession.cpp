@@ -5,7 +5,6 @@
 #include <memory>
 #include <set>
 
-#include "RoomText.h"
 #include "ValueCatalog.h"
 #include "platform/Gbk.h"
 #include "protocol/Commands.h"
@@ -124,111 +123,9 @@ void RoomSession::SendLines(const std::vector<std::string>& lines) {
 bool RoomSession::ValueOf(const std::string& key, Json& out) const {
     KeyParts parts;
     if (!SplitKey(key, parts)) return false;
-    if (parts.kind == KeyParts::Kind::Placed) {
-        for (const StoredUnit& unit : room_.units) {
-            if (unit.id != parts.a) continue;
-            if (parts.field == "name") out = gbk::ToUtf8(unit.name);
-            if (parts.field == "x") out = unit.x;
-            if (parts.field == "y") out = unit.y;
-            if (parts.field == "type") out = unit.type;
-            return true;
-        }
-        return false;
-    }
-    if (!log_.Seen(key)) return false;
-    return DeviceValueOf(key, out);
-}
-
-bool RoomSession::DeviceValueOf(const std::string& key, Json& out) const {
-    using Kind = KeyParts::Kind;
-    const DeviceState& s = host_.state;
-    KeyParts p;
-    SplitKey(key, p);
-    switch (p.kind) {
-        case Kind::Room:
-            break;
-        case Kind::Input:
-            out = p.field == "volume" ? Json(s.aiVol[p.a - 1]) : Json(s.inputSwitch[p.a - 1]);
-            return true;
-        case Kind::Output:
-            out = s.aoVol[p.a - 1];
-            return true;
-        case Kind::Zone:
-            out = s.zoneGain[p.a - 1][p.b - 1];
-            return true;
-        case Kind::Unit: {
-            const CUnitIcon* unit = host_.units.FindRegistered(p.a);
-            if (!unit) return false;
-            const UnitInfo& u = unit->info;
-            if (p.field == "type") out = static_cast<std::uint8_t>(u.type + 1);  // back to the code
-            if (p.field == "micGain") out = u.micGain;
-            if (p.field == "hpVol") out = u.hpVol;
-            if (p.field == "btnGain") out = u.btnGain;
-            if (p.field == "zone") out = u.zone;
-            return true;
-        }
-        case Kind::Camera: {
-            protocol::CameraConfig c;
-            if (!log_.CameraConfigOf(p.a, c)) return false;
-            if (p.field == "address") out = c.address;
-            if (p.field == "baud") out = c.baudDiv100 * 100;
-            if (p.field == "dataBits") out = c.dataBits;
-            if (p.field == "parity") out = c.parity;
-            if (p.field == "stopBits") out = c.stopBits;
-            if (p.field == "protocol") out = c.protocol;
-            return true;
-        }
-        case Kind::Binding: {
-            int unitId = 0;
-            if (!log_.BindingOf(p.a, p.b, unitId)) return false;
-            out = unitId;
-            return true;
-        }
-        default:
-            return false;
-    }
-    const std::string_view k = key;
-    if (k == keys::kVersion)
-        out = EncodeRoomText(s.version);
-    else if (k == keys::kIp)
-        out = protocol::FormatIpv4(host_.ip);
-    else if (k == keys::kMask)
-        out = protocol::FormatIpv4(s.mask);
-    else if (k == keys::kGate)
-        out = protocol::FormatIpv4(s.gate);
-    else if (k == keys::kMac)
-        out = EncodeRoomText(s.mac);
-    else if (k == keys::kDefaultIp)
-        out = EncodeRoomText(s.defaultIp);
-    else if (k == keys::kDevMode)
-        out = s.devMode;
-    else if (k == keys::kLineOutput)
-        out = s.mainAud;
-    else if (k == keys::kHeadphone)
-        out = s.chanAud;
-    else if (k == keys::kAudioGroup)
-        out = protocol::FormatIpv4(s.amip);
-    else if (k == keys::kUnitAudioGroup)
-        out = protocol::FormatIpv4(s.unitAmip);
-    else if (k == keys::kHostId)
-        out = s.devId;
-    else if (k == keys::kUnitId)
-        out = s.unitId;
-    else if (k == keys::kMicMax)
-        out = s.micMax;
-    else if (k == keys::kSpeakMode)
-        out = s.micMode;
-    else if (k == keys::kZoneMode)
-        out = s.zoneMode;
-    else if (k == keys::kRegistered) {
-        std::vector<int> ids;
-        for (const auto& [text, unit] : host_.units.RegisteredUnits()) ids.push_back(unit->info.id);
-        std::sort(ids.begin(), ids.end());
-        out = ids;
-    } else {
-        return false;
-    }
-    return true;
+    // The database's values are there without asking; the room's only once reported.
+    if (parts.row->group != ValueGroup::Database && !log_.Seen(key)) return false;
+    return ReadValue(parts, {host_, log_, room_.units}, out);
 }
 
 Snapshot RoomSession::TakeSnapshot(const std::string& takenAt) const {
@@ -238,7 +135,7 @@ Snapshot RoomSession::TakeSnapshot(const std::string& takenAt) const {
     snapshot.takenAt = takenAt;
     std::vector<std::string> all = DeviceKeysNow();
     for (const StoredUnit& unit : room_.units) {
-        for (std::string_view f : kPlacedFields) all.push_back(keys::Placed(unit.id, f));
+        for (std::string& key : PlacedKeys(unit.id)) all.push_back(std::move(key));
     }
     for (const std::string& key : all) {
         Json value;

@@ -66,7 +66,6 @@ class RoomSession {
 
   private:
     void OnTraffic(Traffic direction, const Endpoint& peer, std::string_view bytes);
-    bool DeviceValueOf(const std::string& key, Json& out) const;
 
     StoredRoom room_;
     CHost host_;
