@@ -2,8 +2,17 @@
 // are asked for.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "ctl/ReportLog.h"
+#include "ctl/RestorePlan.h"
 #include "ctl/ValueCatalog.h"
+#include "db/StoredRoom.h"
+#include "link/CHost.h"
+#include "platform/ManualReactor.h"
+#include "protocol/Ipv4.h"
+#include "protocol/Reports.h"
+#include "sim/SimHandler.h"
 
 namespace varna::ctl {
 namespace {
@@ -239,6 +248,159 @@ TEST(Catalog, EveryKeyASnapshotHoldsHasACheck) {
         ValueRule rule;
         EXPECT_TRUE(RuleOf(key, rule)) << key;
     }
+}
+
+TEST(Catalog, EveryRowSpellsItsKeysOnceAndNamesAProtocolReport) {
+    const std::set<std::string_view> protocolReports = {
+        protocol::report::kVersion,   protocol::report::kIp,       protocol::report::kMask,
+        protocol::report::kGate,      protocol::report::kMac,      protocol::report::kDefIp,
+        protocol::report::kDevMode,   protocol::report::kMainAud,  protocol::report::kChanAud,
+        protocol::report::kAmip,      protocol::report::kUnitAmip, protocol::report::kDevId,
+        protocol::report::kUnitId,    protocol::report::kMicMax,   protocol::report::kMicMode,
+        protocol::report::kZoneMode,  protocol::report::kMicReg,   protocol::report::kAiVol,
+        protocol::report::kHc595,     protocol::report::kAoVolume, protocol::report::kZoneGains,
+        protocol::report::kMicType,   protocol::report::kMicGain,  protocol::report::kHpVol,
+        protocol::report::kBtnGain,   protocol::report::kMicZone,  protocol::report::kCameraConfig,
+        protocol::report::kCameraBind};
+    std::set<std::string> spelled;
+    for (const ValueRow& row : CatalogueRows()) {
+        const auto number = [](ValueRow::Numbers n) {
+            using N = ValueRow::Numbers;
+            return n == N::UnitId || n == N::PlacedId ? 10001 : n == N::None ? 0 : 3;
+        };
+        const std::string key = SpellKey(row, number(row.a), number(row.b));
+        KeyParts parts;
+        ASSERT_TRUE(SplitKey(key, parts)) << row.key;
+        EXPECT_EQ(parts.row, &row) << key;
+        EXPECT_TRUE(spelled.insert(key).second) << key << " spelled by two rows";
+        EXPECT_NE(row.group, ValueGroup::Invalid) << row.key;
+        EXPECT_NE(row.rule.kind, ValueKind::Invalid) << row.key;
+        EXPECT_NE(row.read, nullptr) << row.key;
+        if (row.group == ValueGroup::Database) {
+            EXPECT_TRUE(row.report.empty() && row.query == nullptr) << row.key;
+            continue;
+        }
+        EXPECT_TRUE(protocolReports.count(row.report)) << row.key << ": " << row.report;
+        EXPECT_NE(row.query, nullptr) << row.key;
+        const bool written = row.group != ValueGroup::ReadOnly && !row.ownStep;
+        EXPECT_EQ(row.set != nullptr, written) << row.key;
+    }
+}
+
+// A room on the simulator's own line handler, read the way a session reads:
+// the host's dispatcher and a report log see every answer.
+class HandledRoom : public MessageSink {
+  public:
+    HandledRoom() {
+        model_.Register(10001, 5);
+        host_.ip = model_.ip;
+    }
+    void ShowMessage(std::string_view, std::string_view) override {}
+
+    void Send(const std::string& lines) {
+        sim::SimReply reply;
+        std::size_t start = 0;
+        while (start < lines.size()) {
+            std::size_t end = lines.find("\r\n", start);
+            end = end == std::string::npos ? lines.size() : end + 2;
+            handler_.Handle(std::string_view(lines).substr(start, end - start), reply);
+            start = end;
+        }
+        std::string datagram;
+        for (const sim::SimLine& line : reply.lines) datagram += line.text;
+        host_.ParseReports(datagram);
+        log_.Record(datagram);
+    }
+    bool Read(const std::string& key, Json& out) const {
+        KeyParts parts;
+        return SplitKey(key, parts) && ReadValue(parts, {host_, log_, placed_}, out);
+    }
+    const ReportLog& Log() const { return log_; }
+
+  private:
+    ManualReactor reactor_;
+    CHost host_{reactor_, *this, nullptr};
+    ReportLog log_;
+    std::vector<StoredUnit> placed_;
+    sim::SimModel model_{protocol::MakeIpv4(127, 0, 0, 2), "00.11.22.33.44.55"};
+    sim::SimHandler handler_{model_};
+};
+
+// A value of the key's rule other than the room's.
+Json OtherValue(const std::string& key, const ValueRule& rule, const Json& now) {
+    switch (rule.kind) {
+        case ValueKind::Number: {
+            if (key == "unit.10001.type") return now == 5 ? 7 : 5;  // the types that can be set
+            const std::int64_t n = now.get<std::int64_t>();
+            return n < rule.max ? n + 1 : n - 1;
+        }
+        case ValueKind::Choice:
+            return now == 19200 ? 9600 : 19200;
+        case ValueKind::Switch:
+            return !now.get<bool>();
+        case ValueKind::Address:
+            if (key == keys::kMask) return now == "255.255.0.0" ? "255.0.0.0" : "255.255.0.0";
+            return now == "224.1.1.7" ? "224.1.1.8" : "224.1.1.7";
+        case ValueKind::Mac:
+            return now == "00.11.22.33.44.66" ? "00.11.22.33.44.77" : "00.11.22.33.44.66";
+        case ValueKind::HostId:
+            return now == 50002 ? 50003 : 50002;
+        case ValueKind::UnitId:
+            return now == 10003 ? 10004 : 10003;
+        case ValueKind::BindingId:
+            return now == 10001 ? 0 : 10001;
+        case ValueKind::UnitIdList: {
+            Json more = now;
+            more.push_back(10002);
+            return more;
+        }
+        default:
+            return now;
+    }
+}
+
+TEST(Catalog, EveryWrittenKeyRoundTripsThroughItsSetLineReportAndReading) {
+    HandledRoom room;
+    room.Send(QueryFor(keys::kRegistered));
+    const std::vector<std::string> all = DeviceKeys({10001});
+    for (const std::string& key : all) room.Send(QueryFor(key));
+    int roundTrips = 0;
+    for (const std::string& key : all) {
+        KeyParts parts;
+        ASSERT_TRUE(SplitKey(key, parts));
+        Json now;
+        ASSERT_TRUE(room.Read(key, now)) << key;
+        if (parts.row->set == nullptr) continue;
+        // The room as read, the file with this one value changed.
+        Snapshot read, file;
+        for (const std::string& k : all) {
+            Json v;
+            if (room.Read(k, v)) read.values[k] = v;
+        }
+        file = read;
+        file.values[key] = OtherValue(key, parts.row->rule, now);
+        std::string reason;
+        ASSERT_TRUE(CheckValue(key, file.values[key], reason)) << key << ": " << reason;
+        const TargetLookup target = [&](const std::string& k, Json& out) {
+            const auto it = file.values.find(k);
+            if (it == file.values.end()) return false;
+            out = it->second;
+            return true;
+        };
+        const std::vector<Write> writes = PlanWrites(Compare(read, file), target);
+        ASSERT_EQ(writes.size(), 1u) << key;
+        ASSERT_EQ(writes[0].whyNot, "") << key;
+        const std::uint64_t before = room.Log().Sequence();
+        for (const std::string& line : writes[0].lines) room.Send(line);
+        room.Send(QueryFor(key));
+        EXPECT_TRUE(room.Log().SeenSince(key, before)) << key;
+        Json after;
+        ASSERT_TRUE(room.Read(key, after)) << key;
+        EXPECT_EQ(after, file.values[key]) << key << " read back as " << after.dump();
+        ++roundTrips;
+    }
+    // Every key a room reports but the version, the default address and the address.
+    EXPECT_EQ(roundTrips, static_cast<int>(all.size()) - 3);
 }
 
 }  // namespace
