@@ -6,8 +6,6 @@
 #include <QScreen>
 #include <QTimer>
 
-#include <sys/resource.h>
-
 #include "app/AboutDialog.h"
 #include "app/CloseOnSignals.h"
 #include "app/MainWidget.h"
@@ -16,6 +14,7 @@
 #include "dialogs/AdminPassword.h"
 #include "dialogs/QtDialogHost.h"
 #include "dialogs/RunModal.h"
+#include "link/LinkBudget.h"
 #include "platform/Canvas.h"
 #include "platform/QtReactor.h"
 #include "rooms/CIPWindow.h"
@@ -25,15 +24,6 @@ namespace {
 
 // Long past the first frame of a window being shown.
 constexpr int kStoredRoomsAtLatestMs = 500;
-
-// Every room holds a socket: thousands of rooms need more descriptors than
-// the usual soft limit of 1024.
-void RaiseOpenFileLimit() {
-    rlimit limit{};
-    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) return;
-    limit.rlim_cur = limit.rlim_max;
-    ::setrlimit(RLIMIT_NOFILE, &limit);
-}
 
 }  // namespace
 
@@ -49,7 +39,8 @@ int CVARNAApp::Start(int argc, char** argv) {
         return 0;
     }
     RegisterFontSubstitutes();
-    RaiseOpenFileLimit();
+    // Before the window: its room list takes its link budget from the limit.
+    LinkBudget::RaiseOpenFileLimit();
 
     QtReactor reactor;
     MessageBoxSink messages;

@@ -193,8 +193,8 @@ void CVARNADlg::LoadStoredRooms() {
     // is not this window's to guard. Held before the rooms open their links,
     // which may use up the descriptors.
     if (!storedRoomsUnread_) HoldDatabaseLock(database.Path());
-    // Stored rooms start without a known device ID.
-    for (const StoredRoom& room : rooms) roomList_.AddRoom(room.name, room.ip, 0, room.units);
+    // All at once: one by one, each room re-sorted and re-filtered the list.
+    roomList_.AddRooms(std::move(rooms));
     ReportUnlinkedRooms();
 }
 
@@ -661,11 +661,15 @@ void CVARNADlg::ReportUnlinkedRooms() {
     }
     if (unlinked == 0) return;
     // Said once for all rooms rather than once per room: with thousands of
-    // rooms the usual cause is the limit of open files.
-    messages_.ShowMessage(
-        "有 " + std::to_string(unlinked) +
-            " 个房间无法建立连接（可同时打开的文件数可能已达上限），这些房间将显示为离线。",
-        "网络错误");
+    // rooms the cause is the limit of open files.
+    const bool overBudget = roomList_.RoomCount() > roomList_.LinkLimit();
+    const std::string cause =
+        overBudget ? "系统允许同时打开的文件数只够连接 " + std::to_string(roomList_.LinkLimit()) +
+                         " 个房间"
+                   : "可同时打开的文件数可能已达上限";
+    messages_.ShowMessage("有 " + std::to_string(unlinked) + " 个房间无法建立连接（" + cause +
+                              "），这些房间将显示为离线，关闭时照常保存。",
+                          "网络错误");
 }
 
 bool CVARNADlg::AcceptAddress(CHost& host, std::uint32_t address) {

@@ -5,6 +5,7 @@
 
 #include "dialogs/DialogHost.h"
 #include "link/CHost.h"
+#include "link/LinkBudget.h"
 #include "platform/Canvas.h"
 #include "platform/Gbk.h"
 #include "platform/Reactor.h"
@@ -70,7 +71,10 @@ constexpr std::string_view kUnitIconPicture = "res/PNG/单元button_01.png";
 constexpr Size kUnitIconSize{81, 80};
 
 CRoomList::CRoomList(Reactor& reactor, MessageSink& messages, HostViews& views)
-    : reactor_(reactor), messages_(messages), views_(views) {}
+    : reactor_(reactor),
+      messages_(messages),
+      views_(views),
+      linkBudget_(LinkBudget::ForThisProcess()) {}
 
 CRoomList::~CRoomList() {
     // The main window may be half gone by now; its reactor is not.
@@ -212,29 +216,39 @@ void CRoomList::DrawFindField(Canvas& canvas, Point origin) {
     canvas.FillRect(field, kFindFieldFill);
     const std::string text = gbk::FromUtf8("查找: ") + findText_ + "_";
     const Size extent = canvas.TextExtent(text);
-    const Rgb colour = shown_.empty() ? kFindNoMatchText : kFindFieldText;
+    const Rgb colour = ShownCount() == 0 ? kFindNoMatchText : kFindFieldText;
     canvas.TextOut(field.left + kFindTextLeftPx, field.top + (kFindHeightPx - extent.height) / 2,
                    ShortenToWidth(canvas, text, field.Width() - 2 * kFindTextLeftPx), colour);
 }
 
 void CRoomList::Refilter() {
-    // Half a double-byte character typed so far: the rows stay as they are.
-    std::size_t last = 0;
-    for (std::size_t i = 0; i < findText_.size(); i += gbk::CharLength(findText_, i)) last = i;
-    if (!findText_.empty() && gbk::CharLength(findText_, last) == 1 &&
-        gbk::IsLeadByte(static_cast<unsigned char>(findText_[last]))) {
+    // Half a double-byte character typed so far counts for nothing yet.
+    std::size_t complete = 0;
+    for (std::size_t i = 0; i < findText_.size(); i += gbk::CharLength(findText_, i)) {
+        if (gbk::CharLength(findText_, i) == 1 &&
+            gbk::IsLeadByte(static_cast<unsigned char>(findText_[i]))) {
+            break;
+        }
+        complete = i + gbk::CharLength(findText_, i);
+    }
+    const std::string_view text = std::string_view(findText_).substr(0, complete);
+    shown_.clear();
+    filtered_ = finding_ && !text.empty();
+    if (!filtered_) {
+        shown_.shrink_to_fit();
         return;
     }
-    shown_.clear();
     for (int row = 0; row < RoomCount(); ++row) {
         const RoomRow& r = rows_[static_cast<std::size_t>(row)];
-        if (RoomMatchesFind(r.host->name, r.address, findText_)) shown_.push_back(row);
+        if (RoomMatchesFind(r.host->name, r.address, text)) shown_.push_back(row);
     }
 }
 
 int CRoomList::PositionOf(int row) const {
-    const auto at = std::find(shown_.begin(), shown_.end(), row);
-    return at == shown_.end() ? -1 : static_cast<int>(at - shown_.begin());
+    if (row < 0 || row >= RoomCount()) return -1;
+    if (!filtered_) return row;
+    const auto at = std::lower_bound(shown_.begin(), shown_.end(), row);
+    return at == shown_.end() || *at != row ? -1 : static_cast<int>(at - shown_.begin());
 }
 
 void CRoomList::SelectPosition(int position) {
@@ -250,7 +264,7 @@ void CRoomList::SelectPosition(int position) {
 
 void CRoomList::OnChar(unsigned code) {
     if (code == kCharEnter) {
-        if (finding_ && !shown_.empty()) SelectPosition(0);
+        if (finding_ && ShownCount() > 0) SelectPosition(0);
         return;
     }
     if (code == kCharBackspace) {
@@ -292,7 +306,7 @@ bool CRoomList::CloseFind() {
 }
 
 void CRoomList::OnNavKey(NavKey key) {
-    if (shown_.empty()) return;
+    if (ShownCount() == 0) return;
     const int last = ShownCount() - 1;
     const int page = std::max(1, visibleRows_);
     const int now = PositionOf(selectedRow_);
@@ -364,6 +378,9 @@ void CRoomList::StopTipTimers() {
 void CRoomList::DeleteSelectedRoom() {
     if (selectedRow_ < 0 || selectedRow_ >= RoomCount()) return;
     const auto at = rows_.begin() + selectedRow_;
+    // Its descriptor goes back to the budget; rooms listed unlinked stay so
+    // (which of them the operator wants linked is not known here).
+    if (at->linked) --linkedRooms_;
     std::unique_ptr<CHost> doomed = std::move(at->host);
     doomed->Disconnect();
     rows_.erase(at);
@@ -536,6 +553,33 @@ Size CRoomList::UnitIconSize() const {
     return icon.isNull() ? kUnitIconSize : Size{icon.width(), icon.height()};
 }
 
+std::unique_ptr<CHost> CRoomList::MakeHost(const std::string& gbkName, std::uint32_t ipNetworkOrder,
+                                           int deviceId, const std::vector<StoredUnit>& units,
+                                           Size iconSize) {
+    auto host = std::make_unique<CHost>(reactor_, messages_, &views_);
+    host->name = gbkName;
+    host->ip = ipNetworkOrder;
+    host->state.devId = deviceId;
+    for (const StoredUnit& stored : units) {
+        auto unit = std::make_unique<CUnitIcon>();
+        unit->info.name = stored.name;
+        unit->info.id = stored.id;
+        unit->info.type = static_cast<std::uint8_t>(stored.type);
+        unit->info.x = stored.x;
+        unit->info.y = stored.y;
+        unit->rect = Rect::FromSize(stored.x, stored.y, iconSize.width, iconSize.height);
+        host->units.AddMapUnit(std::move(unit));
+    }
+    return host;
+}
+
+void CRoomList::Link(RoomRow& row) {
+    if (linkedRooms_ >= linkBudget_) return;
+    if (!row.host->Connect()) return;
+    row.linked = true;
+    ++linkedRooms_;
+}
+
 void CRoomList::AddRoom(const std::string& gbkName, std::uint32_t ipNetworkOrder, int deviceId,
                         const std::vector<StoredUnit>& units) {
     const std::string address = protocol::FormatIpv4(ipNetworkOrder);
@@ -545,36 +589,76 @@ void CRoomList::AddRoom(const std::string& gbkName, std::uint32_t ipNetworkOrder
     if (at != rows_.end() && at->address == address) {
         at->host->name = gbkName;
     } else {
-        auto host = std::make_unique<CHost>(reactor_, messages_, &views_);
-        host->name = gbkName;
-        host->ip = ipNetworkOrder;
-        host->state.devId = deviceId;
-        const Size iconSize = UnitIconSize();
-        for (const StoredUnit& stored : units) {
-            auto unit = std::make_unique<CUnitIcon>();
-            unit->info.name = stored.name;
-            unit->info.id = stored.id;
-            unit->info.type = static_cast<std::uint8_t>(stored.type);
-            unit->info.x = stored.x;
-            unit->info.y = stored.y;
-            unit->rect = Rect::FromSize(stored.x, stored.y, iconSize.width, iconSize.height);
-            host->units.AddMapUnit(std::move(unit));
-        }
         const int place = static_cast<int>(at - rows_.begin());
-        CHost& created = *host;
-        rows_.insert(at, RoomRow{address, std::move(host)});
+        at = rows_.insert(at, RoomRow{address, MakeHost(gbkName, ipNetworkOrder, deviceId, units,
+                                                        UnitIconSize())});
         // The same room stays selected when one is inserted above it.
         if (selectedRow_ >= place) ++selectedRow_;
-        created.Connect();
+        Link(*at);
+    }
+    Layout(rect_);
+    Repaint();
+}
+
+void CRoomList::AddRooms(std::vector<StoredRoom> rooms) {
+    if (rooms.empty()) return;
+    struct Keyed {
+        std::string address;
+        std::size_t arrival;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(rooms.size());
+    for (std::size_t i = 0; i < rooms.size(); ++i) {
+        keyed.push_back({protocol::FormatIpv4(rooms[i].ip), i});
+    }
+    // Stable: of the rooms sharing an address, the first to arrive comes first.
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const Keyed& a, const Keyed& b) { return a.address < b.address; });
+    const Size iconSize = UnitIconSize();
+    std::vector<RoomRow> added;
+    std::vector<std::pair<std::size_t, std::size_t>> arrivalToAdded;
+    for (std::size_t i = 0; i < keyed.size();) {
+        std::size_t end = i + 1;
+        while (end < keyed.size() && keyed[end].address == keyed[i].address) ++end;
+        // One after the other, the first creates the room with its units and
+        // each later one renames it: the last name stays.
+        const StoredRoom& first = rooms[keyed[i].arrival];
+        const std::string& name = rooms[keyed[end - 1].arrival].name;
+        const int listed = FindRow(keyed[i].address);
+        if (listed >= 0) {
+            rows_[static_cast<std::size_t>(listed)].host->name = name;
+        } else {
+            arrivalToAdded.emplace_back(keyed[i].arrival, added.size());
+            added.push_back(
+                RoomRow{keyed[i].address, MakeHost(name, first.ip, 0, first.units, iconSize)});
+        }
+        i = end;
+    }
+    rooms.clear();
+    // Linked in the order they came, so the budget goes to the same rooms and
+    // the links get the same local ports as when added one by one.
+    std::sort(arrivalToAdded.begin(), arrivalToAdded.end());
+    for (const auto& [arrival, index] : arrivalToAdded) Link(added[index]);
+
+    const CHost* selected = selectedRow_ >= 0 ? rows_[selectedRow_].host.get() : nullptr;
+    std::vector<RoomRow> merged;
+    merged.reserve(rows_.size() + added.size());
+    std::merge(std::make_move_iterator(rows_.begin()), std::make_move_iterator(rows_.end()),
+               std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()),
+               std::back_inserter(merged),
+               [](const RoomRow& a, const RoomRow& b) { return a.address < b.address; });
+    rows_ = std::move(merged);
+    if (selected != nullptr) {
+        for (std::size_t row = 0; row < rows_.size(); ++row) {
+            if (rows_[row].host.get() == selected) selectedRow_ = static_cast<int>(row);
+        }
     }
     Layout(rect_);
     Repaint();
 }
 
 bool CRoomList::RoomExists(std::uint32_t ipNetworkOrder) const {
-    const std::string address = protocol::FormatIpv4(ipNetworkOrder);
-    return std::any_of(rows_.begin(), rows_.end(),
-                       [&](const RoomRow& row) { return row.address == address; });
+    return FindRow(protocol::FormatIpv4(ipNetworkOrder)) >= 0;
 }
 
 const CHost* CRoomList::OtherRoomAt(const CHost& room, std::uint32_t ipNetworkOrder) const {
@@ -607,10 +691,10 @@ std::vector<StoredRoom> CRoomList::StoredRooms() const {
 }
 
 int CRoomList::FindRow(std::string_view address) const {
-    for (std::size_t i = 0; i < rows_.size(); ++i) {
-        if (rows_[i].address == address) return static_cast<int>(i);
-    }
-    return -1;
+    const auto at = std::lower_bound(
+        rows_.begin(), rows_.end(), address,
+        [](const RoomRow& row, std::string_view key) { return row.address < key; });
+    return at == rows_.end() || at->address != address ? -1 : static_cast<int>(at - rows_.begin());
 }
 
 bool CRoomList::RekeyRoom(std::string_view oldAddress, std::string_view newAddress) {

@@ -25,6 +25,10 @@ class RoomSelectionTarget;
 // closes. Rows are kept sorted by the address text, compared as text, so
 // 192.168.1.10 comes before 192.168.1.9.
 //
+// Links are limited by the process's open files (LinkBudget): the rooms added
+// after the budget is spent are listed, kept and saved like the others, but
+// not linked; they stay closed and show as offline.
+//
 // Pointer sequences (panel-local points):
 //   press on the thumb            -> drag starts, the list takes the mouse
 //   move / release while dragging -> scrolls by whole rows of thumb travel
@@ -81,8 +85,10 @@ class CRoomList : public Panel {
     bool Finding() const { return finding_; }
     const std::string& FindText() const { return findText_; }
     // Rows shown, in list order (all rows unless a find text filters them).
-    int ShownCount() const { return static_cast<int>(shown_.size()); }
-    int ShownRow(int position) const { return shown_[static_cast<std::size_t>(position)]; }
+    int ShownCount() const { return static_cast<int>(filtered_ ? shown_.size() : rows_.size()); }
+    int ShownRow(int position) const {
+        return filtered_ ? shown_[static_cast<std::size_t>(position)] : position;
+    }
     bool IsPopupVisible() const override { return menu_.IsVisible(); }
     void ClosePopup() override { menu_.Hide(); }
 
@@ -91,6 +97,16 @@ class CRoomList : public Panel {
     // units: the room's stored units (none for a room added by hand).
     void AddRoom(const std::string& gbkName, std::uint32_t ipNetworkOrder, int deviceId,
                  const std::vector<StoredUnit>& units = {});
+    // The stored rooms at once, as AddRoom one after the other would add them
+    // (device ID 0; the same rooms linked, names and units), in n log n time
+    // and with one layout: the file may hold a million rooms.
+    void AddRooms(std::vector<StoredRoom> rooms);
+    // How many rooms may be linked (LinkBudget::ForThisProcess() unless set);
+    // rooms listed already keep their links.
+    void SetLinkBudget(int links) { linkBudget_ = links; }
+    int LinkLimit() const { return linkBudget_; }
+    // Rooms that were given one of the budget's links.
+    int LinkedRooms() const { return linkedRooms_; }
     bool RoomExists(std::uint32_t ipNetworkOrder) const;
     // Another room than `room` listed under the address or linked to it
     // (a room keeps its row's address text when its unit moves), or none.
@@ -145,7 +161,14 @@ class CRoomList : public Panel {
     struct RoomRow {
         std::string address;  // dotted text, the sort key
         std::unique_ptr<CHost> host;
+        bool linked = false;  // holds one of the budget's links
     };
+
+    std::unique_ptr<CHost> MakeHost(const std::string& gbkName, std::uint32_t ipNetworkOrder,
+                                    int deviceId, const std::vector<StoredUnit>& units,
+                                    Size iconSize);
+    // Links the row's room when the budget allows.
+    void Link(RoomRow& row);
 
     Size UnitIconSize() const;
     void Repaint();
@@ -161,7 +184,8 @@ class CRoomList : public Panel {
     void DrawFindField(Canvas& canvas, Point origin);
     // Recomputes the rows shown after the rows or the find text changed.
     void Refilter();
-    // Position of a row among those shown, or -1.
+    // Position of a row among those shown, or -1 (a binary search: the rows
+    // shown are in list order).
     int PositionOf(int row) const;
     void SelectPosition(int position);
 
@@ -177,7 +201,12 @@ class CRoomList : public Panel {
     int thumbHeightPx_ = 0;
     double thumbRatio_ = 0;  // scroll-strip pixels per room
     std::vector<RoomRow> rows_;
-    std::vector<int> shown_;  // rows_ indices shown, in list order
+    // With a find text: rows_ indices shown, in list order. Without one every
+    // row is shown and nothing is listed, so a million rooms cost no list.
+    bool filtered_ = false;
+    std::vector<int> shown_;
+    int linkBudget_;
+    int linkedRooms_ = 0;
     bool finding_ = false;
     std::string findText_;  // GBK
     int firstVisibleRow_ = 0;
