@@ -10,10 +10,21 @@ class Reactor;
 // into one call of onSignal on the reactor's thread, so they end the tool
 // through the window's own close sequence instead of killing it. Later
 // signals of the same run are ignored; the close sequence runs once.
+//
+// The handler only writes to a pipe that the reactor's thread reads: when
+// that thread is stuck (blocked in the window system, say, as when the
+// process ran out of descriptors while drawing), nothing would read it and
+// the signal would be ignored for good. So a signal the reactor has not
+// picked up within pickUpSeconds ends the process as the signal's default
+// action would have.
+//
 // Only one object may exist at a time: the signal handlers are process-wide.
 class CloseOnSignals {
   public:
-    CloseOnSignals(Reactor& reactor, std::function<void()> onSignal);
+    static constexpr unsigned kPickUpSeconds = 10;
+
+    CloseOnSignals(Reactor& reactor, std::function<void()> onSignal,
+                   unsigned pickUpSeconds = kPickUpSeconds);
     // Gives the signals their default actions back.
     ~CloseOnSignals();
     CloseOnSignals(const CloseOnSignals&) = delete;
