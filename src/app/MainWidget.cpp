@@ -372,11 +372,16 @@ void MainWidget::inputMethodEvent(QInputMethodEvent* event) {
 }
 
 void MainWidget::DeliverText(const QString& text) {
-    if (text.isEmpty()) return;
-    const std::string bytes = gbk::FromUtf8(text.toStdString());
-    for (unsigned char c : bytes) {
-        if (c == kDeleteChar) continue;
-        dlg_.OnChar(c);
+    // Character by character: one that GBK cannot hold is refused here. Its
+    // conversion would be a '?', which a name may hold: the room list's find
+    // would match that, an edit would store it.
+    for (const char32_t code : text.toUcs4()) {
+        const std::string bytes = gbk::FromUtf8(QString::fromUcs4(&code, 1).toStdString());
+        if (bytes == "?" && code != U'?') continue;
+        for (unsigned char c : bytes) {
+            if (c == kDeleteChar) continue;
+            dlg_.OnChar(c);
+        }
     }
 }
 
