@@ -663,10 +663,9 @@ void CVARNADlg::ReportUnlinkedRooms() {
     // Said once for all rooms rather than once per room: with thousands of
     // rooms the cause is the limit of open files.
     const bool overBudget = roomList_.RoomCount() > roomList_.LinkLimit();
-    const std::string cause =
-        overBudget ? "系统允许同时打开的文件数只够连接 " + std::to_string(roomList_.LinkLimit()) +
-                         " 个房间"
-                   : "可同时打开的文件数可能已达上限";
+    const std::string cause = overBudget ? "系统允许同时打开的文件数只够连接 " +
+                                               std::to_string(roomList_.LinkLimit()) + " 个房间"
+                                         : "可同时打开的文件数可能已达上限";
     messages_.ShowMessage("有 " + std::to_string(unlinked) + " 个房间无法建立连接（" + cause +
                               "），这些房间将显示为离线，关闭时照常保存。",
                           "网络错误");
