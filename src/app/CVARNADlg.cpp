@@ -183,8 +183,11 @@ void CVARNADlg::InitialiseWindow() {
 }
 
 void CVARNADlg::LoadStoredRooms() {
-    if (!storedRoomsPending_) return;
-    storedRoomsPending_ = false;
+    if (!storedRoomsPending_ || loadingStoredRooms_) return;
+    // A message box below runs events: a close (a signal, the caption) then
+    // finds the rooms still pending and leaves the file as it is, and input
+    // does not start a second load.
+    loadingStoredRooms_ = true;
     RoomDatabase database(messages_);
     std::vector<StoredRoom> rooms;
     storedRoomsUnread_ =
@@ -193,8 +196,11 @@ void CVARNADlg::LoadStoredRooms() {
     // is not this window's to guard. Held before the rooms open their links,
     // which may use up the descriptors.
     if (!storedRoomsUnread_) HoldDatabaseLock(database.Path());
+    loadingStoredRooms_ = false;
+    if (closeState_ != CloseState::Open) return;
     // All at once: one by one, each room re-sorted and re-filtered the list.
     roomList_.AddRooms(std::move(rooms));
+    storedRoomsPending_ = false;
     ReportUnlinkedRooms();
 }
 

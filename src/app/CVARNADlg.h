@@ -322,6 +322,7 @@ class CVARNADlg : public PanelHost,
     // still holds the rooms it had, so the close leaves it alone unless the
     // operator built a list and chose to replace the file with it.
     bool storedRoomsUnread_ = false;
+    bool loadingStoredRooms_ = false;  // LoadStoredRooms is under way
     CloseState closeState_ = CloseState::Open;
     DialogHost* dialogs_ = nullptr;
     CHost* currentHost_ = nullptr;

@@ -208,6 +208,36 @@ TEST(LockedRoomsFile, TheWindowsOwnLockFailingIsReported) {
     EXPECT_EQ(Names(LoadRooms(dialogs)), (std::vector<std::string>{"A", "B"}));
 }
 
+// A close that comes while a start-up message is open (a signal, the
+// caption: the box runs events) finds the rooms not yet in the list, and
+// saving that list would empty the file.
+TEST(LockedRoomsFile, ACloseDuringAStartUpMessageKeepsTheFile) {
+    std::remove("demodb.db");
+    test::ScriptedDialogHost dialogs;
+    ASSERT_TRUE(RoomDatabase(dialogs).Save(
+        {{"A", MakeIpv4(127, 0, 0, 2), {}}, {"B", MakeIpv4(127, 0, 0, 3), {}}}));
+    const int holder = TryExclusiveFileLock("demodb.db", LockFileMode::MustExist);
+    ASSERT_GE(holder, 0);
+    {
+        ManualReactor reactor;
+        OffscreenWindow window{Size{1335, 705}};
+        CVARNADlg dlg{reactor, window, dialogs};
+        dlg.SetDialogHost(&dialogs);
+        bool closed = false;
+        dialogs.onMessage = [&] { closed = dlg.Close(); };
+        dlg.Initialise();
+        dialogs.onMessage = nullptr;
+        ASSERT_EQ(dialogs.messages.size(), 1u);
+        EXPECT_TRUE(closed);
+        EXPECT_TRUE(dlg.IsClosed());
+        EXPECT_EQ(dlg.RoomList().RoomCount(), 0);
+        dlg.LoadStoredRooms();  // input after the close reads nothing more
+        EXPECT_EQ(dlg.RoomList().RoomCount(), 0);
+    }
+    close(holder);
+    EXPECT_EQ(Names(LoadRooms(dialogs)), (std::vector<std::string>{"A", "B"}));
+}
+
 // Room A's central unit reports the address of room B. Taking it would save
 // both rooms under one address, and the next start would merge B into A.
 TEST(AddressClash, BothRoomsAndTheirUnitsStayAcrossACloseAndARestart) {

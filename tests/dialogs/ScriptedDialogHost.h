@@ -85,6 +85,7 @@ class ScriptedDialogHost : public DialogHost {
     }
     void ShowMessage(std::string_view text, std::string_view caption) override {
         messages.push_back({std::string(text), std::string(caption)});
+        if (onMessage) onMessage();
     }
 
     // Answers.
@@ -97,6 +98,8 @@ class ScriptedDialogHost : public DialogHost {
     std::deque<bool> replaceUnreadFileAnswers;
     // Runs while the save-failed question is open (the operator frees the file).
     std::function<void()> onSaveFailed;
+    // Runs while a message box is open (its event loop may close the window).
+    std::function<void()> onMessage;
     // Calls.
     std::vector<Warning> warnings;
     std::vector<std::string> passwordPrompts;
