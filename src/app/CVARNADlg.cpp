@@ -662,8 +662,24 @@ bool CVARNADlg::MaySaveOverRoomsFile() {
 
 void CVARNADlg::ReportUnlinkedRooms() {
     int unlinked = 0;
+    int unusable = 0;
+    std::string firstUnusable;
     for (int row = 0; row < roomList_.RoomCount(); ++row) {
-        if (roomList_.HostAt(row).State() == CHost::LinkState::Closed) ++unlinked;
+        const CHost& host = roomList_.HostAt(row);
+        if (host.State() != CHost::LinkState::Closed) continue;
+        std::string why;
+        if (protocol::IsDeviceAddress(host.ip, 0, why)) {
+            ++unlinked;
+        } else if (unusable++ == 0) {
+            firstUnusable =
+                "“" + gbk::ToUtf8(host.name) + "”（" + protocol::FormatIpv4(host.ip) + "）";
+        }
+    }
+    if (unusable > 0) {
+        messages_.ShowMessage("有 " + std::to_string(unusable) +
+                                  " 个房间的地址不是设备可用的地址，如房间" + firstUnusable +
+                                  "。这些房间不会连接，显示为离线；请改正它们的地址或删除它们。",
+                              "地址不可用");
     }
     if (unlinked == 0) return;
     // Said once for all rooms rather than once per room: with thousands of

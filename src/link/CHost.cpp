@@ -1,6 +1,7 @@
 #include "CHost.h"
 
 #include "protocol/Commands.h"
+#include "protocol/Ipv4.h"
 #include "protocol/Lines.h"
 
 namespace varna {
@@ -20,6 +21,13 @@ CHost::~CHost() {
 }
 
 bool CHost::Connect() {
+    // A room stored at an address no device can have (from a file older than
+    // the checks) would send every poll to a group or a broadcast.
+    std::string why;
+    if (!protocol::IsDeviceAddress(ip, 0, why)) {
+        linkState_ = LinkState::Closed;
+        return false;
+    }
     const bool opened = link.Open(
         {ip, kDevicePort}, [this] { OnSocketNotify(); }, LinkKind::Datagram);
     if (!opened) {

@@ -238,6 +238,41 @@ TEST(LockedRoomsFile, ACloseDuringAStartUpMessageKeepsTheFile) {
     EXPECT_EQ(Names(LoadRooms(dialogs)), (std::vector<std::string>{"A", "B"}));
 }
 
+// Rooms stored at addresses no device can have (a file from before the
+// checks) are not linked, so no poll goes to a group or a broadcast; one
+// message names them, and the close keeps them as they were.
+TEST(UnusableStoredAddress, RoomsAreNotLinkedToldOnceAndKept) {
+    std::remove("demodb.db");
+    test::ScriptedDialogHost dialogs;
+    const std::vector<StoredRoom> stored = {
+        {"Group", MakeIpv4(224, 1, 1, 1), {{"D1", 10001, 10, 20, 0}}},
+        {"Hall", MakeIpv4(127, 0, 0, 2), {}},
+        {"Zero", 0, {}},
+    };
+    ASSERT_TRUE(RoomDatabase(dialogs).Save(stored));
+    {
+        ManualReactor reactor;
+        OffscreenWindow window{Size{1335, 705}};
+        CVARNADlg dlg{reactor, window, dialogs};
+        dlg.SetDialogHost(&dialogs);
+        dlg.Initialise();
+        ASSERT_EQ(dlg.RoomList().RoomCount(), 3);
+        for (int row = 0; row < 3; ++row) {
+            const CHost& host = dlg.RoomList().HostAt(row);
+            EXPECT_EQ(host.link.IsOpen(), host.ip == MakeIpv4(127, 0, 0, 2)) << host.name;
+        }
+        ASSERT_EQ(dialogs.messages.size(), 1u);
+        EXPECT_EQ(dialogs.messages[0].caption, "地址不可用");
+        EXPECT_EQ(dialogs.messages[0].text.rfind("有 2 个房间的地址不是设备可用的地址", 0), 0u)
+            << dialogs.messages[0].text;
+        EXPECT_TRUE(dlg.Close());
+    }
+    std::vector<StoredRoom> kept = LoadRooms(dialogs);
+    std::sort(kept.begin(), kept.end(),
+              [](const StoredRoom& a, const StoredRoom& b) { return a.name < b.name; });
+    EXPECT_EQ(kept, stored);
+}
+
 // Room A's central unit reports the address of room B. Taking it would save
 // both rooms under one address, and the next start would merge B into A.
 TEST(AddressClash, BothRoomsAndTheirUnitsStayAcrossACloseAndARestart) {
