@@ -10,6 +10,7 @@
 #include "ctl/RoomText.h"
 #include "ctl/Snapshot.h"
 #include "ctl/ValueCatalog.h"
+#include "ctl/ValueCheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace varna::ctl;

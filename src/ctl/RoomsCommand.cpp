@@ -19,6 +19,7 @@
 #include "FileAside.h"
 #include "RoomCsv.h"
 #include "ValueCatalog.h"
+#include "ValueCheck.h"
 #include "db/DatabaseLock.h"
 #include "db/RoomDatabase.h"
 #include "platform/Gbk.h"

@@ -8,6 +8,7 @@
 #include "FileAside.h"
 #include "RoomText.h"
 #include "ValueCatalog.h"
+#include "ValueCheck.h"
 
 namespace varna::ctl {
 

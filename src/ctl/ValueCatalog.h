@@ -112,16 +112,6 @@ ValueGroup GroupOf(std::string_view key);
 
 // The kind and range of a key's value; false for a key not in the catalogue.
 bool RuleOf(std::string_view key, ValueRule& out);
-// False with the reason ("not a number", "outside 0 to 99") when the value
-// does not fit its key; unknown keys are refused too.
-bool CheckValue(std::string_view key, const nlohmann::json& value, std::string& reason);
-// A room's or unit's name: UTF-8 on one line, no control character, every
-// character kept by GBK, at most the tool's name length in GBK bytes.
-bool CheckNameText(std::string_view text, std::string& reason);
-bool IsUnitId(std::int64_t id);
-bool IsHostId(std::int64_t id);
-// Dotted IPv4 text with exactly four numbers 0 to 255 and nothing else.
-bool IsAddressText(std::string_view text);
 
 // Every key a room reports, given its registered unit IDs (unit keys exist
 // only for those). Placed-unit keys come from the database and are not here.

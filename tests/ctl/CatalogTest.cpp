@@ -7,6 +7,7 @@
 #include "ctl/ReportLog.h"
 #include "ctl/RestorePlan.h"
 #include "ctl/ValueCatalog.h"
+#include "ctl/ValueCheck.h"
 #include "db/StoredRoom.h"
 #include "link/CHost.h"
 #include "platform/ManualReactor.h"
