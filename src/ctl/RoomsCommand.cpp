@@ -43,16 +43,10 @@ struct NewRoom {
     std::string where;  // "line 3: " for an imported row, else empty
 };
 
-// Four decimal numbers 0 to 255, as the add window takes them (digits and
-// dots only; "010" is ten, never octal).
+// Exactly four decimal numbers 0 to 255: the add window reads such text as
+// the same address ("010" is ten, never octal).
 bool ReadAddress(const std::string& text, std::uint32_t& ip) {
-    if (!IsAddressText(text)) return false;
-    int parts[4] = {};
-    if (std::sscanf(text.c_str(), "%d.%d.%d.%d", &parts[0], &parts[1], &parts[2], &parts[3]) != 4) {
-        return false;
-    }
-    ip = protocol::MakeIpv4(parts[0], parts[1], parts[2], parts[3]);
-    return true;
+    return protocol::ParseExactDecimalIpv4(text, ip);
 }
 
 bool CheckNewRoom(const std::string& name, const std::string& address, NewRoom& out,

@@ -39,6 +39,30 @@ bool ReadPart(std::string_view text, std::size_t& pos, std::uint32_t& value) {
     return true;
 }
 
+constexpr int kDecimalParts = 4;
+constexpr int kPartMax = 255;
+constexpr std::size_t kMaxPartDigits = 3;
+
+// One number as a "%d" conversion reads it: blanks, a sign, digits. Values
+// past the part range stop growing, so long digit runs cannot overflow.
+bool ReadScannedNumber(std::string_view text, std::size_t& pos, int& value) {
+    while (pos < text.size() && IsSpace(text[pos])) ++pos;
+    bool negative = false;
+    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
+        negative = text[pos] == '-';
+        ++pos;
+    }
+    const std::size_t first = pos;
+    int n = 0;
+    while (pos < text.size() && DigitValue(text[pos], 10) >= 0) {
+        if (n <= kPartMax) n = n * 10 + (text[pos] - '0');
+        ++pos;
+    }
+    if (pos == first) return false;
+    value = negative ? -n : n;
+    return true;
+}
+
 }  // namespace
 
 Ipv4 HostToNetwork(std::uint32_t hostOrder) {
@@ -97,6 +121,42 @@ Ipv4 InetAddr(std::string_view text) {
     Ipv4 address = kIpv4None;
     ParseIpv4(text, address);
     return address;
+}
+
+bool ParseLeadingDecimalIpv4(std::string_view text, Ipv4& address) {
+    int parts[kDecimalParts] = {};
+    std::size_t pos = 0;
+    for (int i = 0; i < kDecimalParts; ++i) {
+        if (i > 0) {
+            if (pos >= text.size() || text[pos] != '.') return false;
+            ++pos;
+        }
+        if (!ReadScannedNumber(text, pos, parts[i])) return false;
+        if (parts[i] < 0 || parts[i] > kPartMax) return false;
+    }
+    address = MakeIpv4(parts[0], parts[1], parts[2], parts[3]);
+    return true;
+}
+
+bool ParseExactDecimalIpv4(std::string_view text, Ipv4& address) {
+    int parts[kDecimalParts] = {};
+    std::size_t pos = 0;
+    for (int i = 0; i < kDecimalParts; ++i) {
+        if (i > 0) {
+            if (pos >= text.size() || text[pos] != '.') return false;
+            ++pos;
+        }
+        std::size_t digits = 0;
+        while (pos < text.size() && DigitValue(text[pos], 10) >= 0 && digits < kMaxPartDigits) {
+            parts[i] = parts[i] * 10 + (text[pos] - '0');
+            ++pos;
+            ++digits;
+        }
+        if (digits == 0 || parts[i] > kPartMax) return false;
+    }
+    if (pos != text.size()) return false;
+    address = MakeIpv4(parts[0], parts[1], parts[2], parts[3]);
+    return true;
 }
 
 std::string FormatIpv4(Ipv4 address) {

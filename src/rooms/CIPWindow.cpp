@@ -113,28 +113,6 @@ void TextCentredAt(Canvas& canvas, int centreX, int centreY, std::string_view te
     canvas.TextOut(centreX - extent.width / 2, centreY - extent.height / 2, text, colour);
 }
 
-// One decimal number as the classic formatted reader takes it: blanks, an
-// optional sign, at least one digit. Saturates instead of overflowing.
-bool ReadNumber(std::string_view text, std::size_t& pos, long long& value) {
-    while (pos < text.size() && (text[pos] == ' ' || (text[pos] >= '\t' && text[pos] <= '\r'))) {
-        ++pos;
-    }
-    bool negative = false;
-    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
-        negative = text[pos] == '-';
-        ++pos;
-    }
-    const std::size_t digitsStart = pos;
-    value = 0;
-    while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') {
-        value = std::min(value * 10 + (text[pos] - '0'), 1LL << 40);
-        ++pos;
-    }
-    if (pos == digitsStart) return false;
-    if (negative) value = -value;
-    return true;
-}
-
 }  // namespace
 
 CIPWindow::CIPWindow(QWidget* parent, const SkinSet& skin, Reactor& reactor, MessageSink& messages,
@@ -230,25 +208,6 @@ std::string CIPWindow::SearchKey(protocol::Ipv4 address) {
         static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
         static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
     return std::to_string(static_cast<std::int32_t>(value));
-}
-
-bool CIPWindow::CanonicalAddress(std::string_view text, std::string& canonical) {
-    long long parts[4] = {};
-    std::size_t pos = 0;
-    for (int i = 0; i < 4; ++i) {
-        if (i > 0) {
-            if (pos >= text.size() || text[pos] != '.') return false;
-            ++pos;
-        }
-        if (!ReadNumber(text, pos, parts[i])) return false;
-        if (parts[i] < 0 || parts[i] > 255) return false;
-    }
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%d.%d.%d.%d", static_cast<int>(parts[0]),
-                  static_cast<int>(parts[1]), static_cast<int>(parts[2]),
-                  static_cast<int>(parts[3]));
-    canonical = buffer;
-    return true;
 }
 
 void CIPWindow::OnSearchReadable() {
@@ -420,13 +379,13 @@ void CIPWindow::Ok() {
         Refuse(Text(NamePrompt(nameFault)));
         return;
     }
-    std::string canonical;
-    if (!CanonicalAddress(addressValue_, canonical)) {
+    protocol::Ipv4 address = 0;
+    if (!protocol::ParseLeadingDecimalIpv4(addressValue_, address)) {
         Refuse(Text(kPromptInvalid));
         return;
     }
-    protocol::Ipv4 address = 0;
-    protocol::ParseIpv4(canonical, address);
+    // Stored and shown in its plain form: "192.168.001.010" is 192.168.1.10.
+    const std::string canonical = protocol::FormatIpv4(address);
     // No mask is known here, so an address at the edge of a subnet passes.
     std::string why;
     if (!protocol::IsDeviceAddress(address, 0, why)) {

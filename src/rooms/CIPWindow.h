@@ -64,9 +64,6 @@ class CIPWindow : public QDialog {
     static DialogResult Run(QWidget* parent, const SkinSet& skin, Reactor& reactor,
                             MessageSink& messages, RoomExists roomExists, AddDeviceAnswer& answer);
 
-    // "a.b.c.d" with four decimal parts 0..255 (blanks or a sign before a
-    // part allowed, anything after the fourth ignored) as "%d.%d.%d.%d".
-    static bool CanonicalAddress(std::string_view text, std::string& canonical);
     // The search key of a source address a.b.c.d: a + 256 b + 65536 c +
     // 16777216 d as a signed 32-bit number, in decimal.
     static std::string SearchKey(protocol::Ipv4 address);

@@ -1,6 +1,5 @@
 #include "CMaintenancePage.h"
 
-#include "AddressText.h"
 #include "PageServices.h"
 #include "RoomOperations.h"
 #include "dialogs/DialogHost.h"
@@ -66,7 +65,7 @@ void CMaintenancePage::FactoryReset() {
     DialogHost* dialogs = services_->DialogsFreeingPointer();
     const std::string& defaultIp = room->state.defaultIp;
     protocol::Ipv4 address = 0;
-    const bool known = address_text::ReadDottedDecimal(defaultIp, address);
+    const bool known = protocol::ParseLeadingDecimalIpv4(defaultIp, address);
     if (known && address != room->ip && rooms_ != nullptr &&
         rooms_->RoomListed(protocol::FormatIpv4(address))) {
         if (dialogs != nullptr) {

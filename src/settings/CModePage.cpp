@@ -9,6 +9,7 @@
 #include "platform/Canvas.h"
 #include "platform/Gbk.h"
 #include "protocol/Commands.h"
+#include "protocol/Ids.h"
 #include "protocol/Ipv4.h"
 #include "skin/SkinSet.h"
 #include "widgets/CDropList.h"
@@ -41,22 +42,7 @@ bool IsEditingKey(unsigned code) {
     return code == kCharLeft || code == kCharRight || code == kCharBackspace;
 }
 
-// X in XYnnn and nnn: 5-digit IDs only.
-bool InRange(int id, int firstX, int lastX) {
-    const int x = id / 1000;
-    const int r = id % 1000;
-    return x >= firstX && x <= lastX && r >= 1 && r <= 254;
-}
-
 }  // namespace
-
-bool CModePage::ValidUnitId(int id) {
-    return InRange(id, 10, 14);
-}
-
-bool CModePage::ValidHostId(int id) {
-    return InRange(id, 50, 59);
-}
 
 CModePage::CModePage() = default;
 CModePage::~CModePage() = default;
@@ -216,7 +202,7 @@ void CModePage::OnChar(unsigned code) {
 
 void CModePage::SendId() {
     const int id = std::atoi(idEdit_.Text().c_str());
-    if (UnitMode() ? ValidUnitId(id) : ValidHostId(id)) {
+    if (UnitMode() ? protocol::IsUnitId(id) : protocol::IsHostId(id)) {
         if (room_) room_->Send(UnitMode() ? cmd::SetUnitId(id) : cmd::SetDevId(id));
         return;
     }

@@ -32,10 +32,6 @@ class CModePage : public SettingsPage {
     static constexpr int kIdDigitsMax = 5;
     static constexpr int kGroupCharsMax = 15;
 
-    // Unit IDs 1X001-1X254 (X 0-4); host IDs 5X001-5X254 (X 0-9).
-    static bool ValidUnitId(int id);
-    static bool ValidHostId(int id);
-
     CModePage();
     ~CModePage() override;
 

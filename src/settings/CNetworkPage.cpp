@@ -1,6 +1,5 @@
 #include "CNetworkPage.h"
 
-#include "AddressText.h"
 #include "PageServices.h"
 #include "RoomOperations.h"
 #include "dialogs/DialogHost.h"
@@ -8,6 +7,7 @@
 #include "platform/Canvas.h"
 #include "platform/Gbk.h"
 #include "protocol/Commands.h"
+#include "protocol/Ids.h"
 #include "protocol/Ipv4.h"
 #include "skin/SkinSet.h"
 #include "widgets/Look.h"
@@ -200,20 +200,20 @@ void CNetworkPage::Modify() {
     protocol::Ipv4 address = 0;
     protocol::Ipv4 mask = 0;
     protocol::Ipv4 gate = 0;
-    if (!address_text::ReadDottedDecimal(Text(Field::Address), address)) {
+    if (!protocol::ParseLeadingDecimalIpv4(Text(Field::Address), address)) {
         Warn(kAddressWrong, kAddressHint);
         return;
     }
-    if (!address_text::ReadDottedDecimal(Text(Field::Mask), mask)) {
+    if (!protocol::ParseLeadingDecimalIpv4(Text(Field::Mask), mask)) {
         Warn(kMaskWrong, kMaskHint);
         return;
     }
-    if (!address_text::ReadDottedDecimal(Text(Field::Gateway), gate)) {
+    if (!protocol::ParseLeadingDecimalIpv4(Text(Field::Gateway), gate)) {
         Warn(kGateWrong, kGateHint);
         return;
     }
     const std::string mac = Text(Field::Mac);
-    if (!address_text::IsMacText(mac)) {
+    if (!protocol::IsMacText(mac)) {
         Warn(kMacWrong, kMacHint);
         return;
     }
@@ -255,7 +255,7 @@ void CNetworkPage::Restore() {
     // The default address comes from the central unit: text that is no
     // address would send the link to 255.255.255.255, so nothing happens.
     protocol::Ipv4 defaultIp = 0;
-    if (!address_text::ReadDottedDecimal(room_->state.defaultIp, defaultIp)) return;
+    if (!protocol::ParseLeadingDecimalIpv4(room_->state.defaultIp, defaultIp)) return;
     // A repeated click while the first one's backup runs opens no second
     // password window: that restore is coming.
     if (rooms_ != nullptr &&

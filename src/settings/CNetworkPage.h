@@ -4,6 +4,7 @@
 #include <string>
 
 #include "SettingsPage.h"
+#include "protocol/Ids.h"
 #include "widgets/CMyEdit.h"
 
 namespace varna {
@@ -28,7 +29,7 @@ class CNetworkPage : public SettingsPage {
     static constexpr int kHeightPx = 185;
     // Fields hold at most this many characters.
     static constexpr std::size_t kAddressChars = 15;
-    static constexpr std::size_t kMacChars = 17;
+    static constexpr std::size_t kMacChars = protocol::kMacTextLength;
 
     enum class Field { Address = 0, Mask, Gateway, Mac };
     enum class Item {

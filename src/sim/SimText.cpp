@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "protocol/Ipv4.h"
+
 namespace varna::sim {
 
 std::vector<std::string_view> SplitLines(std::string_view datagram) {
@@ -46,20 +48,9 @@ bool ParseNumbers(std::string_view text, std::vector<int>& values) {
 }
 
 bool ParseIpv4(std::string_view text, std::uint32_t& hostOrder) {
-    constexpr std::size_t kMaxPartDigits = 3;
-    std::uint32_t result = 0;
-    for (int part = 0; part < 4; ++part) {
-        const std::size_t dot = text.find('.');
-        if ((part < 3) == (dot == std::string_view::npos)) return false;
-        const std::string_view digits = text.substr(0, dot);
-        int value = 0;
-        if (digits.size() > kMaxPartDigits || !ParseNumber(digits, value) || value > 255) {
-            return false;
-        }
-        result = (result << 8) | static_cast<std::uint32_t>(value);
-        if (part < 3) text.remove_prefix(dot + 1);
-    }
-    hostOrder = result;
+    protocol::Ipv4 address = 0;
+    if (!protocol::ParseExactDecimalIpv4(text, address)) return false;
+    hostOrder = protocol::NetworkToHost(address);
     return true;
 }
 
@@ -76,36 +67,6 @@ bool IsLoopback(std::uint32_t hostOrder) {
 
 bool IsMulticast(std::uint32_t hostOrder) {
     return (hostOrder >> 28) == 0xE;
-}
-
-bool IsMacText(std::string_view text) {
-    constexpr std::size_t kMacLength = 17;
-    if (text.size() != kMacLength) return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (i % 3 == 2) {
-            if (c != '.') return false;
-        } else if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) {
-            return false;
-        }
-    }
-    return true;
-}
-
-namespace {
-bool IsIdInRange(int id, int first, int groups) {
-    const int group = (id - first) / 1000;
-    const int serial = id % 1000;
-    return id >= first && group < groups && serial >= 1 && serial <= 254;
-}
-}  // namespace
-
-bool IsUnitId(int id) {
-    return IsIdInRange(id, 10000, 5);
-}
-
-bool IsHostId(int id) {
-    return IsIdInRange(id, 50000, 10);
 }
 
 int NthUnitId(int n) {

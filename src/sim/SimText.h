@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "protocol/Commands.h"
+#include "protocol/Ids.h"
 #include "protocol/Lines.h"
 
 // Text helpers of the simulated central unit: it reads the tool's g/s lines
@@ -29,18 +30,18 @@ bool ParseNumber(std::string_view text, int& value);
 // Comma-separated unsigned decimals; every field must be a number.
 bool ParseNumbers(std::string_view text, std::vector<int>& values);
 
-// Dotted IPv4 "a.b.c.d", each number 0 to 255; host byte order.
+// Dotted IPv4 "a.b.c.d" as protocol::ParseExactDecimalIpv4 reads it; host
+// byte order, as the simulator keeps its addresses.
 bool ParseIpv4(std::string_view text, std::uint32_t& hostOrder);
 std::string FormatIpv4(std::uint32_t hostOrder);
 bool IsLoopback(std::uint32_t hostOrder);
 bool IsMulticast(std::uint32_t hostOrder);
 
-// "hh.hh.hh.hh.hh.hh": 17 characters, hexadecimal pairs, "." between them.
-bool IsMacText(std::string_view text);
-
-// Unit IDs 1Xnnn (X 0 to 4), host IDs 5Xnnn (X 0 to 9), nnn 001 to 254.
-bool IsUnitId(int id);
-bool IsHostId(int id);
+// "hh.hh.hh.hh.hh.hh"; unit IDs 1Xnnn (X 0 to 4), host IDs 5Xnnn (X 0 to 9),
+// nnn 001 to 254: the checks the tool and varna-ctl make.
+using protocol::IsHostId;
+using protocol::IsMacText;
+using protocol::IsUnitId;
 // The n-th valid unit ID (0-based): 10001 … 10254, 11001 … ; 0 past the end.
 int NthUnitId(int n);
 inline constexpr int kUnitIdCount = 5 * 254;

@@ -39,6 +39,51 @@ TEST(Ipv4, ParsesLikeTheClassicDottedParser) {
     }
 }
 
+// The window's fields and varna-ctl read typed addresses with the two decimal
+// readers; one table shows where they agree and where the window's is looser.
+TEST(Ipv4, DecimalReadersOfTypedAddresses) {
+    struct Case {
+        const char* text;
+        const char* leading;  // what the window's fields read; null: refused
+        bool exact;           // varna-ctl and the simulator take it
+    };
+    const Case cases[] = {
+        {"192.168.001.010", "192.168.1.10", true},
+        {"0.0.0.0", "0.0.0.0", true},
+        {"255.255.255.255", "255.255.255.255", true},
+        {"010.1.1.1", "10.1.1.1", true},  // decimal, never octal
+        {" 1. +2.3.4", "1.2.3.4", false},
+        {"1.2.3.-0", "1.2.3.0", false},
+        {"1.2.3.4.5", "1.2.3.4", false},
+        {"1.2.3.4xyz", "1.2.3.4", false},
+        {"1.2.3.4 ", "1.2.3.4", false},
+        {"1.2.3.0004", "1.2.3.4", false},
+        {"-1.2.3.4", nullptr, false},
+        {"1.2.3.256", nullptr, false},
+        {"256.1.1.1", nullptr, false},
+        {"1.2.3", nullptr, false},
+        {"1..2.3", nullptr, false},
+        {"1 .2.3.4", nullptr, false},
+        {"0x7f.0.0.1", nullptr, false},
+        {"99999999999999999999.1.1.1", nullptr, false},
+        {"", nullptr, false},
+    };
+    for (const Case& c : cases) {
+        Ipv4 leading = 12345;
+        const bool leadingOk = ParseLeadingDecimalIpv4(c.text, leading);
+        EXPECT_EQ(leadingOk, c.leading != nullptr) << c.text;
+        if (leadingOk && c.leading) {
+            EXPECT_EQ(FormatIpv4(leading), c.leading) << c.text;
+        } else {
+            EXPECT_EQ(leading, 12345u) << c.text;
+        }
+        Ipv4 exact = 12345;
+        EXPECT_EQ(ParseExactDecimalIpv4(c.text, exact), c.exact) << c.text;
+        // Where both take a text they store the same address.
+        EXPECT_EQ(exact, c.exact ? leading : 12345u) << c.text;
+    }
+}
+
 TEST(Ipv4, NetworkByteOrderAndFormatting) {
     const Ipv4 a = MakeIpv4(192, 168, 1, 100);
     const auto* bytes = reinterpret_cast<const unsigned char*>(&a);

@@ -186,34 +186,6 @@ TEST_F(IPWindowTest, OkChecksTheAddressAndStoresItCanonically) {
     EXPECT_FALSE(reactor.IsTimerRunning(window.get(), CIPWindow::kSearchTimer));
 }
 
-TEST_F(IPWindowTest, CanonicalAddressReadsFourDecimalParts) {
-    struct Case {
-        const char* text;
-        const char* canonical;  // null: refused
-    };
-    const Case cases[] = {
-        {"192.168.001.010", "192.168.1.10"},
-        {"0.0.0.0", "0.0.0.0"},
-        {" 1. +2.3.4", "1.2.3.4"},
-        {"1.2.3.4.5", "1.2.3.4"},
-        {"1.2.3.4xyz", "1.2.3.4"},
-        {"255.255.255.255", "255.255.255.255"},
-        {"-1.2.3.4", nullptr},
-        {"1.2.3.256", nullptr},
-        {"1.2.3", nullptr},
-        {"1 .2.3.4", nullptr},
-        {"99999999999999999999.1.1.1", nullptr},
-    };
-    for (const Case& c : cases) {
-        std::string out;
-        const bool ok = CIPWindow::CanonicalAddress(c.text, out);
-        EXPECT_EQ(ok, c.canonical != nullptr) << c.text;
-        if (ok && c.canonical) {
-            EXPECT_EQ(out, c.canonical) << c.text;
-        }
-    }
-}
-
 TEST_F(IPWindowTest, NameFieldTakesTwentyBytes) {
     OpenWindow();
     Type(window->NameField(), std::string(25, 'n'));

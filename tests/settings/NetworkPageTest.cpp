@@ -104,6 +104,9 @@ TEST_F(NetworkPageTest, ModifyChecksEveryFieldAndKeepsTheLinkWhenTheAddressStays
          ""},
         {"mac with an extra dot", "127.0.0.2", "255.255.255.0", "127.0.0.1", "00.1a.2b.3c.4d..e",
          macWrong, ""},
+        // varna-ctl refuses such a MAC in a snapshot; the page refuses it too.
+        {"mac not hexadecimal", "127.0.0.2", "255.255.255.0", "127.0.0.1", "00.1a.2b.3c.4d.zz",
+         macWrong, ""},
         {"address refused before the mask", "1.2.3", "1.2", "1.2", "x", "IP格式不正确", ""},
     };
     const std::uint16_t port = room->link.LocalPort();
@@ -134,6 +137,19 @@ TEST_F(NetworkPageTest, ModifyChecksEveryFieldAndKeepsTheLinkWhenTheAddressStays
     EXPECT_EQ(room->state.mac, "00.1a.2b.3c.4d.5e");
     EXPECT_EQ(list.RoomCount(), 2);
     EXPECT_TRUE(Heard(newPeer).empty());
+}
+
+// A MAC the central unit reported is shown as it came, but Modify does not
+// send text that is no MAC back to it.
+TEST_F(NetworkPageTest, AReportedMacThatIsNoMacIsNotSentBack) {
+    room->state.mac = "gh.ij.kl.mn.op.qr";
+    page.BindRoom(room);
+    EXPECT_EQ(page.Text(Field::Mac), "gh.ij.kl.mn.op.qr");
+    page.Modify();
+    ASSERT_EQ(dialogs.warnings.size(), 1u);
+    EXPECT_EQ(dialogs.warnings[0].firstLine, "MAC格式不正确,请以");
+    EXPECT_TRUE(Heard(oldPeer).empty());
+    EXPECT_EQ(room->state.mac, "gh.ij.kl.mn.op.qr");
 }
 
 TEST_F(NetworkPageTest, WarningLinesNameTheFieldAndHowToFixIt) {
