@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 
@@ -48,6 +49,22 @@ struct Rect {
     Rect Offset(int dx, int dy) const {
         return {SaturatingAdd(left, dx), SaturatingAdd(top, dy), SaturatingAdd(right, dx),
                 SaturatingAdd(bottom, dy)};
+    }
+    // The least rectangle holding both; an empty one counts with its edges, as
+    // the selection bounds have always grown.
+    constexpr Rect United(const Rect& o) const {
+        return {std::min(left, o.left), std::min(top, o.top), std::max(right, o.right),
+                std::max(bottom, o.bottom)};
+    }
+    // Whether the two share a pixel; rectangles that only touch do not.
+    constexpr bool Intersects(const Rect& o) const {
+        return left < o.right && o.left < right && top < o.bottom && o.top < bottom;
+    }
+    // The pixels both hold; Rect{} when they share none.
+    constexpr Rect Intersected(const Rect& o) const {
+        const Rect r{std::max(left, o.left), std::max(top, o.top), std::min(right, o.right),
+                     std::min(bottom, o.bottom)};
+        return r.left < r.right && r.top < r.bottom ? r : Rect{};
     }
     static Rect FromSize(int x, int y, int w, int h) {
         return {x, y, SaturatingAdd(x, w), SaturatingAdd(y, h)};

@@ -57,17 +57,16 @@ void QuickStretcher::Draw(const QImage& picture, QImage& target, const Rect& dst
     std::vector<QRgb> scratch(direct ? static_cast<std::size_t>(width) : 0);
     int scratchRow = -1;
 
-    const int left = std::max(dst.left, 0);
-    const int right = std::min(dst.right, target.width());
-    const int top = std::max(dst.top, 0);
-    const int bottom = std::min(dst.bottom, target.height());
-    if (left >= right) return;
+    const Rect clip = dst.Intersected(Rect{0, 0, target.width(), target.height()});
+    if (clip.IsEmpty()) return;
+    const int left = clip.left;
+    const int right = clip.right;
     const auto copy = [&](uchar* line, const uchar* row, int from, int to) {
         if (from >= to) return;
         std::memcpy(line + from * 4, row + (from - dst.left) * 4,
                     static_cast<std::size_t>(to - from) * 4);
     };
-    for (int y = top; y < bottom; ++y) {
+    for (int y = clip.top; y < clip.bottom; ++y) {
         const int sourceRow = static_cast<int>(qint64{y - dst.top} * rows / dst.Height());
         const uchar* row = nullptr;
         if (direct) {

@@ -311,11 +311,10 @@ bool StretchPlainBitmapInto(QByteArrayView bytes, QImage& target, const Rect& ds
                                        target.format() != QImage::Format_ARGB32_Premultiplied)) {
         return false;
     }
-    const int left = std::max(dst.left, 0);
-    const int right = std::min(dst.right, target.width());
-    const int top = std::max(dst.top, 0);
-    const int bottom = std::min(dst.bottom, target.height());
-    if (dst.IsEmpty() || left >= right) return true;
+    const Rect clip = dst.Intersected(Rect{0, 0, target.width(), target.height()});
+    if (clip.IsEmpty()) return true;
+    const int left = clip.left;
+    const int right = clip.right;
     const std::vector<ColumnRun> runs = ColumnRuns(layout.width, dst, left, right);
     // Near its own size a row is a few long runs, converted as such; a large
     // stretch repeats nearly every pixel and is drawn pixel by pixel.
@@ -328,7 +327,7 @@ bool StretchPlainBitmapInto(QByteArrayView bytes, QImage& target, const Rect& ds
             DrawPixels(runs, in, out, from, to);
         }
     };
-    for (int y = top; y < bottom; ++y) {
+    for (int y = clip.top; y < clip.bottom; ++y) {
         const std::int64_t sourceRow = std::int64_t{y - dst.top} * layout.rows / dst.Height();
         const unsigned char* in = layout.Row(data, sourceRow);
         auto* out = reinterpret_cast<QRgb*>(target.scanLine(y));
