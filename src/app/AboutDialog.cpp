@@ -3,6 +3,7 @@
 #include "platform/Canvas.h"
 #include "platform/Gbk.h"
 #include "skin/SkinSet.h"
+#include "widgets/Drawing.h"
 #include "widgets/Look.h"
 
 #ifndef VARNA_VERSION
@@ -47,9 +48,9 @@ void AboutDialog::DrawContent(Canvas& canvas) {
     canvas.DrawAlpha(logo, Rect{0, 0, markSide, markSide},
                      Rect::FromSize(kMarkLeft, kMarkTop, kMarkSizePx, kMarkSizePx));
     canvas.SetFont(look::kDialogLineFont);
-    const Size title = canvas.TextExtent(title_);
-    canvas.TextOut(kMarkLeft + kMarkSizePx + kTitleGap, kMarkTop + (kMarkSizePx - title.height) / 2,
-                   title_, look::kTextSelected);
+    const int titleLeft = kMarkLeft + kMarkSizePx + kTitleGap;
+    DrawCentredText(canvas, Rect{titleLeft, kMarkTop, titleLeft, kMarkTop + kMarkSizePx}, title_,
+                    look::kTextSelected, Centring::Vertical);
     canvas.SetFont(kLineFont);
     int top = kFirstLineTop;
     for (const std::string& line : lines_) {

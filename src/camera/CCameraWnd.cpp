@@ -14,6 +14,7 @@
 #include "protocol/ReportReaders.h"
 #include "skin/SkinCatalog.h"
 #include "skin/SkinSet.h"
+#include "widgets/Drawing.h"
 #include "widgets/Look.h"
 #include "widgets/PanelHost.h"
 #include "widgets/ShortenText.h"
@@ -249,9 +250,7 @@ void CCameraWnd::DrawTabs(Canvas& canvas) {
     canvas.SetFont(kTabFont);
     for (const auto& [text, centre] : {std::pair{&texts_->configTab, kConfigTabCentre},
                                        std::pair{&texts_->presetTab, kPresetTabCentre}}) {
-        const Size extent = canvas.TextExtent(*text);
-        canvas.TextOut(centre.x - extent.width / 2, centre.y - extent.height / 2, *text,
-                       look::kTextNormal);
+        DrawCentredText(canvas, centre, *text, look::kTextNormal);
     }
     canvas.SetFont(kTextFont);
 }
@@ -267,18 +266,15 @@ void CCameraWnd::DrawField(Canvas& canvas, const Rect& field, const std::string&
         canvas.Copy(combo, Rect::FromSize(combo.width() - w / 2, 0, w / 2, h), field.left + w / 2,
                     field.top);
     }
-    const Size extent = canvas.TextExtent(text);
-    canvas.TextOut(field.left + (w - extent.width - kComboArrowWidth) / 2,
-                   field.top + (h - extent.height) / 2, text, look::kTextNormal);
+    DrawCentredText(canvas,
+                    Rect{field.left, field.top, field.right - kComboArrowWidth, field.bottom}, text,
+                    look::kTextNormal);
 }
 
 void CCameraWnd::DrawButton(Canvas& canvas, const Rect& r, const std::string& caption,
                             bool pressed) {
     canvas.StretchSmooth(skin_->Get(pressed ? look::kButtonFacePressed : look::kButtonFace), r);
-    const Size extent = canvas.TextExtent(caption);
-    canvas.TextOut(r.left + (r.Width() - extent.width) / 2,
-                   r.top + (r.Height() - extent.height) / 2, caption,
-                   pressed ? look::kTextSelected : look::kTextNormal);
+    DrawCentredText(canvas, r, caption, pressed ? look::kTextSelected : look::kTextNormal);
 }
 
 // --- input shared by both modes ---

@@ -10,6 +10,7 @@
 #include "protocol/Numbers.h"
 #include "skin/SkinCatalog.h"
 #include "skin/SkinSet.h"
+#include "widgets/Drawing.h"
 #include "widgets/Look.h"
 #include "widgets/PanelHost.h"
 #include "widgets/ShortenText.h"
@@ -219,9 +220,9 @@ void CCameraWnd::DrawPreviewNotice(Canvas& canvas) {
     }
     // Above the picture, between it and the tabs.
     const Rect& picture = video_.LocalRect();
-    const Size extent = canvas.TextExtent(*text);
-    canvas.TextOut(picture.left, picture.top - kNoticeAbovePicture - extent.height / 2, *text,
-                   look::kTextNormal);
+    const int middle = picture.top - kNoticeAbovePicture;
+    DrawCentredText(canvas, Rect{picture.left, middle, picture.left, middle}, *text,
+                    look::kTextNormal, Centring::Vertical);
 }
 
 bool CCameraWnd::InTagCloseBox(const Rect& tag, Point p) {

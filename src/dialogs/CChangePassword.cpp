@@ -6,6 +6,7 @@
 #include "platform/Canvas.h"
 #include "platform/Gbk.h"
 #include "skin/SkinSet.h"
+#include "widgets/Drawing.h"
 #include "widgets/Look.h"
 #include "widgets/TextMeter.h"
 
@@ -78,9 +79,9 @@ void CChangePassword::DrawContent(Canvas& canvas) {
     const QImage& sign = Skin().Get(look::kWarningSign);
     canvas.DrawAlpha(sign, kSignLeft, kSignTop);
     canvas.SetFont(look::kDialogLineFont);
-    const Size title = canvas.TextExtent(title_);
-    canvas.TextOut(kSignLeft + sign.width() + kTitleGap,
-                   kSignTop + (sign.height() - title.height) / 2, title_, look::kTextSelected);
+    const int titleLeft = kSignLeft + sign.width() + kTitleGap;
+    DrawCentredText(canvas, Rect{titleLeft, kSignTop, titleLeft, kSignTop + sign.height()}, title_,
+                    look::kTextSelected, Centring::Vertical);
     canvas.SetFont(look::kEditFont);
     for (int i = 0; i < kFieldCount; ++i) {
         const Rect& f = fieldRects_[i];

@@ -7,6 +7,7 @@
 #include "platform/Canvas.h"
 #include "platform/Gbk.h"
 #include "skin/SkinSet.h"
+#include "widgets/Drawing.h"
 #include "widgets/Look.h"
 #include "widgets/TextMeter.h"
 
@@ -62,9 +63,9 @@ void CRename::DrawContent(Canvas& canvas) {
     const QImage& sign = Skin().Get(look::kWarningSign);
     canvas.DrawAlpha(sign, fieldRect_.left - kSignLeftOfField, kSignTop);
     canvas.SetFont(look::kDialogLineFont);
-    const Size title = canvas.TextExtent(title_);
-    canvas.TextOut(fieldRect_.left + sign.width(), kSignTop + (sign.height() - title.height) / 2,
-                   title_, look::kTextSelected);
+    const int titleLeft = fieldRect_.left + sign.width();
+    DrawCentredText(canvas, Rect{titleLeft, kSignTop, titleLeft, kSignTop + sign.height()}, title_,
+                    look::kTextSelected, Centring::Vertical);
 }
 
 }  // namespace varna

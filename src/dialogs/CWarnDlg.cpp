@@ -2,6 +2,7 @@
 
 #include "platform/Canvas.h"
 #include "platform/Gbk.h"
+#include "widgets/Drawing.h"
 #include "widgets/Look.h"
 
 namespace varna {
@@ -18,8 +19,8 @@ void CWarnDlg::DrawContent(Canvas& canvas) {
     const int width = ClientSize().width;
     canvas.SetFont(look::kDialogLineFont);
     if (!firstLine_.empty()) {
-        const Size text = canvas.TextExtent(firstLine_);
-        canvas.TextOut((width - text.width) / 2, kFirstLineY, firstLine_, look::kTextSelected);
+        DrawCentredText(canvas, Rect{0, kFirstLineY, width, kFirstLineY}, firstLine_,
+                        look::kTextSelected, Centring::Horizontal);
     }
     if (!secondLine_.empty()) {
         const Size text = canvas.TextExtent(secondLine_);

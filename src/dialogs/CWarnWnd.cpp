@@ -6,6 +6,7 @@
 #include "platform/Canvas.h"
 #include "platform/Gbk.h"
 #include "skin/SkinSet.h"
+#include "widgets/Drawing.h"
 #include "widgets/Look.h"
 #include "widgets/TextMeter.h"
 
@@ -113,9 +114,8 @@ void CWarnWnd::DrawContent(Canvas& canvas) {
     canvas.DrawAlpha(sign, fieldRect_.left - kSignLeftOfField, kSignTop);
     const int textX = fieldRect_.left + sign.width() + kLineGapAfterSign;
     canvas.SetFont(look::kDialogLineFont);
-    const Size warning = canvas.TextExtent(warningLine_);
-    canvas.TextOut(textX, kSignTop + (sign.height() - warning.height) / 2, warningLine_,
-                   look::kTextSelected);
+    DrawCentredText(canvas, Rect{textX, kSignTop, textX, kSignTop + sign.height()}, warningLine_,
+                    look::kTextSelected, Centring::Vertical);
     if (!errorLine_.empty()) {
         canvas.SetFont(look::kEditFont);
         canvas.TextOut(textX, fieldRect_.top - kErrorLineAboveField, errorLine_,

@@ -9,6 +9,7 @@
 #include "platform/Canvas.h"
 #include "platform/Gbk.h"
 #include "widgets/CDropList.h"
+#include "widgets/Drawing.h"
 #include "widgets/Look.h"
 #include "widgets/TextMeter.h"
 
@@ -129,9 +130,7 @@ QImage SkinnedMenu::Compose() const {
         const int top = rowHeight * k;
         if (k == hovered_) canvas.FillRect({0, top, width(), top + rowHeight}, look::kListHover);
         const std::string& text = items_[static_cast<std::size_t>(k)].gbkText;
-        const Size extent = canvas.TextExtent(text);
-        canvas.TextOut((width() - extent.width) / 2, top + (rowHeight - extent.height) / 2, text,
-                       look::kTextNormal);
+        DrawCentredText(canvas, Rect{0, top, width(), top + rowHeight}, text, look::kTextNormal);
     }
     return picture;
 }

@@ -108,11 +108,6 @@ std::string FromQString(const QString& text) {
     return gbk::FromUtf16(text.toStdU16String());
 }
 
-void TextCentredAt(Canvas& canvas, int centreX, int centreY, std::string_view text, Rgb colour) {
-    const Size extent = canvas.TextExtent(text);
-    canvas.TextOut(centreX - extent.width / 2, centreY - extent.height / 2, text, colour);
-}
-
 }  // namespace
 
 CIPWindow::CIPWindow(QWidget* parent, const SkinSet& skin, Reactor& reactor, MessageSink& messages,
@@ -476,8 +471,8 @@ void CIPWindow::DrawList(Canvas& canvas) {
     for (int i = 0; i < 2; ++i) {
         const Rect& c = *columns[i];
         canvas.DrawAlpha(head, Rect{0, 0, head.width(), listRect_.Height()}, c);
-        TextCentredAt(canvas, (c.left + c.right) / 2, c.top + kTitleCentrePx, Text(titles[i]),
-                      look::kTextNormal);
+        DrawCentredText(canvas, Point{(c.left + c.right) / 2, c.top + kTitleCentrePx},
+                        Text(titles[i]), look::kTextNormal);
     }
     LimitScroll();
     PlaceThumb();

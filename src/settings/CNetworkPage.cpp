@@ -10,6 +10,7 @@
 #include "protocol/Ids.h"
 #include "protocol/Ipv4.h"
 #include "skin/SkinSet.h"
+#include "widgets/Drawing.h"
 #include "widgets/Look.h"
 #include "widgets/Panel.h"
 #include "widgets/PanelHost.h"
@@ -106,9 +107,7 @@ int CNetworkPage::Draw(Canvas& canvas, Point origin) {
     const auto button = [&](const Rect& r, const std::string& caption, bool pressed) {
         const Rect at = r.Offset(origin.x, origin.y);
         if (skin_ != nullptr) canvas.Stretch(skin_->Get(pressed ? kFacePressed : kFaceNormal), at);
-        const Size text = canvas.TextExtent(caption);
-        canvas.TextOut(at.left + (at.Width() - text.width) / 2,
-                       at.top + (at.Height() - text.height) / 2, caption, look::kTextNormal);
+        DrawCentredText(canvas, at, caption, look::kTextNormal);
     };
     button(kRestoreRect, captionRestore_, active_ == Item::Restore);
     button(kModifyRect, captionModify_, active_ == Item::Modify);

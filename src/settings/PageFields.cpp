@@ -2,6 +2,7 @@
 
 #include "platform/Canvas.h"
 #include "skin/SkinSet.h"
+#include "widgets/Drawing.h"
 #include "widgets/Look.h"
 
 namespace varna {
@@ -25,9 +26,8 @@ void DrawFieldFace(Canvas& canvas, const QImage& face, const Rect& field,
                     field.left + half, field.top);
     }
     if (gbkText.empty()) return;
-    const Size extent = canvas.TextExtent(gbkText);
-    canvas.TextOut(field.left + (w - extent.width - kArrowWidthPx) / 2,
-                   field.top + (h - extent.height) / 2, gbkText, look::kTextNormal);
+    DrawCentredText(canvas, Rect{field.left, field.top, field.right - kArrowWidthPx, field.bottom},
+                    gbkText, look::kTextNormal);
 }
 
 Rect DropAnchor(const Rect& panel, const Rect& area, const Rect& field, int fieldHeight) {

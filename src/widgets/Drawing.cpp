@@ -44,6 +44,16 @@ void DrawPill(Canvas& canvas, int x, int y, int width, int height) {
     }
 }
 
+void DrawCentredText(Canvas& canvas, const Rect& box, std::string_view gbkText, Rgb colour,
+                     Centring centring) {
+    const Size extent = canvas.TextExtent(gbkText);
+    const bool across = centring == Centring::Both || centring == Centring::Horizontal;
+    const bool upright = centring == Centring::Both || centring == Centring::Vertical;
+    const int x = across ? box.left + (box.Width() - extent.width) / 2 : box.left;
+    const int y = upright ? box.top + (box.Height() - extent.height) / 2 : box.top;
+    canvas.TextOut(x, y, gbkText, colour);
+}
+
 void DrawColumnText(Canvas& canvas, const Rect& column, int centreX, int y,
                     std::string_view gbkText, Rgb colour) {
     if (gbkText.empty() || column.IsEmpty()) return;

@@ -20,6 +20,25 @@ void DrawVertical3Slice(Canvas& canvas, const QImage& image, int x, int y, int h
 // pixels below y; upright when it is higher than wide. Nothing below 8 pixels.
 void DrawPill(Canvas& canvas, int x, int y, int width, int height);
 
+// Which ways DrawCentredText centres; the other edge stays at the box's.
+enum class Centring {
+    Invalid = 0,
+    Both,
+    Horizontal,  // top at box.top
+    Vertical,    // left at box.left
+};
+
+// Text in the canvas's current font centred in box: its left at
+// box.left + (box.Width() - width) / 2, its top likewise (C++ division, so a
+// text wider than the box sticks out equally, one pixel more to the right).
+// A box of no width or height centres on that edge: {x, y, x, y} puts the
+// text's middle on the point, at x - width / 2, y - height / 2.
+void DrawCentredText(Canvas& canvas, const Rect& box, std::string_view gbkText, Rgb colour,
+                     Centring centring = Centring::Both);
+inline void DrawCentredText(Canvas& canvas, Point centre, std::string_view gbkText, Rgb colour) {
+    DrawCentredText(canvas, Rect{centre.x, centre.y, centre.x, centre.y}, gbkText, colour);
+}
+
 // One cell of a list column, in the canvas's current font, top at y: centred
 // on centreX, moved inside the column when it would stick out, and starting
 // at the column's left edge when it is wider than the column. Nothing is

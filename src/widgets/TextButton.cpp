@@ -1,5 +1,6 @@
 #include "TextButton.h"
 
+#include "Drawing.h"
 #include "Look.h"
 #include "skin/SkinSet.h"
 
@@ -9,9 +10,7 @@ void DrawTextButton(Canvas& canvas, const QImage& normalFace, const QImage& pres
                     const Rect& r, std::string_view gbkCaption, ButtonLook look) {
     const bool pressed = look == ButtonLook::Pressed;
     canvas.Stretch(pressed ? pressedFace : normalFace, r);
-    const Size text = canvas.TextExtent(gbkCaption);
-    canvas.TextOut(r.left + (r.Width() - text.width) / 2, r.top + (r.Height() - text.height) / 2,
-                   gbkCaption, pressed ? look::kTextSelected : look::kTextNormal);
+    DrawCentredText(canvas, r, gbkCaption, pressed ? look::kTextSelected : look::kTextNormal);
 }
 
 void DrawTextButton(Canvas& canvas, const SkinSet& skin, const Rect& r, std::string_view gbkCaption,

@@ -318,9 +318,7 @@ void CAreaWnd::DrawScale(Canvas& canvas, int trackLeft) {
     for (const ScaleLabel& label : kScaleLabels) {
         labelled[label.step] = true;
         const int x = tickX(label.step);
-        const Size extent = canvas.TextExtent(label.text);
-        canvas.TextOut(x - extent.width / 2, kScaleY - extent.height / 2, label.text,
-                       look::kTextNormal);
+        DrawCentredText(canvas, Point{x, kScaleY}, label.text, look::kTextNormal);
         vertical(x, kScaleY - textHeight, kScaleY - half);
         vertical(x, kScaleY + half, kScaleY + textHeight);
     }
@@ -334,9 +332,7 @@ void CAreaWnd::DrawContent(Canvas& canvas) {
     canvas.DrawAlpha(skin_->Get(kBackground), 0, 0);
 
     canvas.SetFont(kTitleFont);
-    const Size titleSize = canvas.TextExtent(title_);
-    canvas.TextOut(kTitleCentre.x - titleSize.width / 2, kTitleCentre.y - titleSize.height / 2,
-                   title_, look::kTextNormal);
+    DrawCentredText(canvas, kTitleCentre, title_, look::kTextNormal);
     const Rect& switchRect = hitRects_[kSwitch];
     canvas.TextOut(switchRect.left - canvas.TextExtent(switchCaption_).width,
                    switchRect.top + kSwitchCaptionDrop, switchCaption_, look::kTextNormal);
@@ -353,9 +349,10 @@ void CAreaWnd::DrawContent(Canvas& canvas) {
                     kZoneFieldRect.left + fw / 2, kZoneFieldRect.top);
     }
     const std::string& zoneText = zoneItems_[zoneIndex_];
-    const Size zoneSize = canvas.TextExtent(zoneText);
-    canvas.TextOut(kZoneFieldRect.left + (fw - zoneSize.width - kFieldArrowWidth) / 2,
-                   kZoneFieldRect.top + (fh - zoneSize.height) / 2, zoneText, look::kTextNormal);
+    DrawCentredText(canvas,
+                    Rect{kZoneFieldRect.left, kZoneFieldRect.top,
+                         kZoneFieldRect.right - kFieldArrowWidth, kZoneFieldRect.bottom},
+                    zoneText, look::kTextNormal);
 
     if (room != nullptr) {
         if (room->state.zoneMode) {
@@ -400,10 +397,8 @@ void CAreaWnd::DrawContent(Canvas& canvas) {
     const Rect& exit = hitRects_[kExit];
     canvas.StretchSmooth(skin_->Get(exitPressed_ ? look::kButtonFacePressed : look::kButtonFace),
                          exit);
-    const Size exitSize = canvas.TextExtent(exitCaption_);
-    canvas.TextOut(exit.left + (exit.Width() - exitSize.width) / 2,
-                   exit.top + (exit.Height() - exitSize.height) / 2, exitCaption_,
-                   exitPressed_ ? look::kTextSelected : look::kTextNormal);
+    DrawCentredText(canvas, exit, exitCaption_,
+                    exitPressed_ ? look::kTextSelected : look::kTextNormal);
 
     if (dropList_.IsVisible()) dropList_.Draw(canvas);
 }

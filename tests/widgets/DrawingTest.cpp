@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <string>
 
 #include "OffscreenPanelHost.h"
 #include "platform/Canvas.h"
@@ -130,6 +131,69 @@ int CountColour(const QImage& img, const Rect& r, Rgb c) {
         for (int x = r.left; x < r.right; ++x)
             if (img.pixel(x, y) == qRgb(c.r, c.g, c.b)) ++n;
     return n;
+}
+
+// Where the centred text lands, against a plain TextOut at the place each
+// caller used to work out itself: odd leftovers, a text wider than its box,
+// a point and the one-axis forms.
+TEST_F(DrawingTest, CentredTextLandsWhereItsCallersPutIt) {
+    const std::string text = "Wg";
+    Size extent;
+    {
+        QImage probe = Blank(1, 1);
+        Canvas canvas(probe);
+        canvas.SetFont(look::kButtonFont);
+        extent = canvas.TextExtent(text);
+    }
+    ASSERT_GT(extent.width, 2);
+    struct Case {
+        Rect box;
+        Centring centring;
+        Point expected;
+    };
+    const Case cases[] = {
+        {{10, 20, 61, 45},
+         Centring::Both,
+         {10 + (51 - extent.width) / 2, 20 + (25 - extent.height) / 2}},
+        {{10, 20, 60, 44},
+         Centring::Both,
+         {10 + (50 - extent.width) / 2, 20 + (24 - extent.height) / 2}},
+        {{30, 30, 31, 31},
+         Centring::Both,
+         {30 + (1 - extent.width) / 2, 30 + (1 - extent.height) / 2}},
+        {{40, 50, 40, 50}, Centring::Both, {40 - extent.width / 2, 50 - extent.height / 2}},
+        {{5, 7, 95, 7}, Centring::Horizontal, {5 + (90 - extent.width) / 2, 7}},
+        {{5, 7, 5, 57}, Centring::Vertical, {5, 7 + (50 - extent.height) / 2}},
+    };
+    for (const Case& c : cases) {
+        QImage drawn = Blank(120, 90);
+        QImage expected = Blank(120, 90);
+        {
+            Canvas canvas(drawn);
+            canvas.SetFont(look::kButtonFont);
+            DrawCentredText(canvas, c.box, text, look::kTextNormal, c.centring);
+        }
+        {
+            Canvas canvas(expected);
+            canvas.SetFont(look::kButtonFont);
+            canvas.TextOut(c.expected.x, c.expected.y, text, look::kTextNormal);
+        }
+        EXPECT_FALSE(drawn == Blank(120, 90));
+        EXPECT_TRUE(drawn == expected) << c.box.left << "," << c.box.top;
+    }
+    QImage atPoint = Blank(120, 90);
+    QImage inBox = Blank(120, 90);
+    {
+        Canvas canvas(atPoint);
+        canvas.SetFont(look::kButtonFont);
+        DrawCentredText(canvas, Point{40, 50}, text, look::kTextNormal);
+    }
+    {
+        Canvas canvas(inBox);
+        canvas.SetFont(look::kButtonFont);
+        canvas.TextOut(40 - extent.width / 2, 50 - extent.height / 2, text, look::kTextNormal);
+    }
+    EXPECT_TRUE(atPoint == inBox);
 }
 
 TEST_F(DrawingTest, TextButtonStretchesFaceAndColoursCaptionByState) {
