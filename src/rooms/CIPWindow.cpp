@@ -154,8 +154,8 @@ void CIPWindow::Open() {
     addressColumn_ = {listRect_.left, listRect_.top, half - 11, listRect_.bottom};
     macColumn_ = {half - 10, listRect_.top, listRect_.right, listRect_.bottom};
     scrollColumn_ = macColumn_;
-    thumbRect_ = {macColumn_.right - kTrackRightInsetPx, macColumn_.top + kTrackTopPx,
-                  macColumn_.right - kThumbRightInsetPx, macColumn_.bottom - kThumbRightInsetPx};
+    thumb_.Place({macColumn_.right - kTrackRightInsetPx, macColumn_.top + kTrackTopPx,
+                  macColumn_.right - kThumbRightInsetPx, macColumn_.bottom - kThumbRightInsetPx});
 
     nameRect_ = kNameFieldRect;
     addressRect_ = kAddressFieldRect;
@@ -277,13 +277,15 @@ void CIPWindow::LimitScroll() {
 void CIPWindow::PlaceThumb() {
     const int n = static_cast<int>(found_.size());
     const int trackTop = scrollColumn_.top + kTrackTopPx;
+    Rect thumb = thumb_.Area();
     if (n > kRowsShown) {
-        thumbRect_.top = trackTop + scrollPosition_ * kTrackHeightPx / n;
-        thumbRect_.bottom = thumbRect_.top + kRowsShown * kTrackHeightPx / n;
+        thumb.top = trackTop + scrollPosition_ * kTrackHeightPx / n;
+        thumb.bottom = thumb.top + kRowsShown * kTrackHeightPx / n;
     } else {
-        thumbRect_.top = trackTop;
-        thumbRect_.bottom = scrollColumn_.bottom - kThumbRightInsetPx;
+        thumb.top = trackTop;
+        thumb.bottom = scrollColumn_.bottom - kThumbRightInsetPx;
     }
+    thumb_.Place(thumb);
 }
 
 void CIPWindow::Refresh() {
@@ -305,9 +307,9 @@ void CIPWindow::PressAt(Point p) {
         pressed_ = PressedItem::Cancel;
     } else if (okRect_.ContainsStrictly(p)) {
         pressed_ = PressedItem::Ok;
-    } else if (thumbRect_.ContainsStrictly(p)) {
+    } else if (thumb_.Area().ContainsStrictly(p)) {
         pressed_ = PressedItem::Thumb;
-        dragAnchor_ = p;
+        thumb_.Grab(p);
     } else {
         selected_ = EntryAt(p);
         pressed_ = PressedItem::None;
@@ -319,14 +321,15 @@ void CIPWindow::MoveTo(Point p) {
     if (pressed_ != PressedItem::Thumb) return;
     const int n = static_cast<int>(found_.size());
     int d = 0;
-    if (p.y > dragAnchor_.y) {
-        d = n * (p.y - dragAnchor_.y) / kTrackHeightPx;
+    const int travel = thumb_.Travel(p);
+    if (travel > 0) {
+        d = n * travel / kTrackHeightPx;
     } else {
-        d = -((dragAnchor_.y - p.y) * n / kTrackHeightPx);
+        d = -(-travel * n / kTrackHeightPx);
     }
     if (d == 0) return;
     scrollPosition_ += d;
-    dragAnchor_ = p;
+    thumb_.StepTo(p);
     Refresh();
 }
 
@@ -339,7 +342,7 @@ void CIPWindow::ReleaseAt(Point /*p*/) {
 }
 
 void CIPWindow::DoubleClickAt(Point p) {
-    if (p.x >= thumbRect_.left && p.x <= thumbRect_.right) return;
+    if (p.x >= thumb_.Area().left && p.x <= thumb_.Area().right) return;
     const int entry = EntryAt(p);
     selected_ = entry;
     if (entry >= 0) {
@@ -480,8 +483,9 @@ void CIPWindow::DrawList(Canvas& canvas) {
     DrawThreeSlice(canvas, skin_.Get(kTrackPicture), trackX, scrollColumn_.top + kTrackTopPx,
                    kTrackHeightPx);
     const int n = static_cast<int>(found_.size());
-    DrawThreeSlice(canvas, skin_.Get(kThumbPicture), thumbRect_.left, thumbRect_.top,
-                   n > kRowsShown ? thumbRect_.Height() : kTrackHeightPx);
+    const Rect& thumb = thumb_.Area();
+    DrawThreeSlice(canvas, skin_.Get(kThumbPicture), thumb.left, thumb.top,
+                   n > kRowsShown ? thumb.Height() : kTrackHeightPx);
     canvas.SetFont(kRowFont);
     const int rowHeight = canvas.TextExtent(Text("字高")).height;
     // A long answer (any LAN host may send one) stays inside its column; the

@@ -11,6 +11,7 @@
 #include "link/CLinkSocket.h"
 #include "platform/Geometry.h"
 #include "protocol/Ipv4.h"
+#include "widgets/ScrollThumb.h"
 
 class QLineEdit;
 
@@ -98,7 +99,7 @@ class CIPWindow : public QDialog {
     const Rect& OkRect() const { return okRect_; }
     const Rect& CancelRect() const { return cancelRect_; }
     const Rect& ListRect() const { return listRect_; }
-    const Rect& ThumbRect() const { return thumbRect_; }
+    const Rect& ThumbRect() const { return thumb_.Area(); }
 
     void done(int r) override;
 
@@ -149,9 +150,8 @@ class CIPWindow : public QDialog {
     Rect addressColumn_;
     Rect macColumn_;
     Rect scrollColumn_;
-    Rect thumbRect_;
+    ScrollThumb thumb_;
     std::vector<FoundDevice> found_;
-    Point dragAnchor_;
     PressedItem pressed_ = PressedItem::None;
     std::string prompt_;
     CLinkSocket searchSocket_;

@@ -246,7 +246,7 @@ void CSettingsPanel::PressScrollBar(Point p) {
     if (sp.y < scrollOffset_ || sp.y > scrollOffset_ + kThumbHeightPx) return;
     pointerPage_ = kThumbDrag;
     host_->TakeMouse(slot_);
-    lastDragPoint_ = sp;
+    thumb_.Grab(sp);
 }
 
 void CSettingsPanel::OnLButtonUp(unsigned flags, Point p) {
@@ -266,20 +266,21 @@ void CSettingsPanel::OnMouseMove(unsigned flags, Point p) {
     if (host_ == nullptr) return;
     if (pointerPage_ == kThumbDrag) {
         const Point sp{p.x - scrollBar_.left, p.y - scrollBar_.top};
-        if (sp.y == lastDragPoint_.y) return;
+        const int travel = thumb_.Travel(sp);
+        if (travel == 0) return;
         const int h = Height();
-        const int candidate = scrollOffset_ + sp.y - lastDragPoint_.y;
+        const int candidate = scrollOffset_ + travel;
         if (candidate < 0 && scrollOffset_ > 0) {
             scrollOffset_ = 0;
-            lastDragPoint_ = {sp.x, 0};
+            thumb_.StepTo({sp.x, 0});
         } else if (candidate > h - 51 && scrollOffset_ < h - 51) {
             scrollOffset_ = MaxScroll();
-            lastDragPoint_ = {sp.x, h - kThumbHeightPx};
+            thumb_.StepTo({sp.x, h - kThumbHeightPx});
         } else if (candidate < 0 || candidate >= h - 51) {
             return;
         } else {
             scrollOffset_ = candidate;
-            lastDragPoint_ = sp;
+            thumb_.StepTo(sp);
         }
         LayoutPages();
         Redraw();

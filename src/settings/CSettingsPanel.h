@@ -17,6 +17,7 @@
 #include "protocol/ReportReaders.h"
 #include "widgets/CDropList.h"
 #include "widgets/Panel.h"
+#include "widgets/ScrollThumb.h"
 
 namespace varna {
 
@@ -180,7 +181,7 @@ class CSettingsPanel : public Panel, public PageServices {
     int pointerPage_ = kNoPage;
     int scrollOffset_ = 0;
     Rect scrollBar_;
-    Point lastDragPoint_;
+    ScrollThumb thumb_;  // its place is worked out from scrollOffset_
 };
 
 }  // namespace varna
