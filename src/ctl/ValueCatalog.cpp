@@ -12,6 +12,7 @@
 #include "link/CHost.h"
 #include "platform/Gbk.h"
 #include "protocol/Commands.h"
+#include "protocol/Ids.h"
 #include "protocol/Numbers.h"
 #include "protocol/ReportReaders.h"
 #include "protocol/Reports.h"
@@ -64,7 +65,7 @@ Domain DomainOf(Numbers n) {
         case Numbers::Preset:
             return {0, kPresets - 1, kPresetDigits};
         case Numbers::UnitId:
-            return {1, INT32_MAX, 0, [](int id) { return IsUnitId(id); }};
+            return {1, INT32_MAX, 0, [](int id) { return protocol::IsUnitId(id); }};
         case Numbers::PlacedId:
             return {1, INT32_MAX, 0, [](int id) { return id <= cmd::kAllUnits; }};
         default:

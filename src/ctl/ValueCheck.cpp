@@ -10,6 +10,8 @@
 #include "RoomText.h"
 #include "ValueCatalog.h"
 #include "platform/Gbk.h"
+#include "protocol/Ids.h"
+#include "protocol/Ipv4.h"
 
 namespace varna::ctl {
 
@@ -19,9 +21,6 @@ namespace {
 
 constexpr std::int64_t kBaudRates[] = {2400, 4800, 9600, 14400, 19200, 38400, 56000, 57600, 115200};
 constexpr std::size_t kMaxRoomTextBytes = 1300;  // what one datagram can carry
-constexpr int kIdBlock = 1000;
-constexpr int kIdSerialMin = 1;
-constexpr int kIdSerialMax = 254;
 
 bool Integer(const Json& value, std::int64_t& out) {
     if (value.is_number_unsigned()) {
@@ -39,17 +38,6 @@ std::string Range(std::int64_t min, std::int64_t max) {
     return "outside " + std::to_string(min) + " to " + std::to_string(max);
 }
 
-bool IsMacText(std::string_view text) {
-    if (text.size() != 17) return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const bool dotPlace = i % 3 == 2;
-        const char c = text[i];
-        if (dotPlace != (c == '.')) return false;
-        if (!dotPlace && !std::isxdigit(static_cast<unsigned char>(c))) return false;
-    }
-    return true;
-}
-
 bool HasLineBreak(std::string_view bytes) {
     return bytes.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
 }
@@ -62,11 +50,12 @@ bool CheckText(const ValueRule& rule, const Json& value, std::string& reason) {
     const std::string& text = value.get_ref<const std::string&>();
     switch (rule.kind) {
         case ValueKind::Address:
-            if (IsAddressText(text)) return true;
+            if (protocol::Ipv4 unused = 0; protocol::ParseExactDecimalIpv4(text, unused))
+                return true;
             reason = "not an address of four numbers 0 to 255";
             return false;
         case ValueKind::Mac:
-            if (IsMacText(text)) return true;
+            if (protocol::IsMacText(text)) return true;
             reason = "not a MAC of the form xx.xx.xx.xx.xx.xx";
             return false;
         case ValueKind::RoomText: {
@@ -90,36 +79,6 @@ bool CheckText(const ValueRule& rule, const Json& value, std::string& reason) {
 }
 
 }  // namespace
-
-bool IsUnitId(std::int64_t id) {
-    const std::int64_t block = id / kIdBlock;
-    const std::int64_t serial = id % kIdBlock;
-    return block >= 10 && block <= 14 && serial >= kIdSerialMin && serial <= kIdSerialMax;
-}
-
-bool IsHostId(std::int64_t id) {
-    const std::int64_t block = id / kIdBlock;
-    const std::int64_t serial = id % kIdBlock;
-    return block >= 50 && block <= 59 && serial >= kIdSerialMin && serial <= kIdSerialMax;
-}
-
-bool IsAddressText(std::string_view text) {
-    int parts = 0;
-    std::size_t i = 0;
-    while (true) {
-        std::size_t digits = 0;
-        int value = 0;
-        while (i < text.size() && text[i] >= '0' && text[i] <= '9' && digits < 3) {
-            value = value * 10 + (text[i] - '0');
-            ++i;
-            ++digits;
-        }
-        if (digits == 0 || value > 255) return false;
-        if (++parts == 4) return i == text.size();
-        if (i >= text.size() || text[i] != '.') return false;
-        ++i;
-    }
-}
 
 bool CheckNameText(std::string_view text, std::string& reason) {
     if (!IsValidUtf8(text) || HasLineBreak(text)) {
@@ -175,15 +134,15 @@ bool CheckValue(std::string_view key, const Json& value, std::string& reason) {
             reason = "not true or false";
             return false;
         case ValueKind::HostId:
-            if (Integer(value, n) && IsHostId(n)) return true;
+            if (Integer(value, n) && protocol::IsHostId(n)) return true;
             reason = "not a host ID 5X001 to 5X254 (X 0 to 9)";
             return false;
         case ValueKind::UnitId:
-            if (Integer(value, n) && IsUnitId(n)) return true;
+            if (Integer(value, n) && protocol::IsUnitId(n)) return true;
             reason = "not a unit ID 1X001 to 1X254 (X 0 to 4)";
             return false;
         case ValueKind::BindingId:
-            if (Integer(value, n) && (n == 0 || IsUnitId(n))) return true;
+            if (Integer(value, n) && (n == 0 || protocol::IsUnitId(n))) return true;
             reason = "not 0 or a unit ID 1X001 to 1X254 (X 0 to 4)";
             return false;
         case ValueKind::UnitIdList: {
@@ -193,7 +152,7 @@ bool CheckValue(std::string_view key, const Json& value, std::string& reason) {
             }
             std::set<std::int64_t> seen;
             for (const Json& id : value) {
-                if (!Integer(id, n) || !IsUnitId(n)) {
+                if (!Integer(id, n) || !protocol::IsUnitId(n)) {
                     reason = "holds " + id.dump(-1, ' ', false, Json::error_handler_t::replace) +
                              ", not a unit ID 1X001 to 1X254 (X 0 to 4)";
                     return false;

@@ -14,9 +14,5 @@ bool CheckValue(std::string_view key, const nlohmann::json& value, std::string& 
 // A room's or unit's name: UTF-8 on one line, no control character, every
 // character kept by GBK, at most the tool's name length in GBK bytes.
 bool CheckNameText(std::string_view text, std::string& reason);
-bool IsUnitId(std::int64_t id);
-bool IsHostId(std::int64_t id);
-// Dotted IPv4 text with exactly four numbers 0 to 255 and nothing else.
-bool IsAddressText(std::string_view text);
 
 }  // namespace varna::ctl
