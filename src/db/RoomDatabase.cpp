@@ -1,6 +1,6 @@
 #include "db/RoomDatabase.h"
 
-#include "db/SqliteLibrary.h"
+#include <sqlite3.h>
 
 #include <cstdio>
 #include <initializer_list>
@@ -397,10 +397,6 @@ struct SaveReason {
 };
 
 SaveReason SaveFailureReason(int code) {
-    if (!SqliteLibrary::Get().Loaded()) {
-        return {"无法加载 SQLite 库（libsqlite3.so.0）",
-                "the SQLite library (libsqlite3.so.0) could not be loaded"};
-    }
     switch (code) {
         case SQLITE_BUSY:
         case SQLITE_LOCKED:
@@ -422,7 +418,7 @@ SaveReason SaveFailureReason(int code) {
         case SQLITE_NOTADB:
             return {"文件已损坏，或不是数据库文件", "the file is damaged or is no database"};
         default: {
-            const std::string text = SqliteLibrary::Get().ErrorText(code);
+            const std::string text = sqlite3_errstr(code);
             return {"数据库错误：" + text, "database error: " + text};
         }
     }
@@ -433,15 +429,15 @@ std::string ReadFailureReason(int code) {
     if (code == SQLITE_BUSY || code == SQLITE_LOCKED) {
         return "it is locked by another program (try again when that is done)";
     }
-    return "it is not a database (" + std::string(SqliteLibrary::Get().ErrorText(code)) + ")";
+    return "it is not a database (" + std::string(sqlite3_errstr(code)) + ")";
 }
 
 // The file's own triggers are not the tool's: its rows go in as given,
 // whatever another tool set up to rewrite, block or delete them.
 bool DisableTriggers(SqliteConnection& connection) {
     int enabled = 1;
-    return SqliteLibrary::Get().db_config(connection.Handle(), SQLITE_DBCONFIG_ENABLE_TRIGGER, 0,
-                                          &enabled) == SQLITE_OK &&
+    return sqlite3_db_config(connection.Handle(), SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, &enabled) ==
+               SQLITE_OK &&
            enabled == 0;
 }
 
@@ -489,8 +485,7 @@ bool RoomDatabase::LoadReadOnly(const RoomReceiver& receiver, std::string& reaso
     {
         SqliteConnection connection;
         if (!connection.OpenReadOnly(path_)) {
-            reason = std::string("cannot open it: ") +
-                     SqliteLibrary::Get().ErrorText(connection.LastErrorCode());
+            reason = std::string("cannot open it: ") + sqlite3_errstr(connection.LastErrorCode());
             return false;
         }
         // One read transaction: a writer cannot change the file between the
@@ -508,8 +503,7 @@ bool RoomDatabase::LoadReadOnly(const RoomReceiver& receiver, std::string& reaso
         }
         LoadDamage damage;
         if (!ReadRooms(connection, damage, rooms)) {
-            reason = std::string("cannot read it: ") +
-                     SqliteLibrary::Get().ErrorText(connection.LastErrorCode());
+            reason = std::string("cannot read it: ") + sqlite3_errstr(connection.LastErrorCode());
             return false;
         }
         WarnOnce(path_, damage);

@@ -1,6 +1,6 @@
 #include "db/SqliteConnection.h"
 
-#include "db/SqliteLibrary.h"
+#include <sqlite3.h>
 
 namespace varna {
 namespace {
@@ -25,36 +25,31 @@ bool SqliteConnection::OpenReadOnly(const std::string& path) {
 
 bool SqliteConnection::OpenWith(const std::string& path, int flags) {
     Close();
-    const SqliteLibrary& sqlite = SqliteLibrary::Get();
-    if (!sqlite.Loaded()) {
-        openCode_ = SQLITE_CANTOPEN;
-        return false;
-    }
     // sqlite3_open_v2 may hand out a handle even when it fails; it is closed
     // by Close() like any other.
-    openCode_ = sqlite.open_v2(path.c_str(), &db_, flags, nullptr);
+    openCode_ = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
     if (openCode_ != SQLITE_OK) return false;
-    sqlite.busy_timeout(db_, kBusyTimeoutMs);
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
     return true;
 }
 
 void SqliteConnection::Close() {
-    if (db_ != nullptr) SqliteLibrary::Get().close_v2(db_);
+    if (db_ != nullptr) sqlite3_close_v2(db_);
     db_ = nullptr;
 }
 
 bool SqliteConnection::Exec(const char* sql) {
     if (db_ == nullptr) return false;
-    return SqliteLibrary::Get().exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
 int SqliteConnection::LastErrorCode() const {
     if (openCode_ != SQLITE_OK || db_ == nullptr) return openCode_;
-    return SqliteLibrary::Get().errcode(db_) & 0xFF;
+    return sqlite3_errcode(db_) & 0xFF;
 }
 
 bool SqliteConnection::InTransaction() const {
-    return db_ != nullptr && SqliteLibrary::Get().get_autocommit(db_) == 0;
+    return db_ != nullptr && sqlite3_get_autocommit(db_) == 0;
 }
 
 }  // namespace varna
