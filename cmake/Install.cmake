@@ -68,10 +68,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "VARNA tool developers <tools@varna.example>")
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# libssl3 holds libcrypto, which the tools load when a password is first
-# checked (so dpkg-shlibdeps does not see it).
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libssl3, vlc-plugin-base, vlc-plugin-video-output, fonts-wqy-zenhei, fonts-arphic-uming")
+    "vlc-plugin-base, vlc-plugin-video-output, fonts-wqy-zenhei, fonts-arphic-uming")
 include(CPack)
 
 # Installs into a scratch DESTDIR, checks the files and the desktop entry, and

@@ -1,17 +1,13 @@
 #include "AdminPassword.h"
 
-#include <dlfcn.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
-#include <openssl/opensslv.h>
 #include <openssl/rand.h>
 #include <sys/stat.h>
 
 #include <cstdio>
 #include <fstream>
 #include <sstream>
-
-#include "platform/LibrarySymbol.h"
 
 namespace varna {
 namespace {
@@ -25,42 +21,6 @@ constexpr std::string_view kDefaultSaltHex = "a9ecb261b5c530289504b5ce4145e342";
 constexpr std::string_view kDefaultHashHex =
     "35766122f330b93bfda0a52c205b4d1f8345f18a646b2aa016c753c2db9b3a93";
 constexpr int kDefaultIterations = 200000;
-
-#define VARNA_TEXT_OF(x) #x
-#define VARNA_TEXT(x) VARNA_TEXT_OF(x)
-constexpr const char* kCryptoLibrary = "libcrypto.so." VARNA_TEXT(OPENSSL_SHLIB_VERSION);
-
-// The functions of libcrypto that the password needs. The library is loaded
-// when a password is first checked or changed, not at start: most runs never
-// need it, and loading it costs every start its relocations and a megabyte
-// and a half of resident pages.
-struct Crypto {
-    decltype(&PKCS5_PBKDF2_HMAC) pbkdf2 = nullptr;
-    decltype(&EVP_sha256) sha256 = nullptr;
-    decltype(&RAND_bytes) randomBytes = nullptr;
-    decltype(&CRYPTO_memcmp) compare = nullptr;
-    bool Loaded() const { return pbkdf2 && sha256 && randomBytes && compare; }
-};
-
-const Crypto& LoadedCrypto() {
-    static const Crypto crypto = [] {
-        Crypto c;
-        // Never closed: the library registers its own clean-up at exit.
-        void* library = ::dlopen(kCryptoLibrary, RTLD_NOW | RTLD_LOCAL);
-        if (library == nullptr) {
-            std::fprintf(stderr, "varna: the password check needs %s: %s\n", kCryptoLibrary,
-                         ::dlerror());
-            return c;
-        }
-        ResolveSymbol(library, "PKCS5_PBKDF2_HMAC", c.pbkdf2);
-        ResolveSymbol(library, "EVP_sha256", c.sha256);
-        ResolveSymbol(library, "RAND_bytes", c.randomBytes);
-        ResolveSymbol(library, "CRYPTO_memcmp", c.compare);
-        if (!c.Loaded()) std::fprintf(stderr, "varna: %s lacks a function\n", kCryptoLibrary);
-        return c;
-    }();
-    return crypto;
-}
 
 template <std::size_t N>
 bool FromHex(std::string_view hex, std::array<std::uint8_t, N>& out) {
@@ -107,11 +67,9 @@ AdminPassword::Record AdminPassword::DefaultRecord() {
 
 bool AdminPassword::Derive(std::string_view password, const Record& params,
                            std::array<std::uint8_t, kHashBytes>& out) {
-    const Crypto& crypto = LoadedCrypto();
-    if (!crypto.Loaded()) return false;
-    return crypto.pbkdf2(password.data(), static_cast<int>(password.size()), params.salt.data(),
-                         static_cast<int>(params.salt.size()), params.iterations, crypto.sha256(),
-                         static_cast<int>(out.size()), out.data()) == 1;
+    return PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), params.salt.data(),
+                             static_cast<int>(params.salt.size()), params.iterations, EVP_sha256(),
+                             static_cast<int>(out.size()), out.data()) == 1;
 }
 
 void AdminPassword::Load() {
@@ -132,17 +90,13 @@ bool AdminPassword::Matches(std::string_view typed) const {
     LoadOnce();
     std::array<std::uint8_t, kHashBytes> derived{};
     if (!Derive(typed, record_, derived)) return false;
-    return LoadedCrypto().compare(derived.data(), record_.hash.data(), kHashBytes) == 0;
+    return CRYPTO_memcmp(derived.data(), record_.hash.data(), kHashBytes) == 0;
 }
 
 bool AdminPassword::Change(std::string_view newPassword) {
     Record r;
     r.iterations = kIterations;
-    const Crypto& crypto = LoadedCrypto();
-    if (!crypto.Loaded() ||
-        crypto.randomBytes(r.salt.data(), static_cast<int>(r.salt.size())) != 1) {
-        return false;
-    }
+    if (RAND_bytes(r.salt.data(), static_cast<int>(r.salt.size())) != 1) return false;
     if (!Derive(newPassword, r, r.hash)) return false;
     if (!WriteFile(r)) return false;
     record_ = r;
