@@ -28,10 +28,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             __builtin_trap();
         }
     }
-    const QImage alpha = varna::DecodePlainAlphaBitmap(bytes);
-    if (!alpha.isNull() &&
-        varna::DecodePlainAlphaBitmap(varna::EncodePlainAlphaBitmap(alpha)) != alpha) {
-        __builtin_trap();
-    }
     return 0;
 }

@@ -23,17 +23,6 @@ constexpr qsizetype kFileHeaderBytes = 14;
 constexpr std::uint32_t kInfoHeaderBytes = 40;
 constexpr int kBitsPerPixel = 24;
 constexpr std::uint32_t kNoCompression = 0;
-// The bitmap with alpha: the fourth version of the info header, whose bit
-// fields include an alpha mask (the fifth, longer one is read as well).
-constexpr std::uint32_t kAlphaInfoHeaderBytes = 108;
-constexpr std::uint32_t kLongestInfoHeaderBytes = 124;
-constexpr int kAlphaBitsPerPixel = 32;
-constexpr std::uint32_t kBitFields = 3;
-constexpr std::uint32_t kRedMask = 0x00ff0000u;
-constexpr std::uint32_t kGreenMask = 0x0000ff00u;
-constexpr std::uint32_t kBlueMask = 0x000000ffu;
-constexpr std::uint32_t kAlphaMask = 0xff000000u;
-constexpr std::uint32_t kSrgbSpace = 0x73524742u;  // "sRGB"
 // Larger pictures are left to Qt's reader, which has its own limits.
 constexpr std::int64_t kMaxSidePx = 32767;
 
@@ -205,79 +194,6 @@ QImage DecodePlainBitmap(QByteArrayView bytes) {
         ConvertRow(layout.Row(data, y), out, layout.width);
     }
     return image;
-}
-
-QImage DecodePlainAlphaBitmap(QByteArrayView bytes) {
-    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-    const qsizetype size = bytes.size();
-    if (size < kFileHeaderBytes + kAlphaInfoHeaderBytes || data[0] != 'B' || data[1] != 'M') {
-        return {};
-    }
-    const unsigned char* info = data + kFileHeaderBytes;
-    const std::uint32_t infoBytes = U32(info);
-    if ((infoBytes != kAlphaInfoHeaderBytes && infoBytes != kLongestInfoHeaderBytes) ||
-        size < kFileHeaderBytes + infoBytes || U16(info + 12) != 1 ||
-        U16(info + 14) != kAlphaBitsPerPixel || U32(info + 16) != kBitFields ||
-        U32(info + 40) != kRedMask || U32(info + 44) != kGreenMask || U32(info + 48) != kBlueMask ||
-        U32(info + 52) != kAlphaMask) {
-        return {};
-    }
-    const std::int64_t width = static_cast<std::int32_t>(U32(info + 4));
-    const std::int64_t height = static_cast<std::int32_t>(U32(info + 8));
-    const std::int64_t rows = std::llabs(height);
-    if (width <= 0 || width > kMaxSidePx || rows == 0 || rows > kMaxSidePx) return {};
-    const std::int64_t offset = U32(data + 10);
-    const std::int64_t stride = width * 4;
-    if (offset < kFileHeaderBytes + infoBytes || offset + stride * rows > size) return {};
-    QImage image = AllocateImage(QSize(static_cast<int>(width), static_cast<int>(rows)),
-                                 QImage::Format_ARGB32);
-    if (image.isNull()) return {};
-    for (std::int64_t y = 0; y < rows; ++y) {
-        const unsigned char* in = data + offset + stride * (height > 0 ? rows - 1 - y : y);
-        auto* out = reinterpret_cast<QRgb*>(image.scanLine(static_cast<int>(y)));
-        for (std::int64_t x = 0; x < width; ++x) out[x] = Load32(in + 4 * x);
-    }
-    return image;
-}
-
-QByteArray EncodePlainAlphaBitmap(const QImage& picture) {
-    const QImage argb = picture.convertToFormat(QImage::Format_ARGB32);
-    if (argb.isNull()) return {};
-    const auto width = static_cast<std::uint32_t>(argb.width());
-    const auto height = static_cast<std::uint32_t>(argb.height());
-    const std::uint32_t offset = kFileHeaderBytes + kAlphaInfoHeaderBytes;
-    const std::uint32_t pixelBytes = width * height * 4;
-    QByteArray out;
-    const auto put16 = [&out](std::uint32_t v) {
-        out.append(static_cast<char>(v & 0xff)).append(static_cast<char>((v >> 8) & 0xff));
-    };
-    const auto put32 = [&](std::uint32_t v) {
-        put16(v & 0xffff);
-        put16(v >> 16);
-    };
-    out.append("BM", 2);
-    put32(offset + pixelBytes);
-    put32(0);
-    put32(offset);
-    put32(kAlphaInfoHeaderBytes);
-    put32(width);
-    put32(static_cast<std::uint32_t>(-static_cast<std::int32_t>(height)));  // rows top-down
-    put16(1);
-    put16(kAlphaBitsPerPixel);
-    put32(kBitFields);
-    put32(pixelBytes);
-    put32(2835);  // 72 dots per inch, as the skin's bitmaps say
-    put32(2835);
-    put32(0);
-    put32(0);
-    for (std::uint32_t mask : {kRedMask, kGreenMask, kBlueMask, kAlphaMask}) put32(mask);
-    put32(kSrgbSpace);
-    out.append(48, '\0');  // end points and gamma, unused with sRGB
-    for (int y = 0; y < argb.height(); ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
-        for (int x = 0; x < argb.width(); ++x) put32(row[x]);
-    }
-    return out;
 }
 
 bool ConvertPlainBitmapInto(QByteArrayView bytes, QImage& target, const QRect& skip) {

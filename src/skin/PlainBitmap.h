@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QByteArray>
 #include <QByteArrayView>
 #include <QImage>
 
@@ -13,16 +12,6 @@ namespace varna {
 // Qt's reader gives. Anything else, and a header that does not fit the
 // bytes, gives a null image: the caller then asks Qt's reader.
 QImage DecodePlainBitmap(QByteArrayView bytes);
-
-// Decodes a plain bitmap with alpha (a 108- or 124-byte info header, 32 bits
-// per pixel in bit fields blue, green, red, alpha from the low byte up, as
-// EncodePlainAlphaBitmap writes it) to ARGB32, the straight colours kept.
-// Anything else gives a null image.
-QImage DecodePlainAlphaBitmap(QByteArrayView bytes);
-
-// Such a bitmap of an ARGB32 picture (other formats are converted first),
-// rows top-down; what Qt's reader also reads as the same picture.
-QByteArray EncodePlainAlphaBitmap(const QImage& picture);
 
 // Converts such a bitmap straight into target, whose size must be the
 // bitmap's, leaving the pixels inside skip (target coordinates) untouched: a

@@ -102,18 +102,8 @@ QImage DecodePlainPngAt(const QString& path) {
     return decoded;
 }
 
-// The copy of an embedded PNG decoded at build time (the first frame's
-// pictures have one), or null.
-QImage DecodePredecoded(const QString& path) {
-    if (!path.startsWith(QLatin1String(":/"))) return {};
-    bool inPlace = false;
-    const QByteArray bytes = ReadBytes(QStringLiteral(":/predecoded/") + path.mid(2), inPlace);
-    return bytes.isEmpty() ? QImage() : DecodePlainAlphaBitmap(bytes);
-}
-
 QImage Decode(const QString& path, const char* format) {
     if (!IsBitmapPath(path)) {
-        if (QImage predecoded = DecodePredecoded(path); !predecoded.isNull()) return predecoded;
         // The reader would go on to try the name with every known suffix
         // added, loading every image plugin to list them.
         if (!QFile::exists(path)) return {};

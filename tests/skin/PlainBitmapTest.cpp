@@ -9,7 +9,6 @@
 
 #include "platform/QuickStretcher.h"
 #include "skin/PlainBitmap.h"
-#include "skin/PlainPng.h"
 #include "skin/SkinCatalog.h"
 
 namespace varna {
@@ -199,74 +198,6 @@ TEST(PlainBitmap, LeavesEverythingElseToQt) {
     }
     EXPECT_TRUE(DecodePlainBitmap(QByteArray("BM")).isNull());
     EXPECT_TRUE(DecodePlainBitmap({}).isNull());
-}
-
-// A picture with alpha that the encoder must carry exactly: every alpha,
-// straight colours under low alpha, odd sizes.
-QImage AlphaRamp(int width, int height) {
-    QImage picture(width, height, QImage::Format_ARGB32);
-    for (int y = 0; y < height; ++y) {
-        auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            row[x] = qRgba((x * 37) & 0xff, (y * 53) & 0xff, (x * y) & 0xff, (x + 7 * y) & 0xff);
-        }
-    }
-    return picture;
-}
-
-TEST(PlainAlphaBitmap, CarriesThePictureExactlyAndQtReadsItAlike) {
-    for (const QSize size : {QSize(1, 1), QSize(3, 5), QSize(200, 43), QSize(10, 467)}) {
-        SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
-        const QImage picture = AlphaRamp(size.width(), size.height());
-        const QByteArray bytes = EncodePlainAlphaBitmap(picture);
-        const QImage decoded = DecodePlainAlphaBitmap(bytes);
-        ASSERT_EQ(decoded.format(), QImage::Format_ARGB32);
-        EXPECT_EQ(decoded, picture);
-        EXPECT_EQ(QImage::fromData(bytes, "BMP").convertToFormat(QImage::Format_ARGB32), picture);
-    }
-}
-
-// The build decodes the first frame's PNGs into this form with the tool's
-// own decoder; the copies must be what decoding the PNGs gives.
-TEST(PlainAlphaBitmap, FirstFramePngsHaveTheirDecodedCopies) {
-    int copies = 0;
-    for (const PictureEntry& entry : SkinPictures()) {
-        if (entry.kind != PictureKind::Image) continue;
-        const QString path = QString::fromUtf8(entry.path.data(), entry.path.size());
-        QFile copy(QStringLiteral(":/predecoded/") + path);
-        if (!copy.open(QIODevice::ReadOnly)) continue;
-        SCOPED_TRACE(path.toStdString());
-        ++copies;
-        QFile png(QStringLiteral(":/") + path);
-        ASSERT_TRUE(png.open(QIODevice::ReadOnly));
-        const QImage want = DecodePlainPng(png.readAll()).convertToFormat(QImage::Format_ARGB32);
-        EXPECT_EQ(DecodePlainAlphaBitmap(copy.readAll()), want);
-    }
-    EXPECT_EQ(copies, 3);
-}
-
-TEST(PlainAlphaBitmap, AnythingElseIsRefused) {
-    const QByteArray good = EncodePlainAlphaBitmap(AlphaRamp(4, 2));
-    ASSERT_FALSE(DecodePlainAlphaBitmap(good).isNull());
-    const Damage cases[] = {
-        {"not a bitmap", 0, 'X', 16},
-        {"the plain header", 14, 40, 32},
-        {"24 bits per pixel", 28, 24, 16},
-        {"no bit fields", 30, 0, 32},
-        {"red and blue swapped", 54, 0x000000ffu, 32},
-        {"no alpha", 66, 0, 32},
-        {"zero width", 18, 0, 32},
-        {"too high", 22, 0x00010000u, 32},
-        {"pixels past the end", 10, 200, 32},
-        {"offset inside the header", 10, 60, 32},
-        {"truncated", -1, 0, 0},
-    };
-    for (const Damage& c : cases) {
-        SCOPED_TRACE(c.what);
-        EXPECT_TRUE(DecodePlainAlphaBitmap(Damaged(good, c)).isNull());
-    }
-    EXPECT_TRUE(DecodePlainAlphaBitmap(Bitmap(4, 2)).isNull());
-    EXPECT_TRUE(DecodePlainAlphaBitmap({}).isNull());
 }
 
 }  // namespace
