@@ -7,7 +7,6 @@
 #include "link/CHost.h"
 #include "platform/Canvas.h"
 #include "platform/Gbk.h"
-#include "platform/ImageMemory.h"
 #include "platform/Reactor.h"
 #include "protocol/Commands.h"
 #include "skin/SkinSet.h"
@@ -33,7 +32,9 @@ Rect Union(const Rect& a, const Rect& b) {
 
 }  // namespace
 
-CUnitMap::CUnitMap() = default;
+CUnitMap::CUnitMap()
+    : picture_(painter_, kToolbarStripPx,
+               [this](Canvas& canvas, Point origin) { DrawOverlay(canvas, origin); }) {}
 
 CUnitMap::~CUnitMap() {
     if (timers_ != nullptr) timers_->StopTimers(this);
@@ -43,6 +44,7 @@ void CUnitMap::Initialise(PanelHost& host, int slot, const SkinSet& skin) {
     Panel::Initialise(host, slot, skin);
     timers_ = &host.TimerReactor();
     painter_.SetSkin(skin);
+    picture_.SetSkin(skin);
     menuTexts_[kMenuOpenMic] = gbk::FromUtf8("打开麦克风");
     menuTexts_[kMenuCloseMic] = gbk::FromUtf8("关闭麦克风");
     menuTexts_[kMenuRename] = gbk::FromUtf8("重命名");
@@ -88,220 +90,35 @@ void CUnitMap::Refresh() {
 }
 
 void CUnitMap::ReleaseKeptPictures() {
-    stretchedBackground_ = QImage();
-    viewLayer_ = QImage();
-    layerQuality_ = StretchQuality::Invalid;
-    drawnUnits_.clear();
+    picture_.Release();
 }
 
-const QImage& CUnitMap::ViewBackground() {
-    // The picture covers the view and the toolbar strip below it, as the
-    // toolbar continues it; stretched once per view size, the view's part kept.
-    const Size size{ViewWidth(), ViewHeight() + kToolbarStripPx};
-    if (stretchedBackground_.width() != size.width ||
-        stretchedBackground_.height() != ViewHeight()) {
-        QImage whole(size.width, size.height, QImage::Format_ARGB32_Premultiplied);
-        whole.fill(Qt::black);
-        {
-            Canvas canvas(whole);
-            if (skin_ != nullptr) {
-                canvas.StretchSmooth(skin_->MapBackground(), {0, 0, size.width, size.height});
-            }
-        }
-        stretchedBackground_ = whole.copy(0, 0, size.width, ViewHeight());
-    }
-    return stretchedBackground_;
-}
-
-namespace {
-
-// FNV-1a over the values a picture depends on.
-class Signature {
-  public:
-    void Add(std::uint64_t value) {
-        for (int i = 0; i < 8; ++i) {
-            hash_ = (hash_ ^ ((value >> (8 * i)) & 0xFF)) * 0x100000001B3ull;
-        }
-    }
-    void Add(std::string_view text) {
-        Add(text.size());
-        for (unsigned char c : text) hash_ = (hash_ ^ c) * 0x100000001B3ull;
-    }
-    void Add(const Rect& r) {
-        Add(static_cast<std::uint64_t>(static_cast<std::uint32_t>(r.left)) << 32 |
-            static_cast<std::uint32_t>(r.top));
-        Add(static_cast<std::uint64_t>(static_cast<std::uint32_t>(r.right)) << 32 |
-            static_cast<std::uint32_t>(r.bottom));
-    }
-    std::uint64_t Value() const { return hash_; }
-
-  private:
-    std::uint64_t hash_ = 0xCBF29CE484222325ull;
-};
-
-std::uint64_t UnitState(const CUnitIcon& unit) {
-    const UnitInfo& info = unit.info;
-    Signature s;
-    s.Add(static_cast<std::uint64_t>(info.id) << 32 | static_cast<std::uint64_t>(info.type) << 16 |
-          static_cast<std::uint64_t>(info.zone) << 8 | (unit.selected ? 1u : 0u) |
-          (info.valid ? 2u : 0u) | (info.micOn ? 4u : 0u));
-    s.Add(info.name);
-    return s.Value();
-}
-
-bool Intersects(const Rect& a, const Rect& b) {
-    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-}
-
-Rect Intersection(const Rect& a, const Rect& b) {
-    const Rect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-                 std::min(a.bottom, b.bottom)};
-    return r.left < r.right && r.top < r.bottom ? r : Rect{};
-}
-
-// Room to grow around the view while the window's edge is dragged: a view
-// that grows by less than this copies the same quick picture.
-constexpr int kDragHeadroomPx = 64;
-// More changed units than this at once are redrawn with the whole view.
-constexpr std::size_t kMaxChangedUnits = 32;
-
-}  // namespace
-
-bool CUnitMap::DrawsOverFrame() const {
-    const StretchQuality quality =
-        host_ != nullptr ? host_->PictureQuality() : StretchQuality::Smooth;
-    return quality == StretchQuality::Fast && quickPaintsInRow_ == 0;
+StretchQuality CUnitMap::Quality() const {
+    return host_ != nullptr ? host_->PictureQuality() : StretchQuality::Smooth;
 }
 
 Rect CUnitMap::OpaqueRect() const {
-    if (ViewWidth() <= 0 || ViewHeight() <= 0 || DrawsOverFrame()) return Rect{};
+    if (ViewWidth() <= 0 || ViewHeight() <= 0 || picture_.DrawsOverFrame(Quality())) return Rect{};
     return Rect{0, 0, ViewWidth(), ViewHeight()};
 }
 
 void CUnitMap::Draw(Canvas& canvas, Point origin) {
     if (ViewWidth() <= 0 || ViewHeight() <= 0) return;
-    const StretchQuality quality =
-        host_ != nullptr ? host_->PictureQuality() : StretchQuality::Smooth;
-    if (DrawsOverFrame()) {
-        // A lone quick paint (the first of a drag, or the window just shown)
-        // draws the units over the frame's picture: a kept quick picture
-        // pays off only from the next paint of a drag on.
-        ++quickPaintsInRow_;
-        const Rect view = Rect::FromSize(origin.x, origin.y, ViewWidth(), ViewHeight());
-        canvas.SetClip(view);
-        DrawUnitsAndOverlay(canvas, origin);
-        canvas.ClearClip();
-        return;
-    }
-    quickPaintsInRow_ = quality == StretchQuality::Fast ? quickPaintsInRow_ + 1 : 0;
-    const std::uint64_t scene = SceneSignature(quality);
-    // A smooth picture is exactly the view's size; a quick one may be larger.
-    const bool fits =
-        quality == StretchQuality::Smooth
-            ? viewLayer_.width() == ViewWidth() && viewLayer_.height() == ViewHeight()
-            : viewLayer_.width() >= ViewWidth() && viewLayer_.height() >= ViewHeight();
-    if (!fits || scene != sceneSignature_ || quality != layerQuality_ ||
-        !RedrawChangedUnits(quality)) {
-        DrawLayer(quality);
-        sceneSignature_ = scene;
-    }
-    canvas.Copy(viewLayer_, Rect{0, 0, ViewWidth(), ViewHeight()}, origin.x, origin.y);
+    MapPictureCache::Scene scene;
+    scene.viewOffset = viewOffset_;
+    scene.view = {ViewWidth(), ViewHeight()};
+    scene.quality = Quality();
+    MapPictureCache::Overlay& overlay = scene.overlay;
+    overlay.tipShown = tip_.Visible();
+    overlay.tipText = tip_.Text();
+    overlay.tipPoint = hoverPoint_;
+    overlay.menuShown = menuShown_;
+    overlay.menuRect = menuRect_;
+    overlay.menuHoverRow = menuHoverRow_;
+    picture_.Draw(canvas, origin, Units(), scene);
 }
 
-void CUnitMap::DrawLayer(StretchQuality quality) {
-    const bool smooth = quality == StretchQuality::Smooth;
-    const int headroom = smooth ? 0 : kDragHeadroomPx;
-    const int width = ViewWidth() + headroom;
-    const int height = ViewHeight() + headroom;
-    if (viewLayer_.width() != width || viewLayer_.height() != height) {
-        viewLayer_ = AllocateImage(QSize(width, height), QImage::Format_ARGB32_Premultiplied);
-    }
-    layerQuality_ = quality;
-    Canvas layer(viewLayer_);
-    if (smooth) {
-        DrawView(layer, {0, 0});
-    } else {
-        RedrawArea(layer, Rect{0, 0, width, height}, quality);
-    }
-    RememberUnits();
-}
-
-void CUnitMap::RememberUnits() {
-    const auto& units = Units();
-    drawnUnits_.resize(units.size());
-    for (std::size_t i = 0; i < units.size(); ++i) {
-        drawnUnits_[i] = DrawnUnit{units[i].get(), UnitState(*units[i]), units[i]->rect};
-    }
-}
-
-Rect CUnitMap::DrawnBounds(const Rect& unitRect) const {
-    const int m = painter_.Margin();
-    return Rect{unitRect.left - m, unitRect.top - m, unitRect.right + m, unitRect.bottom + m};
-}
-
-bool CUnitMap::RedrawChangedUnits(StretchQuality quality) {
-    const auto& units = Units();
-    if (units.size() != drawnUnits_.size()) return false;
-    std::vector<Rect> changed;
-    for (std::size_t i = 0; i < units.size(); ++i) {
-        const CUnitIcon& unit = *units[i];
-        const DrawnUnit& drawn = drawnUnits_[i];
-        if (drawn.unit != &unit) return false;
-        if (drawn.state == UnitState(unit) && drawn.rect == unit.rect) continue;
-        if (changed.size() >= 2 * kMaxChangedUnits) return false;
-        changed.push_back(DrawnBounds(drawn.rect));
-        if (!(drawn.rect == unit.rect)) changed.push_back(DrawnBounds(unit.rect));
-    }
-    if (changed.empty()) return true;
-    const Rect layerRect{0, 0, viewLayer_.width(), viewLayer_.height()};
-    Canvas layer(viewLayer_);
-    for (const Rect& bounds : changed) {
-        const Rect area = Intersection(bounds.Offset(-viewOffset_.x, -viewOffset_.y), layerRect);
-        if (area.left < area.right) RedrawArea(layer, area, quality);
-    }
-    RememberUnits();
-    return true;
-}
-
-void CUnitMap::QuickBackground(Canvas& layer) {
-    // As the smooth picture, stretched over the view and the toolbar strip.
-    const Rect covered{0, 0, viewLayer_.width(), viewLayer_.height() + kToolbarStripPx};
-    layer.FillRect(covered, Rgb{});
-    if (skin_ != nullptr) layer.StretchQuick(skin_->MapBackground(), covered);
-}
-
-void CUnitMap::RedrawArea(Canvas& layer, const Rect& area, StretchQuality quality) {
-    layer.SetClip(area);
-    if (quality == StretchQuality::Smooth) {
-        layer.Copy(ViewBackground(), area, area.left, area.top);
-    } else {
-        QuickBackground(layer);
-    }
-    const Rect canvasArea = area.Offset(viewOffset_.x, viewOffset_.y);
-    for (const auto& unit : Units()) {
-        if (Intersects(DrawnBounds(unit->rect), canvasArea)) {
-            painter_.Draw(layer, *unit, viewOffset_, {0, 0});
-        }
-    }
-    if (tip_.Visible() && !menuShown_) {
-        tip_.SetText(std::string(tip_.Text()), Rect{0, 0, ViewWidth(), ViewHeight()});
-        tip_.Draw(layer, hoverPoint_.x, hoverPoint_.y);
-    } else if (menuShown_) {
-        DrawMenu(layer, {0, 0});
-    }
-    layer.ClearClip();
-}
-
-void CUnitMap::DrawView(Canvas& canvas, Point origin) {
-    const Rect view = Rect::FromSize(origin.x, origin.y, ViewWidth(), ViewHeight());
-    canvas.Copy(ViewBackground(), Rect{0, 0, view.Width(), view.Height()}, origin.x, origin.y);
-    canvas.SetClip(view);
-    DrawUnitsAndOverlay(canvas, origin);
-    canvas.ClearClip();
-}
-
-void CUnitMap::DrawUnitsAndOverlay(Canvas& canvas, Point origin) {
-    for (const auto& unit : Units()) painter_.Draw(canvas, *unit, viewOffset_, origin);
+void CUnitMap::DrawOverlay(Canvas& canvas, Point origin) {
     if (tip_.Visible() && !menuShown_) {
         // The tip keeps inside the view: its bounds end at the view's edges.
         tip_.SetText(std::string(tip_.Text()),
@@ -310,24 +127,6 @@ void CUnitMap::DrawUnitsAndOverlay(Canvas& canvas, Point origin) {
     } else if (menuShown_) {
         DrawMenu(canvas, origin);
     }
-}
-
-std::uint64_t CUnitMap::SceneSignature(StretchQuality quality) const {
-    Signature s;
-    s.Add(Rect{viewOffset_.x, viewOffset_.y, 0, 0});
-    const bool overlay = tip_.Visible() || menuShown_;
-    // A quick picture serves any smaller view, unless the tip's bounds depend on it.
-    if (quality == StretchQuality::Smooth || overlay) s.Add(Rect{0, 0, ViewWidth(), ViewHeight()});
-    s.Add(static_cast<std::uint64_t>(tip_.Visible()) | static_cast<std::uint64_t>(menuShown_) << 1);
-    if (tip_.Visible()) {
-        s.Add(tip_.Text());
-        s.Add(Rect{hoverPoint_.x, hoverPoint_.y, 0, 0});
-    }
-    if (menuShown_) {
-        s.Add(menuRect_);
-        s.Add(static_cast<std::uint64_t>(menuHoverRow_ + 1));
-    }
-    return s.Value();
 }
 
 void CUnitMap::DrawMenu(Canvas& canvas, Point origin) {

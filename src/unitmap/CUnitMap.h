@@ -1,12 +1,11 @@
 #pragma once
 
-#include <QImage>
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "state/UnitLists.h"
+#include "unitmap/MapPictureCache.h"
 #include "unitmap/UnitIconPainter.h"
 #include "widgets/CHoverTip.h"
 #include "widgets/Panel.h"
@@ -96,8 +95,6 @@ class CUnitMap : public Panel {
     bool FitsShiftedDown(int dy) const;
     // Whether a canvas rectangle overlaps no unit on the map.
     bool IsFree(const Rect& canvasRect) const;
-    // Selection from a view point (see the class comment); list index or -1.
-    int SelectAt(Point p);
     // Index of the topmost unit under a view point, or -1 (edges excluded).
     int HitTest(Point p) const;
 
@@ -106,17 +103,14 @@ class CUnitMap : public Panel {
 
     // The units shown (the room's map list, or none).
     const UnitLists::MapList& Units() const;
-    CUnitIcon* UnitAt(int index) const;
     // The unit the unit parameters page shows since the last selection.
     CUnitIcon* SelectedUnit() const { return shownUnit_; }
     const std::vector<CUnitIcon*>& Selection() const { return selection_; }
     const Rect& SelectionBounds() const { return selectionBounds_; }
     Point ViewOffset() const { return viewOffset_; }
-    const Rect& ViewRect() const { return rect_; }
     Rect MenuRect() const { return menuRect_; }
     int MenuHoverRow() const { return menuHoverRow_; }
     CUnitIcon* MenuUnit() const { return menuUnit_; }
-    bool IsPanning() const { return panning_; }
     bool IsTipVisible() const { return tip_.Visible(); }
     const CHoverTip& Tip() const { return tip_; }
     CUnitIcon* TipUnit() const { return tipUnit_; }
@@ -124,6 +118,9 @@ class CUnitMap : public Panel {
     UnitIconPainter& Painter() { return painter_; }
 
   private:
+    // Selection from a view point (see the class comment); list index or -1.
+    int SelectAt(Point p);
+    CUnitIcon* UnitAt(int index) const;
     int ViewWidth() const { return rect_.Width(); }
     int ViewHeight() const { return rect_.Height(); }
     bool InsideView(Point p) const;
@@ -147,27 +144,9 @@ class CUnitMap : public Panel {
     void DrawMenu(Canvas& canvas, Point origin);
     int MenuRowAt(Point p) const;
     Size MenuSize() const;
-    const QImage& ViewBackground();
-    // Background, units, then the tip or the menu, with the view's top-left
-    // corner at origin.
-    void DrawView(Canvas& canvas, Point origin);
-    void DrawUnitsAndOverlay(Canvas& canvas, Point origin);
-    // The next paint draws the units straight over the frame's picture.
-    bool DrawsOverFrame() const;
-    // The kept view picture drawn anew at the given quality.
-    void DrawLayer(StretchQuality quality);
-    // Redraws the kept picture where units changed since it was drawn; false
-    // when the units are others and it must be drawn anew.
-    bool RedrawChangedUnits(StretchQuality quality);
-    // Background, the units reaching into area, then the tip or the menu,
-    // all clipped to area (layer coordinates).
-    void RedrawArea(Canvas& layer, const Rect& area, StretchQuality quality);
-    void QuickBackground(Canvas& layer);
-    void RememberUnits();
-    // Everything the view's picture depends on but the units, folded into one number.
-    std::uint64_t SceneSignature(StretchQuality quality) const;
-    // The canvas rectangle a unit's picture covers.
-    Rect DrawnBounds(const Rect& unitRect) const;
+    StretchQuality Quality() const;
+    // The tip or the menu, with the view's top-left corner at origin.
+    void DrawOverlay(Canvas& canvas, Point origin);
 
     UnitIconPainter painter_;
     CMapToolbar* toolbar_ = nullptr;
@@ -175,22 +154,8 @@ class CUnitMap : public Panel {
     UnitSelectionTarget* target_ = nullptr;
     Reactor* timers_ = nullptr;
 
-    QImage stretchedBackground_;  // the background of the view, for its current size
-    // The last picture of the view, what it was drawn for and each unit as
-    // drawn: a paint with nothing changed on the map copies it, one with a
-    // few changed units redraws only where they are. While the window's edge
-    // is dragged it is drawn quickly with room to grow, and a view no larger
-    // than it copies its top-left part.
-    QImage viewLayer_;
-    std::uint64_t sceneSignature_ = 0;
-    StretchQuality layerQuality_ = StretchQuality::Invalid;
-    struct DrawnUnit {
-        const CUnitIcon* unit = nullptr;
-        std::uint64_t state = 0;
-        Rect rect;
-    };
-    std::vector<DrawnUnit> drawnUnits_;
-    int quickPaintsInRow_ = 0;
+    // The kept pictures of the view, drawn through painter_ and DrawOverlay.
+    MapPictureCache picture_;
     std::string menuTexts_[3];
 
     Point viewOffset_;
