@@ -73,7 +73,7 @@ void CUnitManageWnd::Initialise(PanelHost& host, int slot, const SkinSet& skin) 
     // Laid out from the pictures' sizes; the pictures themselves are decoded
     // when the window first opens.
     const Size unit = skin.SizeOr(kUnitButton, UnitIconPainter::kDefaultIconSize);
-    cell_ = {unit.width + kCellGap, unit.height + kCellGap};
+    grid_ = PlacementGrid({CUnitMap::kCanvasWidth, CUnitMap::kCanvasHeight}, unit, kCellGap);
 
     const Size bg = skin.SizeOr(kBackground, kBackgroundSize);
     backgroundSize_ = bg;
@@ -152,10 +152,7 @@ void CUnitManageWnd::Open(Point viewOffset, CHost& room) {
     edit_.SetPanelRect(rect_);
     edit_.Place(regions_[kIdEdit]);
     room_ = &room;
-    placementCount_ = 0;
-    mapFull_ = false;
-    freeCells_.clear();
-    nextFreeCell_ = 0;
+    grid_.Restart();
     RecalcScroll(true);
 }
 
@@ -178,7 +175,7 @@ void CUnitManageWnd::Close() {
     // The presence list refreshes the map's online marks and types.
     if (room_ != nullptr) room_->Send(protocol::cmd::GetMicValid());
     room_ = nullptr;
-    placementCount_ = 0;
+    grid_.Restart();
     // A closed window takes no input: its slot rectangle empties.
     rect_ = Rect{};
     if (host_ != nullptr) host_->InvalidateAll();
@@ -500,74 +497,28 @@ void CUnitManageWnd::OnWheel(int distance) {
 
 CUnitManageWnd::Placement CUnitManageWnd::Place(CUnitIcon& unit) {
     if (map_.IsPlaced(unit)) return Placement::AlreadyPlaced;
-    if (!mapFull_ && placementCount_ % kRowsPerPlacementLine == 0) {
-        if (map_.FitsShiftedDown(cell_.height)) {
-            // A new line of units: every unit on the map moves down by one cell.
-            placementCount_ = 0;
-            map_.ShiftAllUnits(0, cell_.height);
-            nextFreeCell_ = 0;
-        } else {
-            // One more push would pile the bottom line onto the one above it:
-            // from here on units go to the free cells of the placement grid.
-            mapFull_ = true;
-        }
-    }
-    const Point p{placementCount_ % kRowsPerPlacementLine * cell_.width + placementOrigin_.x,
-                  placementCount_ / kRowsPerPlacementLine * cell_.height + placementOrigin_.y};
+    if (grid_.NextPushesDown(MapRects())) map_.ShiftAllUnits(0, grid_.Cell().height);
     // On the canvas, where the map will put it.
     const Point offset = map_.ViewOffset();
-    Rect spot = CanvasCell({p.x - offset.x, p.y - offset.y});
-    if ((mapFull_ || !map_.IsFree(spot)) && !NextFreeCell(spot)) return Placement::NoRoom;
+    Rect spot;
+    if (!grid_.NextCell({placementOrigin_.x - offset.x, placementOrigin_.y - offset.y}, MapRects(),
+                        spot)) {
+        return Placement::NoRoom;
+    }
     const Rect at{spot.left + offset.x, spot.top + offset.y, spot.left + offset.x + kPlacementInset,
                   spot.top + offset.y + kPlacementInset};
     if (map_.PlaceUnit(unit, at) == nullptr) return Placement::AlreadyPlaced;
-    ++placementCount_;
+    grid_.Placed();
     return Placement::Placed;
 }
 
-Rect CUnitManageWnd::CanvasCell(Point topLeft) const {
-    const Size icon{cell_.width - kCellGap, cell_.height - kCellGap};
-    const int x = std::clamp(topLeft.x, 0, CUnitMap::kCanvasWidth - icon.width);
-    const int y = std::clamp(topLeft.y, 0, CUnitMap::kCanvasHeight - icon.height);
-    return Rect::FromSize(x, y, icon.width, icon.height);
-}
-
-bool CUnitManageWnd::NextFreeCell(Rect& spot) {
-    if (freeCells_.empty()) {
-        // The grid of the lines of ten, continued: right of the placement
-        // origin block by block of ten columns (then left of it), each block
-        // filled line by line from the origin's line down (then above it).
-        const Point offset = map_.ViewOffset();
-        const Rect first =
-            CanvasCell({placementOrigin_.x - offset.x, placementOrigin_.y - offset.y});
-        const auto line = [](int from, int step, int size, int canvas) {
-            std::vector<int> at;
-            for (int v = from; v + size <= canvas; v += step) at.push_back(v);
-            for (int v = from - step; v >= 0; v -= step) at.push_back(v);
-            return at;
-        };
-        const std::vector<int> xs =
-            line(first.left, cell_.width, first.Width(), CUnitMap::kCanvasWidth);
-        const std::vector<int> ys =
-            line(first.top, cell_.height, first.Height(), CUnitMap::kCanvasHeight);
-        for (std::size_t block = 0; block < xs.size(); block += kRowsPerPlacementLine) {
-            const std::size_t end = std::min(xs.size(), block + kRowsPerPlacementLine);
-            for (int y : ys) {
-                for (std::size_t k = block; k < end; ++k) freeCells_.push_back({xs[k], y});
-            }
-        }
-    }
-    // Cells passed over were taken and stay taken until a unit leaves the map
-    // or the map is pushed down.
-    for (; nextFreeCell_ < freeCells_.size(); ++nextFreeCell_) {
-        const Point at = freeCells_[nextFreeCell_];
-        const Rect cell = CanvasCell(at);
-        if (map_.IsFree(cell)) {
-            spot = cell;
-            return true;
-        }
-    }
-    return false;
+std::vector<Rect> CUnitManageWnd::MapRects() const {
+    // The map's units, as the map places, moves and hit-tests them.
+    const auto& units = map_.Units();
+    std::vector<Rect> rects;
+    rects.reserve(units.size());
+    for (const auto& unit : units) rects.push_back(unit->rect);
+    return rects;
 }
 
 void CUnitManageWnd::PutSelectedOnMap() {
@@ -603,7 +554,7 @@ void CUnitManageWnd::TakeSelectedOffMap() {
     if (unit == nullptr) return;
     // The record goes with it unless the room still lists it as registered.
     room_->units.RemoveFromMap(unit->info.id);
-    nextFreeCell_ = 0;
+    grid_.Rescan();
     RecalcScroll(false);
     map_.Refresh();
 }
@@ -613,7 +564,7 @@ void CUnitManageWnd::TakeAllOffMap() {
     while (!room_->units.MapUnits().empty()) {
         room_->units.RemoveFromMap(room_->units.MapUnits().front()->info.id);
     }
-    nextFreeCell_ = 0;
+    grid_.Rescan();
     RecalcScroll(false);
     map_.Refresh();
 }

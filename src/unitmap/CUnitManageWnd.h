@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "state/UnitLists.h"
+#include "unitmap/PlacementGrid.h"
 #include "widgets/CMyEdit.h"
 #include "widgets/Panel.h"
 
@@ -57,7 +58,6 @@ class CUnitManageWnd : public Panel {
     static constexpr int kTrackTopPx = 40;
     static constexpr int kTrackHeightPx = 200;
     static constexpr int kMaxIdDigits = 5;
-    static constexpr int kRowsPerPlacementLine = 10;
 
     CUnitManageWnd(CUnitMap& map);
 
@@ -85,11 +85,7 @@ class CUnitManageWnd : public Panel {
     CHost* Room() const { return room_; }
 
     void PutSelectedOnMap();
-    void PutAllOnMap();
     void TakeSelectedOffMap();
-    void TakeAllOffMap();
-    void AddById();
-    void RenameRow(ListSide side, int y);
 
     Rect RegionRect(int region) const;
     int SelectedRow(ListSide side) const { return lists_[side].selectedRow; }
@@ -99,14 +95,10 @@ class CUnitManageWnd : public Panel {
     int ThumbHeight(ListSide side) const { return lists_[side].thumbHeight; }
     int CapturedRegion() const { return captured_; }
     Point PlacementOrigin() const { return placementOrigin_; }
-    int PlacementCount() const { return placementCount_; }
+    int PlacementCount() const { return grid_.PlacedSincePush(); }
     CMyEdit& Edit() { return edit_; }
-    int RowCount(ListSide side) const;
     // The thumb's top at window y top (kept on the track); the offset follows.
     void SetThumb(ListSide side, int top);
-    // Thumb sizes for the lists' lengths now; each list keeps its offset
-    // (the end, when it got shorter than that), or starts at its top on reset.
-    void RecalcScroll(bool reset);
 
   private:
     struct ListState {
@@ -123,6 +115,14 @@ class CUnitManageWnd : public Panel {
         return regions_[side == kLeftList ? kLeftPane : kRightPane];
     }
     int HitRegion(Point p) const;
+    int RowCount(ListSide side) const;
+    // Thumb sizes for the lists' lengths now; each list keeps its offset
+    // (the end, when it got shorter than that), or starts at its top on reset.
+    void RecalcScroll(bool reset);
+    void PutAllOnMap();
+    void TakeAllOffMap();
+    void AddById();
+    void RenameRow(ListSide side, int y);
     // The thumb where the list's offset puts it, the offset kept in range.
     void ThumbAtOffset(ListSide side);
     // The offset of a thumb that far below the track's top.
@@ -130,15 +130,11 @@ class CUnitManageWnd : public Panel {
     CUnitIcon* LeftUnit(int row) const;
     CUnitIcon* RightUnit(int row) const;
     enum class Placement { Invalid = 0, Placed, AlreadyPlaced, NoRoom };
-    // Steps shared by putting one unit and every unit on the map: lines of
-    // ten from the placement origin, each new line pushing the map down a
-    // cell; once the map cannot be pushed further without a unit leaving the
-    // canvas, the next free cell of the grid, so no unit covers another.
+    // Steps shared by putting one unit and every unit on the map, at the
+    // cell the placement grid gives (see PlacementGrid).
     Placement Place(CUnitIcon& unit);
-    // The icon-sized canvas rectangle at topLeft, moved inside the canvas.
-    Rect CanvasCell(Point topLeft) const;
-    // The next cell of the placement grid no unit overlaps; false when none.
-    bool NextFreeCell(Rect& spot);
+    // The canvas rectangles of the units on the map.
+    std::vector<Rect> MapRects() const;
     void WarnMapFull();
     void Redraw();
     void Warn(const char* firstUtf8, const std::string& secondUtf8);
@@ -164,7 +160,6 @@ class CUnitManageWnd : public Panel {
     QImage facePressed_;
     bool picturesLoaded_ = false;
     Size backgroundSize_;
-    Size cell_;
     int pad_ = 0;
     int gap_ = 0;
     std::array<Rect, kRegionCount> regions_{};
@@ -178,13 +173,8 @@ class CUnitManageWnd : public Panel {
     bool swallowPostedPress_ = false;
     bool handShown_ = false;
     Point placementOrigin_;
-    int placementCount_ = 0;
-    // Since this opening the map could not be pushed down any more.
-    bool mapFull_ = false;
-    // The placement grid in the order it fills (canvas points), built when
-    // first needed, and the first cell not yet found taken.
-    std::vector<Point> freeCells_;
-    std::size_t nextFreeCell_ = 0;
+    // Where units put on the map go; restarted at every opening.
+    PlacementGrid grid_;
 };
 
 }  // namespace varna

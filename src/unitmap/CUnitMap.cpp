@@ -641,18 +641,6 @@ void CUnitMap::ShiftAllUnits(int dx, int dy) {
     for (const auto& unit : Units()) unit->MoveBy(dx, dy);
 }
 
-bool CUnitMap::FitsShiftedDown(int dy) const {
-    return std::ranges::all_of(
-        Units(), [dy](const auto& unit) { return unit->rect.bottom + dy <= kCanvasHeight; });
-}
-
-bool CUnitMap::IsFree(const Rect& r) const {
-    return std::ranges::none_of(Units(), [&r](const auto& unit) {
-        const Rect& u = unit->rect;
-        return u.left < r.right && r.left < u.right && u.top < r.bottom && r.top < u.bottom;
-    });
-}
-
 void CUnitMap::ForgetUnit(const CUnitIcon& unit) {
     const auto same = [&unit](const CUnitIcon* u) { return u == &unit; };
     if (std::erase_if(selection_, same) != 0) RecomputeSelectionBounds();

@@ -91,10 +91,6 @@ class CUnitMap : public Panel {
     // null when it is there already. The caller refreshes.
     CUnitIcon* PlaceUnit(CUnitIcon& unit, const Rect& r);
     void ShiftAllUnits(int dx, int dy);
-    // Whether every unit would still be whole on the canvas dy pixels lower.
-    bool FitsShiftedDown(int dy) const;
-    // Whether a canvas rectangle overlaps no unit on the map.
-    bool IsFree(const Rect& canvasRect) const;
     // Index of the topmost unit under a view point, or -1 (edges excluded).
     int HitTest(Point p) const;
 
