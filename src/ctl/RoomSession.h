@@ -27,10 +27,6 @@ class RoomSession {
     RoomSession& operator=(const RoomSession&) = delete;
 
     bool Connect() { return host_.Connect(); }
-    // Closes the link without asking the room to stop reporting: a second
-    // link from the window's own address must not switch off the window's
-    // reports on a unit that keeps its subscribers by address alone.
-    void LeaveQuietly() { host_.link.Close(); }
     void Disconnect() { host_.Disconnect(); }
     // Moves the link to another address (after the room was told to move).
     bool Reconnect(protocol::Ipv4 ip);

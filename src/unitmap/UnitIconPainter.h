@@ -25,8 +25,6 @@ class UnitIconPainter {
     explicit UnitIconPainter(const SkinSet* skin = nullptr) : skin_(skin) {}
     void SetSkin(const SkinSet& skin);
 
-    // Size of every unit icon (the unselected button picture).
-    Size IconSize() const { return iconSize_; }
     // The drawn picture reaches this far beyond the unit's rectangle on every side.
     int Margin() const { return margin_; }
     // Gives the record its drawing size (the rectangle keeps its top-left).
@@ -41,8 +39,6 @@ class UnitIconPainter {
     // The label text: "ID:%d" without a name, else the name shortened to the
     // button's width less 3 pixels.
     std::string Label(Canvas& canvas, const CUnitIcon& unit) const;
-
-    std::size_t CachedLooks() const { return looks_.size(); }
 
   private:
     const QImage& Look(const CUnitIcon& unit);
