@@ -30,7 +30,8 @@ class MapPictureCache {
     // origin; part of every picture, described to the cache by Overlay.
     using DrawOverlay = std::function<void(Canvas& canvas, Point origin)>;
 
-    // What the overlay's look depends on.
+    // What the overlay's look depends on. Read before anything is drawn, so
+    // the tip's text may be set again while the overlay is drawn.
     struct Overlay {
         bool tipShown = false;
         std::string_view tipText;
