@@ -2,24 +2,15 @@
 
 #include <cstring>
 
-#include <algorithm>
-#include <cstdio>
-#include <cstring>
-
 #include "db/RoomDatabase.h"
 #include "dialogs/DialogHost.h"
 #include "link/CHost.h"
-#include "platform/Canvas.h"
 #include "platform/Gbk.h"
-#include "platform/ImageMemory.h"
 #include "platform/MessageSink.h"
 #include "platform/Reactor.h"
-#include "protocol/Commands.h"
 #include "protocol/Ipv4.h"
 #include "rooms/AddressWords.h"
 #include "settings/CIdPage.h"
-#include "skin/SkinCatalog.h"
-#include "widgets/Look.h"
 
 namespace varna {
 
@@ -98,32 +89,14 @@ bool IsOneOf(int slot, std::initializer_list<int> candidates) {
     return false;
 }
 
-// Frame geometry: the side header picture gives the side columns' width and
-// the header height; the title band picture gives the band height.
-constexpr int kMargin = 7;
-constexpr int kHeaderTop = 50;
-constexpr int kHeaderTextTop = 54;
+// Panel layout: the side columns are as wide as the side header picture,
+// within the frame's margins.
+constexpr int kMargin = FrameComposer::kMargin;
+constexpr int kBottomGap = FrameComposer::kBottomGap;
+constexpr int kMapGap = FrameComposer::kMapGap;
 constexpr int kRoomListBottomGap = 70;
 constexpr int kAddBarTopFromBottom = 140;
-constexpr int kBottomGap = 20;
-constexpr int kMapGap = 20;
 constexpr int kToolbarTopFromBottom = 95;
-constexpr int kLogoWidth = 200;
-constexpr int kLogoTop = 3;
-constexpr Point kCaptionPos{20, 10};
-// The backup line ends this far from the title band's right end; it never
-// reaches left of the logo or the caption.
-constexpr int kBackupStatusRightGap = 14;
-constexpr int kBackupStatusGap = 16;
-constexpr Rgb kBackupTroubleText = look::kTextSelected;
-// Long enough for a room that answers; an offline one is saved with its values missing.
-constexpr int kBackupWaitMs = 3000;
-
-// Sizes of the frame pictures as shipped; they stand in for a picture that
-// failed to load so the layout keeps its shape.
-constexpr Size kSideHeaderSize{256, 30};
-constexpr int kTitleBandHeight = 45;
-constexpr int kUnitHeaderHeight = 30;
 
 }  // namespace
 
@@ -154,9 +127,8 @@ CVARNADlg::CVARNADlg(Reactor& reactor, WindowPort& window, MessageSink& messages
     }
 }
 
-CVARNADlg::~CVARNADlg() {
-    reactor_.StopTimers(this);
-}
+// The frame and the backups stop their own timers.
+CVARNADlg::~CVARNADlg() = default;
 
 void CVARNADlg::Initialise() {
     InitialiseWindow();
@@ -166,18 +138,11 @@ void CVARNADlg::Initialise() {
 void CVARNADlg::InitialiseWindow() {
     panelEnabled_.fill(true);
     panelRects_.fill(Rect{});
-    captionText_ = gbk::FromUtf8("VARNA配置");
-    roomsHeaderText_ = gbk::FromUtf8("房间列表");
-    settingsHeaderText_ = gbk::FromUtf8("配  置");
-    unitsHeaderText_ = gbk::FromUtf8("单       元");
     skin_.Load();
-    const QImage& side = skin_.SideHeader();
-    sideHeader_ = side.isNull() ? kSideHeaderSize : Size{side.width(), side.height()};
-    titleHeight_ = skin_.SizeOr(skin::kTitleBand, Size{0, kTitleBandHeight}).height;
-    unitHeaderHeight_ = skin_.SizeOr(skin::kUnitHeader, Size{0, kUnitHeaderHeight}).height;
+    frame_.Initialise();
     for (int slot = 0; slot < kPanelCount; ++slot) panels_[slot]->Initialise(*this, slot, skin_);
     LayoutPanels();
-    logoX_ = ClientSize().width / 2 - kLogoWidth / 2;
+    frame_.PlaceLogo(ClientSize().width);
     initialised_ = true;
     storedRoomsPending_ = true;
 }
@@ -222,8 +187,8 @@ void CVARNADlg::LayoutPanels() {
     const Size client = ClientSize();
     const int w = client.width;
     const int h = client.height;
-    const int sw = sideHeader_.width;
-    const int sh = sideHeader_.height;
+    const int sw = frame_.SideHeader().width;
+    const int sh = frame_.SideHeader().height;
     const Rect proposals[] = {
         {kMargin, sh + 60, sw + kMargin, h - kRoomListBottomGap},
         {kMargin, h - kAddBarTopFromBottom, sw - 10, h - kBottomGap},
@@ -236,186 +201,21 @@ void CVARNADlg::LayoutPanels() {
     }
     mapWidth_ = panelRects_[kUnitMapSlot].Width();
     mapHeight_ = panelRects_[kUnitMapSlot].Height() + panelRects_[kMapToolbarSlot].Height();
-    titleBand_ = {0, 0, w, titleHeight_};
+    titleBand_ = {0, 0, w, frame_.TitleHeight()};
 }
-
-namespace {
-constexpr int kResizeSettleTimer = 1;
-constexpr int kBackupStatusTimer = 2;
-constexpr int kResizeSettleMs = 200;
-constexpr int kQuietTimer = 3;
-// Long enough that a burst of paints (a drag, hovering over units) keeps its
-// pictures; short enough that a window left alone soon holds little.
-constexpr int kQuietMs = 1000;
-}  // namespace
 
 void CVARNADlg::OnSize() {
     if (initialised_) {
         LayoutPanels();
-        // Quick pictures until the size rests (the edge may be dragged).
-        frameQuality_ = StretchQuality::Fast;
-        reactor_.StartTimer(this, kResizeSettleTimer, kResizeSettleMs,
-                            [this] { OnResizeSettled(); });
+        frame_.SizeChanging();
     }
-    logoX_ = ClientSize().width / 2 - kLogoWidth / 2;
+    frame_.PlaceLogo(ClientSize().width);
     InvalidateAll();
 }
 
-void CVARNADlg::OnResizeSettled() {
-    reactor_.StopTimer(this, kResizeSettleTimer);
-    quickFrameDrawn_ = false;
-    for (QuickStretcher* kept :
-         {&quickBackground_, &quickTitleBand_, &quickUnitHeader_, &quickUnitFrame_}) {
-        kept->Clear();
-    }
-    if (frameQuality_ == StretchQuality::Smooth) return;
-    frameQuality_ = StretchQuality::Smooth;
-    InvalidateAll();
-}
-
-Rect CVARNADlg::UnitFrameRect(int clientWidth, int clientHeight) const {
-    const int unitLeft = sideHeader_.width + kMapGap;
-    const int unitWidth = clientWidth - 2 * sideHeader_.width - 40;
-    return Rect::FromSize(unitLeft, unitHeaderHeight_ + kHeaderTop, unitWidth,
-                          clientHeight - unitHeaderHeight_ - kHeaderTop - kBottomGap);
-}
-
-void CVARNADlg::ComposeFrame(QImage& layer) {
-    const int w = layer.width();
-    const int h = layer.height();
-    Canvas canvas(layer, &paintCache_);
-    const bool smooth = frameQuality_ == StretchQuality::Smooth;
-    const auto stretch = [&canvas, smooth](const QImage& picture, const Rect& dst) {
-        if (smooth) {
-            canvas.StretchSmooth(picture, dst);
-        } else {
-            canvas.StretchQuick(picture, dst);
-        }
-    };
-    const Rect unitFrame = UnitFrameRect(w, h);
-    // At the picture's own size both stretches are a plain copy.
-    if (!skin_.DrawBackgroundAtOwnSize(layer, Rect{}))
-        stretch(skin_.Background(), Rect{0, 0, w, h});
-    stretch(skin_.TitleBand(), Rect{0, 0, w, titleHeight_});
-    stretch(skin_.UnitHeader(),
-            Rect::FromSize(unitFrame.left, kHeaderTop, unitFrame.Width(), sideHeader_.height));
-    stretch(skin_.UnitFrame(), unitFrame);
-    DrawFrameDetails(canvas, w);
-}
-
-void CVARNADlg::ComposeQuickFrame(QImage& image, const Rect& hole) {
-    const int w = image.width();
-    const int h = image.height();
-    const Rect unitFrame = UnitFrameRect(w, h);
-    // Each pixel is written once: the background leaves out what the unit
-    // frame covers, the unit frame what the covering panel does.
-    const Rect backgroundHole = skin_.HasUnitFrame() ? unitFrame : Rect{};
-    if (!skin_.DrawBackgroundAtOwnSize(image, backgroundHole)) {
-        quickBackground_.Draw(skin_.Background(), image, Rect{0, 0, w, h}, backgroundHole);
-    }
-    // A lone quick frame (the window just shown) stretches the title band,
-    // the unit header and the unit frame straight from their embedded
-    // copies: decoded ones pay off only from the next paint of a drag on.
-    const Rect titleBand{0, 0, w, titleHeight_};
-    if (quickFrameDrawn_ || !skin_.DrawTitleBandQuick(image, titleBand))
-        quickTitleBand_.Draw(skin_.TitleBand(), image, titleBand, Rect{});
-    const Rect unitHeader =
-        Rect::FromSize(unitFrame.left, kHeaderTop, unitFrame.Width(), sideHeader_.height);
-    if (quickFrameDrawn_ || !skin_.DrawUnitHeaderQuick(image, unitHeader))
-        quickUnitHeader_.Draw(skin_.UnitHeader(), image, unitHeader, Rect{});
-    if (quickFrameDrawn_ || !skin_.DrawUnitFrameQuick(image, unitFrame, hole))
-        quickUnitFrame_.Draw(skin_.UnitFrame(), image, unitFrame, hole);
-    quickFrameDrawn_ = true;
-    Canvas canvas(image, &paintCache_);
-    DrawFrameDetails(canvas, w);
-}
-
-void CVARNADlg::DrawFrameDetails(Canvas& canvas, int w) {
-    const int sw = sideHeader_.width;
-    canvas.DrawAlpha(skin_.Logo(), Rect::FromSize(logoX_, kLogoTop, kLogoWidth, titleHeight_ - 5));
-    canvas.SetFont(look::kCaptionFont);
-    canvas.TextOut(kCaptionPos.x, kCaptionPos.y, captionText_, look::kCaptionText);
-    DrawBackupStatus(canvas, w);
-    canvas.Copy(skin_.SideHeader(), kMargin, kHeaderTop);
-    canvas.TextOut(sw / 2 - 40, kHeaderTextTop, roomsHeaderText_, look::kTextNormal);
-    const int settingsLeft = w - sw - kMargin;
-    canvas.Copy(skin_.SideHeader(), settingsLeft, kHeaderTop);
-    canvas.TextOut(settingsLeft + sw / 2 - 40, kHeaderTextTop, settingsHeaderText_,
-                   look::kTextNormal);
-    const int unitLeft = sw + kMapGap;
-    const int unitWidth = w - 2 * sw - 40;
-    canvas.TextOut(unitLeft + unitWidth / 2 - 65, kHeaderTextTop, unitsHeaderText_,
-                   look::kTextNormal);
-}
-
-Rect CVARNADlg::CoveredRect() const {
-    const Rect local = panels_[kUnitMapSlot]->OpaqueRect();
-    const Rect& r = panelRects_[kUnitMapSlot];
-    if (local.IsEmpty()) return Rect{};
-    return local.Offset(r.left, r.top);
-}
-
-void CVARNADlg::RebuildFrame(QSize size, const Rect& hole) {
-    QImage layer = AllocateImage(size, QImage::Format_ARGB32_Premultiplied);
-    framePartsQuality_ = frameQuality_;
-    ComposeFrame(layer);
-    skin_.ReleaseBackground();
-    frameSize_ = size;
-    frameHole_ = hole;
-    frameParts_.clear();
-    if (hole.IsEmpty()) {
-        frameParts_.push_back({Rect{0, 0, size.width(), size.height()}, layer});
-        return;
-    }
-    const int w = size.width();
-    const int h = size.height();
-    const Rect around[] = {
-        {0, 0, w, hole.top},
-        {0, hole.top, hole.left, hole.bottom},
-        {hole.right, hole.top, w, hole.bottom},
-        {0, hole.bottom, w, h},
-    };
-    for (const Rect& part : around) {
-        if (part.IsEmpty()) continue;
-        frameParts_.push_back(
-            {part, layer.copy(QRect(part.left, part.top, part.Width(), part.Height()))});
-    }
-}
-
-void CVARNADlg::Compose(QImage& image) {
-    const Rect hole = CoveredRect();
-    if (frameQuality_ == StretchQuality::Fast) {
-        ComposeQuickFrame(image, hole);
-    } else if (frameSize_ != image.size() || frameHole_ != hole ||
-               framePartsQuality_ != frameQuality_) {
-        RebuildFrame(image.size(), hole);
-    }
-    Canvas canvas(image, &paintCache_);
-    if (frameQuality_ != StretchQuality::Fast) {
-        for (const FramePart& part : frameParts_)
-            canvas.Copy(part.picture, part.at.left, part.at.top);
-    }
-    for (int slot = 0; slot <= kSettingsSlot; ++slot) {
-        const Rect& r = panelRects_[slot];
-        panels_[slot]->Draw(canvas, Point{r.left, r.top});
-    }
-    if (IsOneOf(captureOwner_, {kCameraSlot, kUnitsSlot, kZonesSlot})) {
-        const Rect r = PanelRectAt(captureOwner_);
-        panels_[captureOwner_]->Draw(canvas, Point{r.left, r.top});
-    }
-    // What is kept for the next paint is rebuilt in a few milliseconds; a
-    // window that has drawn nothing for a while gives it back.
-    reactor_.StartTimer(this, kQuietTimer, kQuietMs, [this] { ReleaseKeptPictures(); });
-}
-
-void CVARNADlg::ReleaseKeptPictures() {
-    reactor_.StopTimer(this, kQuietTimer);
-    frameParts_.clear();
-    framePartsQuality_ = StretchQuality::Invalid;
-    skin_.ReleaseFramePictures();
-    unitMap_.ReleaseKeptPictures();
-    // The smooth stretches leave large temporaries free in the allocator.
-    ReturnFreeMemory();
+void CVARNADlg::TitleBandChanged() {
+    frame_.TitleBandChanged();
+    window_.Repaint(titleBand_);
 }
 
 Rect CVARNADlg::PanelRectAt(int slot) const {
@@ -794,130 +594,6 @@ void CVARNADlg::RoomUnitsCleared(CHost& room) {
     if (&room == currentHost_) RefreshUnitMap();
     if (OpenWindow() == FloatingWindow::Units) ReloadUnitsWindow(room);
     InvalidateAll();
-}
-
-void CVARNADlg::BeforeDestructiveWrite(CHost& room, DestructiveAction action,
-                                       std::function<void()> proceed) {
-    pendingWrites_.push_back({&room, protocol::FormatIpv4(room.ip), action, std::move(proceed)});
-    if (!backup_.Running()) RunNextBackup();
-}
-
-bool CVARNADlg::DestructivePending(const CHost& room, DestructiveAction action) const {
-    for (const PendingWrite& write : pendingWrites_) {
-        if (write.room == &room && write.action == action) return true;
-    }
-    return false;
-}
-
-bool CVARNADlg::RoomInList(const CHost* room) const {
-    for (int row = 0; row < roomList_.RoomCount(); ++row) {
-        if (&roomList_.HostAt(row) == room) return true;
-    }
-    return false;
-}
-
-// One backup at a time: two links to one room would share its answers, and
-// the files come out in the order the operator confirmed the writes.
-void CVARNADlg::RunNextBackup() {
-    // Closing disconnected every room: what waits is not sent any more.
-    if (closeState_ != CloseState::Open) pendingWrites_.clear();
-    while (!pendingWrites_.empty()) {
-        CHost* const room = pendingWrites_.front().room;
-        if (!RoomInList(room)) {
-            pendingWrites_.pop_front();
-            continue;
-        }
-        const std::string address = protocol::FormatIpv4(room->ip);
-        StoredRoom stored;
-        for (StoredRoom& entry : roomList_.StoredRooms()) {
-            if (entry.ip == room->ip) stored = std::move(entry);
-        }
-        stored.ip = room->ip;
-        reactor_.StopTimer(this, kBackupStatusTimer);
-        ShowBackupStatus("正在备份 " + address + "…", "正在备份…", look::kCaptionText);
-        window_.SetBusy(Activity::Busy);
-        if (backup_.Start(stored, RoomDatabase::kDefaultPath, kBackupWaitMs,
-                          [this](bool ok, const std::string& pathOrError) {
-                              EndPendingWrite(ok, pathOrError);
-                              RunNextBackup();
-                          })) {
-            return;
-        }
-        EndPendingWrite(false, "the link could not be opened");
-    }
-    window_.SetBusy(Activity::Idle);
-}
-
-void CVARNADlg::EndPendingWrite(bool written, const std::string& pathOrError) {
-    CHost* const room = pendingWrites_.front().room;
-    const std::string address = pendingWrites_.front().address;
-    std::function<void()> proceed = std::move(pendingWrites_.front().proceed);
-    const bool complete = written && backup_.LastComplete();
-    const std::string fileName = pathOrError.substr(pathOrError.rfind('/') + 1);
-    if (complete) {
-        std::fprintf(stderr, "varna: backup: %s\n", pathOrError.c_str());
-        ShowBackupStatus("已备份: " + fileName, "已备份", look::kCaptionText);
-    } else if (written) {
-        std::fprintf(stderr, "varna: incomplete backup (values missing): %s\n",
-                     pathOrError.c_str());
-        ShowBackupStatus("备份不完整: " + fileName, "备份不完整", kBackupTroubleText);
-    } else {
-        std::fprintf(stderr, "varna: no backup of %s: %s\n", address.c_str(), pathOrError.c_str());
-        ShowBackupStatus("备份失败: " + address, "备份失败", kBackupTroubleText);
-    }
-    reactor_.StartTimer(this, kBackupStatusTimer, kBackupStatusMs, [this] { ClearBackupStatus(); });
-    bool goOn = complete;
-    if (!complete && RoomInList(room)) {
-        // Nothing destructive leaves without the operator's word when the
-        // room could not be saved whole; the pointer is plain for the question.
-        window_.SetBusy(Activity::Idle);
-        const std::string first = "房间 " + address + (written ? " 备份不完整" : " 备份失败");
-        goOn = dialogs_ != nullptr &&
-               dialogs_->ShowWarning(first, "是否继续操作？") == DialogResult::Ok;
-    }
-    // The entry counts as pending until the question was answered.
-    pendingWrites_.pop_front();
-    // The room may have left the list while the backup ran or the question was open.
-    // A close may have come while the question was open.
-    if (!goOn || closeState_ != CloseState::Open || !RoomInList(room)) return;
-    // The backup link's leave line ends the reports to its own port; a unit
-    // that keeps subscribers by address alone would have ended the window's
-    // too, so the room's own link asks for them again.
-    if (room->Synced()) room->Send(protocol::cmd::ReqSync(protocol::cmd::OnOff::On));
-    proceed();
-}
-
-void CVARNADlg::ShowBackupStatus(std::string text, std::string shortText, Rgb colour) {
-    backupStatus_ = std::move(text);
-    backupStatusShort_ = std::move(shortText);
-    backupStatusColour_ = colour;
-    framePartsQuality_ = StretchQuality::Invalid;
-    window_.Repaint(titleBand_);
-}
-
-void CVARNADlg::ClearBackupStatus() {
-    reactor_.StopTimer(this, kBackupStatusTimer);
-    ShowBackupStatus("", "", look::kCaptionText);
-}
-
-void CVARNADlg::DrawBackupStatus(Canvas& canvas, int bandWidth) {
-    if (backupStatus_.empty()) return;
-    canvas.SetFont(look::kCaptionFont);
-    const int captionRight = kCaptionPos.x + canvas.TextExtent(captionText_).width;
-    const int left = std::max(captionRight, logoX_ + kLogoWidth) + kBackupStatusGap;
-    const int right = bandWidth - kBackupStatusRightGap;
-    canvas.SetFont(look::kEditFont);
-    // The full line, else its short form, else nothing: a cut-off file name
-    // would name another file.
-    for (const std::string* utf8 : {&backupStatus_, &backupStatusShort_}) {
-        const std::string text = gbk::FromUtf8(*utf8);
-        const Size extent = canvas.TextExtent(text);
-        if (right - extent.width < left) continue;
-        canvas.TextOut(right - extent.width, (titleHeight_ - extent.height) / 2, text,
-                       backupStatusColour_);
-        break;
-    }
-    canvas.SetFont(look::kCaptionFont);
 }
 
 }  // namespace varna

@@ -2,22 +2,20 @@
 
 #include <QImage>
 #include <array>
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/BackupQueue.h"
 #include "app/EmptyPanel.h"
+#include "app/FrameComposer.h"
 #include "app/WindowPort.h"
 #include "camera/CCameraLauncher.h"
 #include "camera/CCameraWnd.h"
-#include "ctl/BackupTaker.h"
 #include "db/DatabaseLock.h"
 #include "link/CLinkSocket.h"
 #include "platform/Canvas.h"
 #include "platform/Geometry.h"
-#include "platform/PaintCache.h"
-#include "platform/QuickStretcher.h"
 #include "protocol/ReportReaders.h"
 #include "rooms/CRoomAddBar.h"
 #include "rooms/CRoomList.h"
@@ -63,8 +61,9 @@ enum class InputResult {
 };
 
 // The tool's only top-level window, as plain logic: owns the skin and the
-// eight panels, lays them out, composes the client area, routes input and
-// runs the close sequence. MainWidget feeds it Qt's events; tests drive it
+// eight panels, lays them out, routes input and runs the close sequence; its
+// FrameComposer composes the client area, its BackupQueue runs the backups
+// before destructive writes. MainWidget feeds it Qt's events; tests drive it
 // off-screen through an OffscreenWindow.
 class CVARNADlg : public PanelHost,
                   public HostViews,
@@ -105,7 +104,7 @@ class CVARNADlg : public PanelHost,
     void OnSize();
 
     // Composes the whole client area (image sized to the client) in paint order.
-    void Compose(QImage& image);
+    void Compose(QImage& image) { frame_.Compose(image); }
 
     // Slot under a client point, the point made panel-local; -1 for none.
     int HitTestPanel(Point& p) const;
@@ -142,10 +141,13 @@ class CVARNADlg : public PanelHost,
     // close is still asking, true once the window may go.
     bool Close();
     bool IsClosed() const { return closeState_ == CloseState::Closed; }
+    // From the first close request on: nothing more goes to the rooms.
+    bool CloseStarted() const { return closeState_ != CloseState::Open; }
 
     // The modal dialogs the panels open (rename, add device); none in tests
     // that do not need them.
     void SetDialogHost(DialogHost* dialogs);
+    DialogHost* Dialogs() const { return dialogs_; }
 
     // RoomSelectionTarget: the selected room becomes the window's current
     // room; the unit map and the settings panel show it.
@@ -172,12 +174,19 @@ class CVARNADlg : public PanelHost,
     // Writes confirmed while a backup runs wait their turn, each with its own
     // backup; a room gone from the list meanwhile gets nothing.
     void BeforeDestructiveWrite(CHost& room, DestructiveAction action,
-                                std::function<void()> proceed) override;
-    bool DestructivePending(const CHost& room, DestructiveAction action) const override;
+                                std::function<void()> proceed) override {
+        backups_.Add(room, action, std::move(proceed));
+    }
+    bool DestructivePending(const CHost& room, DestructiveAction action) const override {
+        return backups_.Pending(room, action);
+    }
     // What the backups are doing, as the title band shows it (UTF-8): while
     // one runs and for kBackupStatusMs after the last one ended; empty else.
-    const std::string& BackupStatus() const { return backupStatus_; }
-    static constexpr int kBackupStatusMs = 10000;
+    const std::string& BackupStatus() const { return backups_.Status().text; }
+    static constexpr int kBackupStatusMs = BackupQueue::kStatusMs;
+    const BackupQueue& Backups() const { return backups_; }
+    // What the title band shows changed: it is composed anew and repainted.
+    void TitleBandChanged();
 
     // HostViews
     const CHost* CurrentHost() const override { return currentHost_; }
@@ -221,7 +230,7 @@ class CVARNADlg : public PanelHost,
     // Delivered when the current input event has been handled.
     void PostLButtonDown(unsigned flags, Point clientPoint) override;
     // Quick while the size keeps changing; smooth once it has rested.
-    StretchQuality PictureQuality() const override { return frameQuality_; }
+    StretchQuality PictureQuality() const override { return frame_.Quality(); }
     void SetPointerShape(PointerShape shape) override;
     void MovePointerTo(Point clientPoint) override;
 
@@ -259,28 +268,6 @@ class CVARNADlg : public PanelHost,
     void ClosePopupsOutside(int slot);
     InputResult RouteMouse(MouseEvent event, unsigned flags, Point clientPoint);
     void DeliverPostedPresses();
-    void ComposeFrame(QImage& image);
-    // Composes the frame for a client size and keeps its parts around hole.
-    void RebuildFrame(QSize size, const Rect& hole);
-    // Everything kept only to make the next paint quick: the frame's parts,
-    // its pictures and the map's pictures. The next paint draws them anew.
-    void ReleaseKeptPictures();
-    // The frame while the window's edge is dragged, straight into the image,
-    // leaving out hole (the part a panel covers anyway).
-    void ComposeQuickFrame(QImage& image, const Rect& hole);
-    // Text and the small pictures of the frame, over its stretched pictures.
-    void DrawFrameDetails(Canvas& canvas, int width);
-    Rect UnitFrameRect(int clientWidth, int clientHeight) const;
-    // Client rectangle that a panel paints opaque on every compose.
-    Rect CoveredRect() const;
-    void OnResizeSettled();
-    void RunNextBackup();
-    void EndPendingWrite(bool written, const std::string& pathOrError);
-    bool RoomInList(const CHost* room) const;
-    // Full text and the short form drawn when the full one does not fit (UTF-8).
-    void ShowBackupStatus(std::string text, std::string shortText, Rgb colour);
-    void ClearBackupStatus();
-    void DrawBackupStatus(Canvas& canvas, int bandWidth);
 
     Reactor& reactor_;
     WindowPort& window_;
@@ -303,17 +290,13 @@ class CVARNADlg : public PanelHost,
 
     std::array<Rect, kSlotCount> panelRects_{};
     std::array<bool, kSlotCount> panelEnabled_{};
-    // Frame picture sizes, read once after loading.
-    Size sideHeader_;
-    int titleHeight_ = 0;
-    int unitHeaderHeight_ = 0;
+    FrameComposer frame_{*this, skin_};
     Rect titleBand_;
     int captureOwner_ = kNoOwner;
     int lastPressedPanel_ = -1;
     int pointerSlot_ = -1;  // the panel under the pointer at its last move
     int mapWidth_ = 0;
     int mapHeight_ = 0;
-    int logoX_ = 0;
     bool initialised_ = false;
     // InitialiseWindow left the stored rooms unread: until they are read,
     // the file holds rooms this window does not.
@@ -335,52 +318,12 @@ class CVARNADlg : public PanelHost,
     };
     std::vector<PostedPress> postedPresses_;
 
-    // Captions in GBK, converted once.
-    std::string captionText_;
-    std::string roomsHeaderText_;
-    std::string settingsHeaderText_;
-    std::string unitsHeaderText_;
-
-    // The pictures that do not change between paints (background, title band,
-    // logo, headers, unit frame), composed once per client size. Only what
-    // the map's opaque view leaves visible is kept: the parts above, left,
-    // right and below it, or the whole frame when nothing covers it.
-    struct FramePart {
-        Rect at;
-        QImage picture;
-    };
-    std::vector<FramePart> frameParts_;
-    QSize frameSize_;
-    Rect frameHole_;
-    // While the window's edge is dragged, pictures are stretched quickly;
-    // after kResizeSettleMs without a size change everything is stretched
-    // smoothly again and repainted.
-    StretchQuality frameQuality_ = StretchQuality::Smooth;
-    StretchQuality framePartsQuality_ = StretchQuality::Invalid;
-    // Small stretched pictures and converted texts, kept from paint to paint.
-    PaintCache paintCache_;
-    // The frame's stretched pictures, kept stretched across while dragging.
-    QuickStretcher quickBackground_, quickTitleBand_, quickUnitHeader_, quickUnitFrame_;
-    bool quickFrameDrawn_ = false;  // since the size last rested
-
     // Held from the first load for as long as the window exists, so other
     // writers leave alone the file this window saves over at close.
     std::unique_ptr<DatabaseLock> databaseLock_;
 
-    // Destructive writes confirmed and waiting for their backups, in order;
-    // the first one's backup runs.
-    struct PendingWrite {
-        CHost* room = nullptr;  // only compared once the room may be gone
-        std::string address;
-        DestructiveAction action = DestructiveAction::Invalid;
-        std::function<void()> proceed;
-    };
-    std::deque<PendingWrite> pendingWrites_;
-    std::string backupStatus_;
-    std::string backupStatusShort_;
-    Rgb backupStatusColour_{};
-    // Last: its short-lived link leaves before the rooms do.
-    ctl::BackupTaker backup_{reactor_, messages_};
+    // Last: its backup's short-lived link leaves before the rooms do.
+    BackupQueue backups_{*this, reactor_, messages_, window_};
 };
 
 }  // namespace varna
