@@ -110,8 +110,7 @@ CVARNADlg::CVARNADlg(Reactor& reactor, WindowPort& window, MessageSink& messages
       mapToolbar_(unitMap_, unitManageWnd_),
       areaWnd_([this] { return currentHost_; }),
       panels_{&roomList_,      &roomAddBar_, &unitMap_,       &mapToolbar_,
-              &settingsPanel_, &cameraWnd_,  &unitManageWnd_, &areaWnd_},
-      levelSocket_(reactor, messages) {
+              &settingsPanel_, &cameraWnd_,  &unitManageWnd_, &areaWnd_} {
     roomList_.SetSelectionTarget(this);
     cameraWnd_.SetRoomSource([this] { return currentHost_; });
     settingsPanel_.SetPage(CSettingsPanel::kCameraEntry, &cameraLauncher_);
@@ -365,12 +364,7 @@ bool CVARNADlg::CaptionLocked() const {
 CHost* CVARNADlg::SetCurrentHost(CHost* host) {
     CHost* previous = currentHost_;
     currentHost_ = host;
-    if (host != nullptr && host->state.amip != levelGroup_) {
-        constexpr std::uint16_t kLevelPort = 10300;
-        levelGroup_ = host->state.amip;
-        levelSocket_.Open(
-            Endpoint{levelGroup_, kLevelPort}, [this] { OnLevelReadable(); }, LinkKind::Multicast);
-    }
+    levels_.Follow(host);
     return previous;
 }
 
@@ -392,22 +386,6 @@ void CVARNADlg::SetShownUnitType(int typeCode) {
 
 void CVARNADlg::RecheckLevelStream(CHost& host) {
     if (&host == currentHost_) SetCurrentHost(&host);
-}
-
-void CVARNADlg::OnLevelReadable() {
-    constexpr int kReceiveCapacity = 1300;
-    char buffer[kReceiveCapacity];
-    Endpoint source;
-    const int length = levelSocket_.ReceiveFrom(buffer, kReceiveCapacity, source);
-    if (length <= 0) return;
-    protocol::Levels levels{};
-    // Anything longer than a level datagram is not one and changes nothing.
-    if (!protocol::DecodeLevels(std::string_view(buffer, static_cast<std::size_t>(length)),
-                                levels)) {
-        return;
-    }
-    levels_ = levels;
-    settingsPanel_.ShowLevels(levels_);
 }
 
 void CVARNADlg::RefreshZones(CHost& host) {

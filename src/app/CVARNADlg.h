@@ -9,11 +9,11 @@
 #include "app/BackupQueue.h"
 #include "app/EmptyPanel.h"
 #include "app/FrameComposer.h"
+#include "app/LevelStream.h"
 #include "app/WindowPort.h"
 #include "camera/CCameraLauncher.h"
 #include "camera/CCameraWnd.h"
 #include "db/DatabaseLock.h"
-#include "link/CLinkSocket.h"
 #include "platform/Canvas.h"
 #include "platform/Geometry.h"
 #include "protocol/ReportReaders.h"
@@ -131,8 +131,8 @@ class CVARNADlg : public PanelHost,
     // Stores the host (or none) and returns the previous one. A host whose
     // audio group differs from the level socket's moves the socket to it.
     CHost* SetCurrentHost(CHost* host);
-    protocol::Ipv4 LevelGroup() const { return levelGroup_; }
-    const protocol::Levels& LevelValues() const { return levels_; }
+    protocol::Ipv4 LevelGroup() const { return levels_.Group(); }
+    const protocol::Levels& LevelValues() const { return levels_.Values(); }
 
     // Close: disconnect every room, save the database, hide the window. A
     // failed save is reported with the file and the reason, and the operator
@@ -260,7 +260,6 @@ class CVARNADlg : public PanelHost,
     bool RoomListTakesKeys() const;
     enum class CloseState { Invalid = 0, Open, Closing, Closed };
 
-    void OnLevelReadable();
     void SaveOrAsk();
     bool MaySaveOverRoomsFile();
     void HoldDatabaseLock(const std::string& path);
@@ -309,9 +308,7 @@ class CVARNADlg : public PanelHost,
     CloseState closeState_ = CloseState::Open;
     DialogHost* dialogs_ = nullptr;
     CHost* currentHost_ = nullptr;
-    CLinkSocket levelSocket_;
-    protocol::Ipv4 levelGroup_ = 0;
-    protocol::Levels levels_{};
+    LevelStream levels_{reactor_, messages_, settingsPanel_};
     struct PostedPress {
         unsigned flags = 0;
         Point clientPoint;
