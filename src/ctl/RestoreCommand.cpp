@@ -226,16 +226,27 @@ std::string Describe(const Identity& id) {
     return "MAC " + Dump(id.mac) + ", host ID " + Dump(id.hostId) + ", unit ID " + Dump(id.unitId);
 }
 
+// An address text as the tool reads it, in the form without leading zeros;
+// text that is no address stays as it is.
+std::string Canonical(const std::string& text) {
+    protocol::Ipv4 address = 0;
+    return protocol::ParseExactDecimalIpv4(text, address) ? protocol::FormatIpv4(address) : text;
+}
+
 // Sends the move, follows the room to its new address and checks that the
 // device answering there is the one that was told to move.
 void MoveRoom(PollReactor& reactor, RoomSession& session, const CtlOptions& o,
               const std::string& mask, const std::string& gate, const std::string& mac,
               const std::string& newIp, Outcome& outcome) {
+    // The file's addresses were checked as plain decimals ("010" is ten); the
+    // line carries them as the tool read them, so the device cannot take a
+    // leading zero for octal and move somewhere else than where it is followed.
     protocol::Ipv4 address = 0;
-    protocol::ParseIpv4(newIp, address);
+    protocol::ParseExactDecimalIpv4(newIp, address);
     Identity expected = IdentityOf(session);
     expected.mac = EncodeRoomText(mac);  // the move line sets it too
-    session.SendLines({protocol::cmd::SetNetwork(mask, gate, mac, newIp)});
+    session.SendLines({protocol::cmd::SetNetwork(Canonical(mask), Canonical(gate), mac,
+                                                 protocol::FormatIpv4(address))});
     session.Reconnect(address);
     const std::uint64_t since = session.Log().Sequence();
     const std::vector<std::string> who = {std::string(keys::kIp), std::string(keys::kMac),
@@ -490,8 +501,8 @@ int RunRestore(const CtlOptions& o) {
         std::string why;
         if (!known) {
             outcome.NotRead(ipKey + " (moved together with the mask, gateway and MAC)");
-        } else if (!protocol::ParseIpv4(fileIp.get<std::string>(), address) ||
-                   !protocol::ParseIpv4(mask, maskBits) ||
+        } else if (!protocol::ParseExactDecimalIpv4(fileIp.get<std::string>(), address) ||
+                   !protocol::ParseExactDecimalIpv4(mask, maskBits) ||
                    !protocol::IsDeviceAddress(address, maskBits, why)) {
             outcome.Failed("cannot write: " + ipKey + " (" + fileIp.get<std::string>() + ": " +
                            (why.empty() ? "not an address" : why) + ")");

@@ -331,6 +331,18 @@ echo "$password" | "$ctl" restore 127.0.0.2 onto_group.json --include network >g
 check "move onto a multicast address" 1 $?
 grep -q "multicast address is not a device's" group.txt || fail "multicast move: $(cat group.txt)"
 
+echo "--- a move to an address written with a leading zero is a move to the decimal address"
+# Read as octal, 127.0.0.050 would be 127.0.0.40: the room would move to one
+# address and be followed to another.
+sed 's/"network.ip": "127.0.0.2"/"network.ip": "127.0.0.050"/' first.json >zero.json
+echo "$password" | "$ctl" restore 127.0.0.2 zero.json --include network,ids >zero.txt 2>&1
+check "move to 127.0.0.050" 0 $?
+"$ctl" snapshot 127.0.0.50 -o zero_at.json >/dev/null 2>&1 ||
+    fail "room not at 127.0.0.50: $(cat zero.txt)"
+echo "$password" | "$ctl" restore 127.0.0.50 first.json --include network >zero_back.txt 2>&1
+"$ctl" snapshot 127.0.0.2 -o zero_back.json >/dev/null 2>&1 ||
+    fail "room not back at 127.0.0.2: $(cat zero_back.txt)"
+
 echo "--- backup, factory reset, restore with the seat plan"
 "$ctl" backup 一号会议室 >seat_backup.txt
 check "backup before the reset" 0 $?
