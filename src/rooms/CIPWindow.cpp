@@ -8,8 +8,6 @@
 #include <QRegularExpressionValidator>
 #include <QWheelEvent>
 #include <algorithm>
-#include <cstdint>
-#include <cstdio>
 #include <map>
 
 #include "dialogs/GbkLengthValidator.h"
@@ -17,9 +15,6 @@
 #include "dialogs/RunModal.h"
 #include "platform/Canvas.h"
 #include "platform/Gbk.h"
-#include "platform/Reactor.h"
-#include "protocol/Commands.h"
-#include "protocol/Lines.h"
 #include "rooms/AddressWords.h"
 #include "skin/SkinSet.h"
 #include "widgets/Drawing.h"
@@ -29,9 +24,6 @@
 namespace varna {
 
 namespace {
-
-// The LAN search group; central units answer it from their own addresses.
-const Endpoint kSearchGroup{protocol::MakeIpv4(224, 1, 1, 1), 10013};
 
 // Client size when the background picture is missing (its shipped size).
 constexpr Size kFallbackBackground{450, 200};
@@ -74,9 +66,6 @@ constexpr std::string_view kColumnHead = "res/PNG/已添加.png";
 constexpr std::string_view kTrackPicture = "res/PNG/Slider_background.png";
 constexpr std::string_view kThumbPicture = "res/PNG/Slider_button.png";
 
-constexpr std::string_view kIpPrefix = "net-r-ip-";
-constexpr std::string_view kMacPrefix = "net-r-mac-";
-
 const std::string& Text(std::string_view utf8) {
     // Captions and prompts converted once; the set is small and fixed.
     static std::map<std::string, std::string, std::less<>> converted;
@@ -114,17 +103,16 @@ CIPWindow::CIPWindow(QWidget* parent, const SkinSet& skin, Reactor& reactor, Mes
                      RoomExists roomExists)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
       skin_(skin),
-      reactor_(reactor),
       roomExists_(std::move(roomExists)),
       prompt_(Text(kPromptEnter)),
-      searchSocket_(reactor, messages),
+      search_(reactor, messages, this),
       addressValue_(kInitialAddress) {
     setModal(true);
     Open();
 }
 
 CIPWindow::~CIPWindow() {
-    StopSearch();
+    search_.Stop();
 }
 
 DialogResult CIPWindow::Run(QWidget* parent, const SkinSet& skin, Reactor& reactor,
@@ -168,12 +156,7 @@ void CIPWindow::Open() {
     nameField_->installEventFilter(this);
     ShowValuesInFields();
 
-    if (searchSocket_.Open(
-            kSearchGroup, [this] { OnSearchReadable(); }, LinkKind::Multicast)) {
-        SendSearch();
-    }
-    reactor_.StartTimer(this, kAgeTimer, kAgeIntervalMs, [this] { Age(); });
-    reactor_.StartTimer(this, kSearchTimer, kSearchIntervalMs, [this] { SendSearch(); });
+    search_.Start();
     scrollPosition_ = 0;
 }
 
@@ -188,94 +171,29 @@ QLineEdit* CIPWindow::MakeField(const Rect& r) {
     return field;
 }
 
-void CIPWindow::SendSearch() {
-    searchSocket_.Send(protocol::cmd::LanSearch());
+void CIPWindow::FoundInserted(int index) {
+    if (selected_ >= index) ++selected_;
 }
 
-void CIPWindow::StopSearch() {
-    reactor_.StopTimers(this);
-    searchSocket_.Close();
-}
-
-std::string CIPWindow::SearchKey(protocol::Ipv4 address) {
-    const auto* b = reinterpret_cast<const unsigned char*>(&address);
-    const std::uint32_t value =
-        static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
-        static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
-    return std::to_string(static_cast<std::int32_t>(value));
-}
-
-void CIPWindow::OnSearchReadable() {
-    char buffer[protocol::kMaxDatagramBytes];
-    Endpoint source;
-    const int length = searchSocket_.ReceiveFrom(buffer, protocol::kMaxDatagramBytes, source);
-    if (length <= 0) return;
-    TakeAnswer(std::string_view(buffer, static_cast<std::size_t>(length)), source.address);
-}
-
-void CIPWindow::TakeAnswer(std::string_view datagram, protocol::Ipv4 source) {
-    std::string address;
-    std::string mac;
-    bool hasAddress = false;
-    bool hasMac = false;
-    bool forged = false;
-    protocol::ForEachLine(protocol::AsText(datagram), [&](std::string_view line) {
-        const std::string_view body = line.substr(0, line.size() - protocol::kLineEnd.size());
-        if (body.starts_with(kIpPrefix)) {
-            address = std::string(body.substr(kIpPrefix.size()));
-            hasAddress = true;
-            protocol::Ipv4 named = 0;
-            // An answer must come from the address it names.
-            if (!protocol::ParseIpv4(address, named) || named != source) forged = true;
-        } else if (body.starts_with(kMacPrefix)) {
-            mac = std::string(body.substr(kMacPrefix.size()));
-            hasMac = true;
-        }
-    });
-    if (forged) return;
-    const std::string key = SearchKey(source);
-    auto at = std::lower_bound(
-        found_.begin(), found_.end(), key,
-        [](const FoundDevice& entry, const std::string& k) { return entry.key < k; });
-    const bool known = at != found_.end() && at->key == key;
-    if (known) {
-        at->age = kFreshAge;
-        return;
+void CIPWindow::FoundRemoved(int index) {
+    if (selected_ == index) {
+        selected_ = -1;
+    } else if (selected_ > index) {
+        --selected_;
     }
-    if (!hasAddress || !hasMac || static_cast<int>(found_.size()) >= kMaxFound) return;
-    const int place = static_cast<int>(at - found_.begin());
-    found_.insert(at, FoundDevice{kFreshAge, address, mac, key});
-    if (selected_ >= place) ++selected_;
+}
+
+void CIPWindow::FoundChanged() {
     Refresh();
 }
 
-void CIPWindow::Age() {
-    bool removed = false;
-    for (std::size_t i = 0; i < found_.size();) {
-        if (found_[i].age < 1) {
-            const int index = static_cast<int>(i);
-            if (selected_ == index) {
-                selected_ = -1;
-            } else if (selected_ > index) {
-                --selected_;
-            }
-            found_.erase(found_.begin() + index);
-            removed = true;
-        } else {
-            --found_[i].age;
-            ++i;
-        }
-    }
-    if (removed) Refresh();
-}
-
 void CIPWindow::LimitScroll() {
-    scrollPosition_ = std::min(scrollPosition_, static_cast<int>(found_.size()) - kRowsShown);
+    scrollPosition_ = std::min(scrollPosition_, static_cast<int>(Found().size()) - kRowsShown);
     scrollPosition_ = std::max(scrollPosition_, 0);
 }
 
 void CIPWindow::PlaceThumb() {
-    const int n = static_cast<int>(found_.size());
+    const int n = static_cast<int>(Found().size());
     const int trackTop = scrollColumn_.top + kTrackTopPx;
     Rect thumb = thumb_.Area();
     if (n > kRowsShown) {
@@ -299,7 +217,7 @@ int CIPWindow::EntryAt(Point p) const {
     const int row = (p.y - listRect_.top) / kRowHeightPx;
     if (row <= 0 || row > kRowsShown) return -1;
     const int entry = row + scrollPosition_ - 1;
-    return entry < static_cast<int>(found_.size()) ? entry : -1;
+    return entry < static_cast<int>(Found().size()) ? entry : -1;
 }
 
 void CIPWindow::PressAt(Point p) {
@@ -319,7 +237,7 @@ void CIPWindow::PressAt(Point p) {
 
 void CIPWindow::MoveTo(Point p) {
     if (pressed_ != PressedItem::Thumb) return;
-    const int n = static_cast<int>(found_.size());
+    const int n = static_cast<int>(Found().size());
     int d = 0;
     const int travel = thumb_.Travel(p);
     if (travel > 0) {
@@ -348,7 +266,7 @@ void CIPWindow::DoubleClickAt(Point p) {
     if (entry >= 0) {
         // Keep a name typed meanwhile; only the address is taken.
         TakeFieldValues();
-        addressValue_ = found_[static_cast<std::size_t>(entry)].address;
+        addressValue_ = Found()[static_cast<std::size_t>(entry)].address;
         ShowValuesInFields();
     }
     pressed_ = PressedItem::None;
@@ -409,14 +327,14 @@ void CIPWindow::Cancel() {
 }
 
 void CIPWindow::End(DialogResult result) {
-    StopSearch();
+    search_.Stop();
     outcome_ = result;
     QDialog::done(result == DialogResult::Ok ? QDialog::Accepted : QDialog::Rejected);
 }
 
 void CIPWindow::done(int r) {
     // Closing through the window system counts as Cancel.
-    StopSearch();
+    search_.Stop();
     if (outcome_ == DialogResult::Invalid) outcome_ = DialogResult::Cancel;
     QDialog::done(r);
 }
@@ -482,7 +400,7 @@ void CIPWindow::DrawList(Canvas& canvas) {
     const int trackX = scrollColumn_.right - kTrackRightInsetPx;
     DrawThreeSlice(canvas, skin_.Get(kTrackPicture), trackX, scrollColumn_.top + kTrackTopPx,
                    kTrackHeightPx);
-    const int n = static_cast<int>(found_.size());
+    const int n = static_cast<int>(Found().size());
     const Rect& thumb = thumb_.Area();
     DrawThreeSlice(canvas, skin_.Get(kThumbPicture), thumb.left, thumb.top,
                    n > kRowsShown ? thumb.Height() : kTrackHeightPx);
@@ -496,7 +414,7 @@ void CIPWindow::DrawList(Canvas& canvas) {
                         macColumn_.bottom};
     for (int k = 0; k < kRowsShown && scrollPosition_ + k < n; ++k) {
         const int index = scrollPosition_ + k;
-        const FoundDevice& entry = found_[static_cast<std::size_t>(index)];
+        const FoundDevice& entry = Found()[static_cast<std::size_t>(index)];
         const Rgb colour = index == selected_ ? look::kTextSelected : look::kTextNormal;
         const int centreY = addressColumn_.top + kFirstRowCentrePx + kRowHeightPx * k;
         const int top = centreY - rowHeight / 2;

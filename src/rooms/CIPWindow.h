@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "dialogs/DialogHost.h"
-#include "link/CLinkSocket.h"
 #include "platform/Geometry.h"
 #include "protocol/Ipv4.h"
+#include "state/LanSearch.h"
 #include "widgets/ScrollThumb.h"
 
 class QLineEdit;
@@ -32,29 +32,19 @@ class SkinSet;
 //   press on a found row        -> row selected (anything else: no selection)
 //   release, wherever it is     -> the pressed button acts
 //   double-click on a found row -> its address goes into the address field
-class CIPWindow : public QDialog {
+class CIPWindow : public QDialog, private LanSearchObserver {
   public:
     using RoomExists = std::function<bool(protocol::Ipv4)>;
-
-    struct FoundDevice {
-        int age = 0;  // 100 ms ticks left before it is dropped
-        std::string address;
-        std::string mac;
-        std::string key;  // search key, the sort order
-    };
+    using FoundDevice = LanSearch::FoundDevice;
 
     static constexpr std::string_view kInitialAddress = "169.254.19.253";
     static constexpr int kMaxNameBytes = 20;
     static constexpr int kRowsShown = 5;
     static constexpr int kRowHeightPx = 25;
-    static constexpr int kAgeTimer = 1;
-    static constexpr int kSearchTimer = 2;
-    static constexpr int kAgeIntervalMs = 100;
-    static constexpr int kSearchIntervalMs = 3000;
-    static constexpr int kFreshAge = 50;
-    // Any host on the LAN may answer; the list stops growing here until
-    // entries age out.
-    static constexpr int kMaxFound = 256;
+    // The search's own timers and bound, named here for the window's callers.
+    static constexpr int kAgeTimer = LanSearch::kAgeTimer;
+    static constexpr int kSearchTimer = LanSearch::kSearchTimer;
+    static constexpr int kMaxFound = LanSearch::kMaxFound;
 
     CIPWindow(QWidget* parent, const SkinSet& skin, Reactor& reactor, MessageSink& messages,
               RoomExists roomExists);
@@ -65,9 +55,7 @@ class CIPWindow : public QDialog {
     static DialogResult Run(QWidget* parent, const SkinSet& skin, Reactor& reactor,
                             MessageSink& messages, RoomExists roomExists, AddDeviceAnswer& answer);
 
-    // The search key of a source address a.b.c.d: a + 256 b + 65536 c +
-    // 16777216 d as a signed 32-bit number, in decimal.
-    static std::string SearchKey(protocol::Ipv4 address);
+    static std::string SearchKey(protocol::Ipv4 address) { return LanSearch::SearchKey(address); }
 
     // Client points.
     void PressAt(Point p);
@@ -78,10 +66,10 @@ class CIPWindow : public QDialog {
     void Wheel(int distance);
     void Ok();
     void Cancel();
-    // One datagram of the search socket; the socket calls it when readable.
-    void OnSearchReadable();
     // A search answer as read from the socket.
-    void TakeAnswer(std::string_view datagram, protocol::Ipv4 source);
+    void TakeAnswer(std::string_view datagram, protocol::Ipv4 source) {
+        search_.TakeAnswer(datagram, source);
+    }
 
     // The whole client area as it is painted.
     QImage Compose();
@@ -90,10 +78,10 @@ class CIPWindow : public QDialog {
     const std::string& Prompt() const { return prompt_; }
     const std::string& NameValue() const { return nameValue_; }
     const std::string& AddressValue() const { return addressValue_; }
-    const std::vector<FoundDevice>& Found() const { return found_; }
+    const std::vector<FoundDevice>& Found() const { return search_.Found(); }
     int ScrollPosition() const { return scrollPosition_; }
     int Selected() const { return selected_; }
-    bool Searching() const { return searchSocket_.IsOpen(); }
+    bool Searching() const { return search_.Running(); }
     QLineEdit& NameField() { return *nameField_; }
     QLineEdit& AddressField() { return *addressField_; }
     const Rect& OkRect() const { return okRect_; }
@@ -127,8 +115,9 @@ class CIPWindow : public QDialog {
     void Refresh();
     void LimitScroll();
     void PlaceThumb();
-    void Age();
-    void SendSearch();
+    void FoundInserted(int index) override;
+    void FoundRemoved(int index) override;
+    void FoundChanged() override;
     // Index of the found entry at a client point, or -1.
     int EntryAt(Point p) const;
     void TakeFieldValues();
@@ -136,13 +125,11 @@ class CIPWindow : public QDialog {
     void Refuse(std::string gbkPrompt);
     void ShowValuesInFields();
     void End(DialogResult result);
-    void StopSearch();
     void DrawFields(Canvas& canvas);
     void DrawList(Canvas& canvas);
     void DrawThreeSlice(Canvas& canvas, const QImage& image, int x, int y, int h);
 
     const SkinSet& skin_;
-    Reactor& reactor_;
     RoomExists roomExists_;
     Rect okRect_;
     Rect cancelRect_;
@@ -151,10 +138,9 @@ class CIPWindow : public QDialog {
     Rect macColumn_;
     Rect scrollColumn_;
     ScrollThumb thumb_;
-    std::vector<FoundDevice> found_;
     PressedItem pressed_ = PressedItem::None;
     std::string prompt_;
-    CLinkSocket searchSocket_;
+    LanSearch search_;
     int scrollPosition_ = 0;
     int selected_ = -1;
     std::string nameValue_;  // GBK
