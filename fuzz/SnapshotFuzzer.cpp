@@ -6,11 +6,11 @@
 #include <string>
 #include <string_view>
 
-#include "ctl/RestorePlan.h"
-#include "ctl/RoomText.h"
-#include "ctl/Snapshot.h"
-#include "ctl/ValueCatalog.h"
-#include "ctl/ValueCheck.h"
+#include "snapshot/RestorePlan.h"
+#include "snapshot/RoomText.h"
+#include "snapshot/Snapshot.h"
+#include "snapshot/ValueCatalog.h"
+#include "snapshot/ValueCheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace varna::ctl;

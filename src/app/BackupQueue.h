@@ -4,9 +4,9 @@
 #include <functional>
 #include <string>
 
-#include "ctl/BackupTaker.h"
 #include "platform/Canvas.h"
 #include "settings/RoomOperations.h"
+#include "snapshot/BackupTaker.h"
 
 namespace varna {
 

@@ -11,7 +11,7 @@
 #include "app/MainWidget.h"
 #include "app/MessageBoxSink.h"
 #include "app/SingleInstance.h"
-#include "dialogs/AdminPassword.h"
+#include "auth/AdminPassword.h"
 #include "dialogs/QtDialogHost.h"
 #include "dialogs/RunModal.h"
 #include "link/LinkBudget.h"

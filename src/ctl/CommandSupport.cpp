@@ -9,8 +9,8 @@
 #include <iostream>
 
 #include "CtlExit.h"
+#include "auth/AdminPassword.h"
 #include "db/RoomDatabase.h"
-#include "dialogs/AdminPassword.h"
 #include "platform/Gbk.h"
 #include "protocol/Ipv4.h"
 

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "Commands.h"
-#include "RoomSession.h"
-#include "Snapshot.h"
 #include "db/StoredRoom.h"
 #include "platform/MessageSink.h"
 #include "platform/PollReactor.h"
+#include "snapshot/RoomSession.h"
+#include "snapshot/Snapshot.h"
 
 // What the commands of varna-ctl share: waiting on the reactor, finding and
 // reading a room, messages and the password prompt.

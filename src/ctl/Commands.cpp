@@ -8,15 +8,15 @@
 #include <iostream>
 #include <memory>
 
-#include "BackupTaker.h"
 #include "CommandSupport.h"
 #include "CtlExit.h"
-#include "RestorePlan.h"
-#include "RoomSession.h"
 #include "platform/Gbk.h"
 #include "platform/PollReactor.h"
 #include "protocol/Commands.h"
 #include "protocol/Lines.h"
+#include "snapshot/BackupTaker.h"
+#include "snapshot/RestorePlan.h"
+#include "snapshot/RoomSession.h"
 
 namespace varna::ctl {
 

@@ -18,11 +18,11 @@
 #include "Commands.h"
 #include "CtlExit.h"
 #include "FleetMetrics.h"
-#include "RoomSession.h"
-#include "RoomText.h"
-#include "ValueCatalog.h"
 #include "platform/Gbk.h"
 #include "protocol/Ipv4.h"
+#include "snapshot/RoomSession.h"
+#include "snapshot/RoomText.h"
+#include "snapshot/ValueCatalog.h"
 
 namespace varna::ctl {
 

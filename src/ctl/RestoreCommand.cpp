@@ -9,15 +9,15 @@
 #include "CommandSupport.h"
 #include "Commands.h"
 #include "CtlExit.h"
-#include "RestorePlan.h"
-#include "RoomSession.h"
-#include "RoomText.h"
+#include "auth/AdminPassword.h"
 #include "db/DatabaseLock.h"
 #include "db/RoomDatabase.h"
-#include "dialogs/AdminPassword.h"
 #include "platform/Gbk.h"
 #include "protocol/Commands.h"
 #include "protocol/Ipv4.h"
+#include "snapshot/RestorePlan.h"
+#include "snapshot/RoomSession.h"
+#include "snapshot/RoomText.h"
 
 namespace varna::ctl {
 

@@ -16,14 +16,14 @@
 #include "Commands.h"
 #include "CtlExit.h"
 #include "DataFolder.h"
-#include "FileAside.h"
 #include "RoomCsv.h"
-#include "ValueCatalog.h"
-#include "ValueCheck.h"
 #include "db/DatabaseLock.h"
 #include "db/RoomDatabase.h"
 #include "platform/Gbk.h"
 #include "protocol/Ipv4.h"
+#include "snapshot/FileAside.h"
+#include "snapshot/ValueCatalog.h"
+#include "snapshot/ValueCheck.h"
 
 namespace varna::ctl {
 

@@ -2,7 +2,7 @@
 
 #include <QLineEdit>
 
-#include "AdminPassword.h"
+#include "auth/AdminPassword.h"
 #include "platform/Canvas.h"
 #include "platform/Gbk.h"
 #include "skin/SkinSet.h"

@@ -3,13 +3,13 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "AdminPassword.h"
 #include "CChangePassword.h"
 #include "CRename.h"
 #include "CWarnDlg.h"
 #include "CWarnWnd.h"
 #include "MessageBox.h"
 #include "RunModal.h"
+#include "auth/AdminPassword.h"
 
 namespace varna {
 namespace {

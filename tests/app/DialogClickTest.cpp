@@ -17,7 +17,7 @@
 
 #include "NoMessages.h"
 #include "app/MainWidget.h"
-#include "dialogs/AdminPassword.h"
+#include "auth/AdminPassword.h"
 #include "dialogs/QtDialogHost.h"
 #include "dialogs/SkinnedDialog.h"
 #include "platform/ManualReactor.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "OffscreenPanelHost.h"
-#include "dialogs/AdminPassword.h"
+#include "auth/AdminPassword.h"
 #include "dialogs/CChangePassword.h"
 #include "dialogs/CRename.h"
 #include "dialogs/CWarnDlg.h"

@@ -21,7 +21,6 @@
 #include "ScriptedDialogHost.h"
 #include "app/CVARNADlg.h"
 #include "app/WindowPort.h"
-#include "ctl/Snapshot.h"
 #include "db/DatabaseLock.h"
 #include "db/RoomDatabase.h"
 #include "link/CHost.h"
@@ -30,6 +29,7 @@
 #include "platform/ManualReactor.h"
 #include "protocol/Ipv4.h"
 #include "sim/Simulator.h"
+#include "snapshot/Snapshot.h"
 
 namespace varna::test {
 namespace {

@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <fstream>
 
-#include "ctl/BackupTaker.h"
-#include "ctl/RoomText.h"
-#include "ctl/Snapshot.h"
+#include "snapshot/BackupTaker.h"
+#include "snapshot/RoomText.h"
+#include "snapshot/Snapshot.h"
 
 namespace varna::ctl {
 namespace {

@@ -4,16 +4,16 @@
 
 #include <set>
 
-#include "ctl/ReportLog.h"
-#include "ctl/RestorePlan.h"
-#include "ctl/ValueCatalog.h"
-#include "ctl/ValueCheck.h"
 #include "db/StoredRoom.h"
 #include "link/CHost.h"
 #include "platform/ManualReactor.h"
 #include "protocol/Ipv4.h"
 #include "protocol/Reports.h"
 #include "sim/SimHandler.h"
+#include "snapshot/ReportLog.h"
+#include "snapshot/RestorePlan.h"
+#include "snapshot/ValueCatalog.h"
+#include "snapshot/ValueCheck.h"
 
 namespace varna::ctl {
 namespace {

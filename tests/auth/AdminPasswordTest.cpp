@@ -1,4 +1,4 @@
-#include "dialogs/AdminPassword.h"
+#include "auth/AdminPassword.h"
 
 #include <gtest/gtest.h>
 

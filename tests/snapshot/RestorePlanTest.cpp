@@ -4,7 +4,7 @@
 
 #include <climits>
 
-#include "ctl/RestorePlan.h"
+#include "snapshot/RestorePlan.h"
 
 namespace varna::ctl {
 namespace {
