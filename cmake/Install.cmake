@@ -4,18 +4,10 @@
 #   scripts/package                          (cpack -G DEB)
 include(GNUInstallDirs)
 
-# The programs; the command-line tool joins once it is built.
-set(VARNA_INSTALLED_PROGRAMS)
-foreach(program IN ITEMS varna varna-sim varna-ctl)
-  if(TARGET ${program})
-    list(APPEND VARNA_INSTALLED_PROGRAMS ${program})
-  endif()
-endforeach()
-install(TARGETS ${VARNA_INSTALLED_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The programs.
+install(TARGETS varna varna-sim varna-ctl RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The preview's player, where the tool looks for it relative to its own folder.
-if(TARGET varna_video)
-  install(TARGETS varna_video LIBRARY DESTINATION ${VARNA_VIDEO_MODULE_DIR})
-endif()
+install(TARGETS varna_video LIBRARY DESTINATION ${VARNA_VIDEO_MODULE_DIR})
 
 # The desktop starts the tool through the launcher, in the per-user data folder.
 install(PROGRAMS ${CMAKE_SOURCE_DIR}/packaging/varna-launcher
@@ -75,25 +67,21 @@ include(CPack)
 # Installs into a scratch DESTDIR, checks the files and the desktop entry, and
 # starts the installed launcher under Xvfb with a scratch HOME. A probe copied
 # beside the installed tool loads the preview's module the way the tool does.
-if(TARGET varna)
-  if(TARGET varna_video_loader)
-    add_executable(video_module_probe ${CMAKE_SOURCE_DIR}/tests/install/VideoModuleProbe.cpp)
-    target_link_libraries(video_module_probe PRIVATE varna_video_loader)
-  endif()
-  set(workdir ${CMAKE_BINARY_DIR}/testrun/install_test)
-  file(MAKE_DIRECTORY ${workdir})
-  add_test(NAME install_test
-    COMMAND ${CMAKE_SOURCE_DIR}/scripts/netns ${CMAKE_SOURCE_DIR}/scripts/with-xvfb
-            ${CMAKE_SOURCE_DIR}/tests/install/install_test.sh ${CMAKE_BINARY_DIR}
-    WORKING_DIRECTORY ${workdir})
-  set_tests_properties(install_test PROPERTIES TIMEOUT 180)
+add_executable(video_module_probe ${CMAKE_SOURCE_DIR}/tests/install/VideoModuleProbe.cpp)
+target_link_libraries(video_module_probe PRIVATE varna_video_loader)
+set(workdir ${CMAKE_BINARY_DIR}/testrun/install_test)
+file(MAKE_DIRECTORY ${workdir})
+add_test(NAME install_test
+  COMMAND ${CMAKE_SOURCE_DIR}/scripts/netns ${CMAKE_SOURCE_DIR}/scripts/with-xvfb
+          ${CMAKE_SOURCE_DIR}/tests/install/install_test.sh ${CMAKE_BINARY_DIR}
+  WORKING_DIRECTORY ${workdir})
+set_tests_properties(install_test PROPERTIES TIMEOUT 180)
 
-  # The package of this build tree (stripped copies; nothing is rebuilt).
-  set(workdir ${CMAKE_BINARY_DIR}/testrun/package_test)
-  file(MAKE_DIRECTORY ${workdir})
-  add_test(NAME package_test
-    COMMAND ${CMAKE_SOURCE_DIR}/tests/install/package_test.sh ${CMAKE_BINARY_DIR}
-            ${PROJECT_VERSION}
-    WORKING_DIRECTORY ${workdir})
-  set_tests_properties(package_test PROPERTIES TIMEOUT 300)
-endif()
+# The package of this build tree (stripped copies; nothing is rebuilt).
+set(workdir ${CMAKE_BINARY_DIR}/testrun/package_test)
+file(MAKE_DIRECTORY ${workdir})
+add_test(NAME package_test
+  COMMAND ${CMAKE_SOURCE_DIR}/tests/install/package_test.sh ${CMAKE_BINARY_DIR}
+          ${PROJECT_VERSION}
+  WORKING_DIRECTORY ${workdir})
+set_tests_properties(package_test PROPERTIES TIMEOUT 300)

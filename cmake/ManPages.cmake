@@ -22,18 +22,12 @@ function(varna_man_page name command summary)
   set_property(GLOBAL APPEND PROPERTY VARNA_MAN_PAGES ${page}.gz)
 endfunction()
 
-if(TARGET varna)
-  varna_man_page(varna $<TARGET_FILE:varna> "configuration tool of the VARNA conference system"
-                 DEPENDS varna)
-endif()
-if(TARGET varna-ctl)
-  varna_man_page(varna-ctl $<TARGET_FILE:varna-ctl>
-                 "status, snapshots, restore and the room list of VARNA rooms" DEPENDS varna-ctl)
-endif()
-if(TARGET varna-sim)
-  varna_man_page(varna-sim $<TARGET_FILE:varna-sim> "simulated VARNA central units"
-                 DEPENDS varna-sim)
-endif()
+varna_man_page(varna $<TARGET_FILE:varna> "configuration tool of the VARNA conference system"
+               DEPENDS varna)
+varna_man_page(varna-ctl $<TARGET_FILE:varna-ctl>
+               "status, snapshots, restore and the room list of VARNA rooms" DEPENDS varna-ctl)
+varna_man_page(varna-sim $<TARGET_FILE:varna-sim> "simulated VARNA central units"
+               DEPENDS varna-sim)
 varna_man_page(varna-launcher ${CMAKE_SOURCE_DIR}/packaging/varna-launcher
                "start the VARNA configuration tool in the per-user data folder"
                DEPENDS ${CMAKE_SOURCE_DIR}/packaging/varna-launcher)

@@ -42,9 +42,6 @@ endfunction()
 # varna_add_e2e(<name> <script>): the real program under its own Xvfb, inside a
 # private network namespace, against varna-sim. The script gets both paths.
 function(varna_add_e2e name script)
-  if(NOT (TARGET varna AND TARGET varna-sim))
-    return()
-  endif()
   set(workdir ${CMAKE_BINARY_DIR}/testrun/${name})
   file(MAKE_DIRECTORY ${workdir})
   add_test(NAME ${name}
