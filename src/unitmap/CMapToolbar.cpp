@@ -8,6 +8,7 @@
 #include "skin/SkinSet.h"
 #include "unitmap/CUnitManageWnd.h"
 #include "unitmap/CUnitMap.h"
+#include "widgets/Drawing.h"
 #include "widgets/Look.h"
 #include "widgets/PanelHost.h"
 #include "widgets/TextButton.h"
@@ -106,10 +107,7 @@ void CMapToolbar::Draw(Canvas& canvas, Point origin) {
         canvas.Stretch(pressed ? facePressed_ : faceNormal_, kFaceSource, r);
         const std::string& text =
             item == kAddRemove ? addRemoveText_ : (layoutMode_ ? exitText_ : layoutText_);
-        const Size extent = canvas.TextExtent(text);
-        canvas.TextOut(r.left + (r.Width() - extent.width) / 2,
-                       r.top + (r.Height() - extent.height) / 2, text,
-                       pressed ? look::kTextSelected : look::kTextNormal);
+        DrawCentredText(canvas, r, text, pressed ? look::kTextSelected : look::kTextNormal);
     }
     canvas.ClearClip();
 }

@@ -10,6 +10,7 @@
 #include "platform/Canvas.h"
 #include "platform/Gbk.h"
 #include "protocol/Commands.h"
+#include "protocol/Ids.h"
 #include "skin/SkinSet.h"
 #include "unitmap/CMapToolbar.h"
 #include "unitmap/CUnitMap.h"
@@ -58,11 +59,6 @@ constexpr int kThumbWidth = 10;
 constexpr int kThumbToEnd = 50000;
 constexpr int kPlacementInset = 10;
 constexpr int kCellGap = 10;
-
-void TextCentredAt(Canvas& canvas, int centreX, int centreY, std::string_view text, Rgb colour) {
-    const Size extent = canvas.TextExtent(text);
-    canvas.TextOut(centreX - extent.width / 2, centreY - extent.height / 2, text, colour);
-}
 
 }  // namespace
 
@@ -265,12 +261,13 @@ void CUnitManageWnd::Draw(Canvas& canvas, Point origin) {
     static const std::string kPrompt = gbk::FromUtf8("输入添加单元ID:");
     for (ListSide side : {kLeftList, kRightList}) {
         const Rect pane = at(Pane(side));
-        TextCentredAt(canvas, pane.left + pane.Width() / 2, pane.top + kTitleCentreY, kTitles[side],
-                      look::kTextNormal);
-        TextCentredAt(canvas, pane.left + pane.Width() / 4, pane.top + kColumnTitleCentreY, kName,
-                      look::kTextNormal);
-        TextCentredAt(canvas, pane.left + pane.Width() * 3 / 4, pane.top + kColumnTitleCentreY,
-                      "ID", look::kTextNormal);
+        DrawCentredText(canvas, Point{pane.left + pane.Width() / 2, pane.top + kTitleCentreY},
+                        kTitles[side], look::kTextNormal);
+        DrawCentredText(canvas, Point{pane.left + pane.Width() / 4, pane.top + kColumnTitleCentreY},
+                        kName, look::kTextNormal);
+        DrawCentredText(canvas,
+                        Point{pane.left + pane.Width() * 3 / 4, pane.top + kColumnTitleCentreY},
+                        "ID", look::kTextNormal);
         DrawList(canvas, origin, side);
         if (skin_ != nullptr) {
             DrawVertical3Slice(canvas, skin_->Get(kTrack), pane.right - kThumbFromRight,
@@ -291,8 +288,8 @@ void CUnitManageWnd::Draw(Canvas& canvas, Point origin) {
          {std::tuple{kAdd, addPressed_, &kAddText}, std::tuple{kExit, exitPressed_, &kExitText}}) {
         const Rect r = at(regions_[region]);
         canvas.Stretch(pressed ? facePressed_ : faceNormal_, r);
-        TextCentredAt(canvas, r.left + r.Width() / 2, r.top + r.Height() / 2, *text,
-                      pressed ? look::kTextSelected : look::kTextNormal);
+        DrawCentredText(canvas, Point{r.left + r.Width() / 2, r.top + r.Height() / 2}, *text,
+                        pressed ? look::kTextSelected : look::kTextNormal);
     }
     edit_.Draw(canvas, origin);
 }
@@ -604,9 +601,7 @@ void CUnitManageWnd::AddById() {
     }
     int n = 0;
     for (char c : text) n = n * 10 + (c - '0');
-    const int group = n / 1000;
-    const int number = n % 1000;
-    if (group < 10 || group > 14 || number < 1 || number > 254) {
+    if (!protocol::IsUnitId(n)) {
         Warn("添加单元ID不符合ID范围[1X001~1X254]", "其中X取值为0至4");
         return;
     }

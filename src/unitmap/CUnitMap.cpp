@@ -25,11 +25,6 @@ constexpr int kMenuRows = 3;
 // Shipped menu picture size, for a skin without it.
 constexpr Size kDefaultMenuSize{107, 75};
 
-Rect Union(const Rect& a, const Rect& b) {
-    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-            std::max(a.bottom, b.bottom)};
-}
-
 }  // namespace
 
 CUnitMap::CUnitMap()
@@ -174,7 +169,7 @@ void CUnitMap::RecomputeSelectionBounds() {
     selectionBounds_ = Rect{};
     for (std::size_t i = 0; i < selection_.size(); ++i) {
         selectionBounds_ =
-            i == 0 ? selection_[i]->rect : Union(selectionBounds_, selection_[i]->rect);
+            i == 0 ? selection_[i]->rect : selectionBounds_.United(selection_[i]->rect);
     }
 }
 
@@ -245,7 +240,7 @@ void CUnitMap::OnLButtonDown(unsigned flags, Point p) {
                 unit->selected = !unit->selected;
                 if (unit->selected) {
                     selectionBounds_ =
-                        selection_.empty() ? unit->rect : Union(selectionBounds_, unit->rect);
+                        selection_.empty() ? unit->rect : selectionBounds_.United(unit->rect);
                     selection_.push_back(unit);
                 } else {
                     std::erase(selection_, unit);
