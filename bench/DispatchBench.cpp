@@ -7,6 +7,7 @@
 
 #include "link/CHost.h"
 #include "platform/ManualReactor.h"
+#include "protocol/Commands.h"
 #include "protocol/Lines.h"
 #include "state/HostViews.h"
 
@@ -18,22 +19,20 @@ constexpr int kFirstUnitId = 10001;
 
 struct QuietViews : HostViews {
     const CHost* current = nullptr;
-    const CHost* CurrentHost() const override { return current; }
-    const CUnitIcon* ShownUnit() const override { return nullptr; }
-    FloatingWindow OpenWindow() const override { return FloatingWindow::None; }
-    void RedrawRoomList() override {}
-    void ReloadSettings(CHost&) override {}
-    void RedrawSettings() override {}
-    void RefreshUnitMap() override {}
-    void ReloadShownUnit(CHost&, CUnitIcon&) override {}
-    void SetShownUnitType(int) override {}
-    void CameraConfigLine(std::string_view) override {}
-    void CameraBinding(std::string_view) override {}
-    void CameraMicOpened(std::string_view, int) override {}
-    void RefreshZones(CHost&) override {}
-    void ReloadUnitsWindow(CHost&) override {}
-    void RecheckLevelStream(CHost&) override {}
-    void ManualIdModeChanged(CHost&, bool) override {}
+    void ReportsHandled(CHost&, unsigned) override {}
+    void WentOffline(CHost&) override {}
+    void UnitChanged(CHost&, CUnitIcon&, UnitChange) override {}
+    void UnitTypeReported(CHost&, CUnitIcon&, int) override {}
+    // As the window does for its current room.
+    void PresenceListed(CHost& host) override {
+        if (&host == current) host.Send(protocol::cmd::GetZoneMembers());
+    }
+    void RegistrationListed(CHost&) override {}
+    void CameraConfigLine(CHost&, std::string_view) override {}
+    void CameraBinding(CHost&, std::string_view) override {}
+    void CameraMicOpened(CHost&, std::string_view, int) override {}
+    void LevelGroupChanged(CHost&) override {}
+    void ManualIdModeChanged(CHost&) override {}
     void UnitDestroyed(CHost&, CUnitIcon&) override {}
 };
 

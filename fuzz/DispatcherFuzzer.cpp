@@ -10,6 +10,7 @@
 
 #include "link/CHost.h"
 #include "platform/ManualReactor.h"
+#include "protocol/Commands.h"
 #include "protocol/Ipv4.h"
 #include "protocol/Lines.h"
 #include "protocol/ReportReaders.h"
@@ -30,35 +31,44 @@ struct TouchingViews : HostViews {
     FloatingWindow window = FloatingWindow::None;
     volatile unsigned sink = 0;  // wraps freely
 
-    const CHost* CurrentHost() const override { return current; }
-    const CUnitIcon* ShownUnit() const override { return shown; }
-    FloatingWindow OpenWindow() const override { return window; }
-    void RedrawRoomList() override {}
-    void ReloadSettings(CHost& host) override { Touch(host); }
-    void RedrawSettings() override {}
-    void RefreshUnitMap() override {}
-    void ReloadShownUnit(CHost&, CUnitIcon& unit) override {
-        sink = sink + static_cast<unsigned>(unit.info.id);
+    bool Current(const CHost& host) const { return &host == current; }
+    bool Open() const { return window != FloatingWindow::None; }
+
+    // Touches what the window would redraw for each report.
+    void ReportsHandled(CHost& host, unsigned changes) override {
+        if (!Open() && (changes & kSettingsChanged) && Current(host)) Touch(host);
+        if ((changes & kZonesChanged) && Current(host) && window == FloatingWindow::Zones) {
+            sink = sink + static_cast<unsigned>(host.state.zoneGain[0][0]);
+        }
     }
-    void SetShownUnitType(int typeCode) override { sink = sink + static_cast<unsigned>(typeCode); }
-    void CameraConfigLine(std::string_view line) override {
+    void WentOffline(CHost&) override {}
+    void UnitChanged(CHost&, CUnitIcon& unit, UnitChange) override {
+        if (shown == &unit) sink = sink + static_cast<unsigned>(unit.info.id);
+    }
+    void UnitTypeReported(CHost&, CUnitIcon& unit, int typeCode) override {
+        if (shown == &unit) sink = sink + static_cast<unsigned>(typeCode);
+    }
+    void PresenceListed(CHost& host) override {
+        if (Current(host)) host.Send(protocol::cmd::GetZoneMembers());
+    }
+    void RegistrationListed(CHost& host) override {
+        if (window == FloatingWindow::Units) Touch(host);
+    }
+    void CameraConfigLine(CHost& host, std::string_view line) override {
+        if (!Current(host) || window != FloatingWindow::Camera) return;
         protocol::CameraConfig config;
         protocol::ReadCameraConfig(line, config);
     }
-    void CameraBinding(std::string_view text) override {
+    void CameraBinding(CHost&, std::string_view text) override {
         sink = sink + static_cast<unsigned>(static_cast<int>(text.size()));
     }
-    void CameraMicOpened(std::string_view label, int id) override {
+    void CameraMicOpened(CHost&, std::string_view label, int id) override {
         sink = sink + static_cast<unsigned>(static_cast<int>(label.size()) + id);
     }
-    void RefreshZones(CHost& host) override {
-        sink = sink + static_cast<unsigned>(host.state.zoneGain[0][0]);
+    void LevelGroupChanged(CHost& host) override {
+        if (Current(host)) sink = sink + static_cast<unsigned>(static_cast<int>(host.state.amip));
     }
-    void ReloadUnitsWindow(CHost& host) override { Touch(host); }
-    void RecheckLevelStream(CHost& host) override {
-        sink = sink + static_cast<unsigned>(static_cast<int>(host.state.amip));
-    }
-    void ManualIdModeChanged(CHost&, bool) override {}
+    void ManualIdModeChanged(CHost&) override {}
     void UnitDestroyed(CHost&, CUnitIcon& unit) override {
         if (shown == &unit) shown = nullptr;
     }

@@ -1,6 +1,7 @@
 #include "app/CVARNADlg.h"
 
 #include <cstring>
+#include <utility>
 
 #include "db/RoomDatabase.h"
 #include "dialogs/DialogHost.h"
@@ -8,6 +9,7 @@
 #include "platform/Gbk.h"
 #include "platform/MessageSink.h"
 #include "platform/Reactor.h"
+#include "protocol/Commands.h"
 #include "protocol/Ipv4.h"
 #include "rooms/AddressWords.h"
 #include "settings/CIdPage.h"
@@ -376,12 +378,62 @@ const CUnitIcon* CVARNADlg::ShownUnit() const {
     return settingsPanel_.UnitPage().ShownUnit();
 }
 
-void CVARNADlg::ReloadShownUnit(CHost& host, CUnitIcon& unit) {
-    settingsPanel_.UnitPage().ShowUnit(&unit, &host);
+bool CVARNADlg::FloatingWindowOpen() const {
+    const FloatingWindow open = OpenWindow();
+    return open != FloatingWindow::None && open != FloatingWindow::Invalid;
 }
 
-void CVARNADlg::SetShownUnitType(int typeCode) {
-    settingsPanel_.UnitPage().SetShownType(typeCode);
+bool CVARNADlg::CameraOpenFor(const CHost& host) const {
+    return &host == currentHost_ && OpenWindow() == FloatingWindow::Camera;
+}
+
+// While a floating window is open the panels under it wait; the zone window
+// follows its room.
+void CVARNADlg::ReportsHandled(CHost& host, unsigned changes) {
+    if (std::exchange(shownLevelsChangedIn_, nullptr) == &host) changes |= kSettingsChanged;
+    const bool current = &host == currentHost_;
+    if (!FloatingWindowOpen()) {
+        if (changes & kRoomListChanged) RedrawRoomList();
+        if ((changes & kSettingsChanged) && current) settingsPanel_.SetRoom(&host);
+        if ((changes & kUnitMapChanged) && current) RefreshUnitMap();
+        if (changes & (kSettingsChanged | kUnitMapChanged)) settingsPanel_.Redraw();
+    }
+    if (changes & kZonesChanged) RefreshZones(host);
+}
+
+void CVARNADlg::UnitChanged(CHost& host, CUnitIcon& unit, UnitChange what) {
+    if (ShownUnit() != &unit) return;
+    settingsPanel_.UnitPage().ShowUnit(&unit, &host);
+    if (what == UnitChange::Levels) shownLevelsChangedIn_ = &host;
+}
+
+void CVARNADlg::UnitTypeReported(CHost& /*host*/, CUnitIcon& unit, int typeCode) {
+    if (ShownUnit() == &unit) settingsPanel_.UnitPage().SetShownType(typeCode);
+}
+
+// The map of the current room shows zone membership: ask for it anew.
+void CVARNADlg::PresenceListed(CHost& host) {
+    if (&host == currentHost_) host.Send(protocol::cmd::GetZoneMembers());
+}
+
+void CVARNADlg::RegistrationListed(CHost& host) {
+    if (OpenWindow() == FloatingWindow::Units) ReloadUnitsWindow(host);
+}
+
+void CVARNADlg::CameraConfigLine(CHost& host, std::string_view line) {
+    if (CameraOpenFor(host)) cameraWnd_.OnConfigReport(line);
+}
+
+void CVARNADlg::CameraBinding(CHost& host, std::string_view unitIdText) {
+    if (CameraOpenFor(host)) cameraWnd_.OnBindingReport(unitIdText);
+}
+
+void CVARNADlg::CameraMicOpened(CHost& host, std::string_view labelGbk, int unitId) {
+    if (CameraOpenFor(host)) cameraWnd_.OnMicOpened(labelGbk, unitId);
+}
+
+void CVARNADlg::ManualIdModeChanged(CHost& /*host*/) {
+    if (!FloatingWindowOpen()) settingsPanel_.Redraw();
 }
 
 void CVARNADlg::RecheckLevelStream(CHost& host) {

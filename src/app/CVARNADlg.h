@@ -188,29 +188,29 @@ class CVARNADlg : public PanelHost,
     // What the title band shows changed: it is composed anew and repainted.
     void TitleBandChanged();
 
-    // HostViews
-    const CHost* CurrentHost() const override { return currentHost_; }
-    const CUnitIcon* ShownUnit() const override;
-    FloatingWindow OpenWindow() const override;
-    void RedrawRoomList() override { RedrawPanel(kRoomListSlot); }
-    void ReloadSettings(CHost& host) override { settingsPanel_.SetRoom(&host); }
-    void RedrawSettings() override { settingsPanel_.Redraw(); }
-    void RefreshUnitMap() override { unitMap_.Refresh(); }
-    void ReloadShownUnit(CHost& host, CUnitIcon& unit) override;
-    void SetShownUnitType(int typeCode) override;
-    void CameraConfigLine(std::string_view line) override { cameraWnd_.OnConfigReport(line); }
-    void CameraBinding(std::string_view unitIdText) override {
-        cameraWnd_.OnBindingReport(unitIdText);
-    }
-    void CameraMicOpened(std::string_view labelGbk, int unitId) override {
-        cameraWnd_.OnMicOpened(labelGbk, unitId);
-    }
-    void RefreshZones(CHost& host) override;
-    void ReloadUnitsWindow(CHost& host) override;
-    void RecheckLevelStream(CHost& host) override;
-    void ManualIdModeChanged(CHost& /*host*/, bool redraw) override {
-        if (redraw) settingsPanel_.Redraw();
-    }
+    // What is on screen: the dispatcher's reports are matched against it.
+    const CHost* CurrentHost() const { return currentHost_; }
+    const CUnitIcon* ShownUnit() const;
+    FloatingWindow OpenWindow() const;
+    void RedrawRoomList() { RedrawPanel(kRoomListSlot); }
+    void RefreshUnitMap() { unitMap_.Refresh(); }
+    void RefreshZones(CHost& host);
+    void ReloadUnitsWindow(CHost& host);
+    // The level stream follows the room's audio group if it is the current room.
+    void RecheckLevelStream(CHost& host);
+
+    // HostViews: what changed in a room; the window redraws what shows it.
+    void ReportsHandled(CHost& host, unsigned changes) override;
+    void WentOffline(CHost& /*host*/) override { RedrawRoomList(); }
+    void UnitChanged(CHost& host, CUnitIcon& unit, UnitChange what) override;
+    void UnitTypeReported(CHost& host, CUnitIcon& unit, int typeCode) override;
+    void PresenceListed(CHost& host) override;
+    void RegistrationListed(CHost& host) override;
+    void CameraConfigLine(CHost& host, std::string_view line) override;
+    void CameraBinding(CHost& host, std::string_view unitIdText) override;
+    void CameraMicOpened(CHost& host, std::string_view labelGbk, int unitId) override;
+    void LevelGroupChanged(CHost& host) override { RecheckLevelStream(host); }
+    void ManualIdModeChanged(CHost& host) override;
     void UnitDestroyed(CHost& host, CUnitIcon& unit) override;
     // Refuses an address another room holds and says so at once.
     bool AcceptAddress(CHost& host, std::uint32_t address) override;
@@ -267,6 +267,8 @@ class CVARNADlg : public PanelHost,
     void ClosePopupsOutside(int slot);
     InputResult RouteMouse(MouseEvent event, unsigned flags, Point clientPoint);
     void DeliverPostedPresses();
+    bool FloatingWindowOpen() const;
+    bool CameraOpenFor(const CHost& host) const;
 
     Reactor& reactor_;
     WindowPort& window_;
@@ -308,6 +310,9 @@ class CVARNADlg : public PanelHost,
     CloseState closeState_ = CloseState::Open;
     DialogHost* dialogs_ = nullptr;
     CHost* currentHost_ = nullptr;
+    // The room whose datagram changed the shown unit's levels, until that
+    // datagram is handled: the settings panel shows them too.
+    const CHost* shownLevelsChangedIn_ = nullptr;
     LevelStream levels_{reactor_, messages_, settingsPanel_};
     struct PostedPress {
         unsigned flags = 0;

@@ -13,7 +13,7 @@ CHost::CHost(Reactor& reactor, MessageSink& messages, HostViews* views)
       units([this](CUnitIcon& unit) { ForgetUnit(unit); }),
       reactor_(reactor),
       views_(views),
-      dispatcher_(*this) {}
+      dispatcher_(*this, state, units) {}
 
 CHost::~CHost() {
     reactor_.StopTimers(this);
@@ -82,13 +82,21 @@ void CHost::OnVersionReport() {
     if (link.IsOpen()) linkState_ = LinkState::Online;
 }
 
+void CHost::MoveToAddress(protocol::Ipv4 address) {
+    StopTimer(kOfflineTimer);
+    Disconnect();
+    // Asked only once the link is closed: the answer may show a message
+    // while other events run.
+    if (views_ == nullptr || views_->AcceptAddress(*this, address)) ip = address;
+}
+
 void CHost::GoOffline() {
     StopTimer(kPollTimer);
     StopTimer(kOfflineTimer);
     StartConnectTimer();
     state.synced = false;
     linkState_ = LinkState::Offline;
-    if (views_) views_->RedrawRoomList();
+    if (views_) views_->WentOffline(*this);
 }
 
 void CHost::ForgetUnit(CUnitIcon& unit) {

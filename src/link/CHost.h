@@ -7,6 +7,7 @@
 #include "platform/MessageSink.h"
 #include "platform/Reactor.h"
 #include "state/DeviceState.h"
+#include "state/DispatcherHost.h"
 #include "state/HostViews.h"
 #include "state/ReportDispatcher.h"
 #include "state/UnitLists.h"
@@ -18,7 +19,10 @@ namespace varna {
 //
 // Creation: construct, set name and ip, add the database's units with
 // units.AddMapUnit, then Connect(). Removal: Disconnect(), then destroy.
-class CHost {
+//
+// The room owns its dispatcher and is its DispatcherHost: the dispatcher's
+// change reports reach the views through here, with the room attached.
+class CHost : private DispatcherHost {
   public:
     static constexpr std::uint16_t kDevicePort = 6000;
     static constexpr int kPollIntervalMs = 3000;
@@ -51,7 +55,7 @@ class CHost {
     void OnSocketNotify();
     // The report dispatcher: every accepted datagram goes here.
     void ParseReports(std::string_view datagram) { dispatcher_.Parse(datagram); }
-    bool Send(std::string_view text) { return link.Send(text); }
+    bool Send(std::string_view text) override { return link.Send(text); }
 
     LinkState State() const { return linkState_; }
     bool Synced() const { return state.synced; }
@@ -64,13 +68,49 @@ class CHost {
     UnitLists units;
 
   private:
-    friend class ReportDispatcher;
     enum Timer { kPollTimer = 1, kConnectTimer = 2, kOfflineTimer = 3 };
 
-    // Handshake steps the dispatcher triggers.
-    void OnAckReport();
-    void OnVersionReport();
-    void RestartActivityTimers();
+    // DispatcherHost: handshake steps the dispatcher triggers.
+    protocol::Ipv4 Address() const override { return ip; }
+    void OnAckReport() override;
+    void OnVersionReport() override;
+    void RestartActivityTimers() override;
+    void MoveToAddress(protocol::Ipv4 address) override;
+    // DispatcherHost: change reports, handed to the views with the room.
+    void ReportsHandled(unsigned changes) override {
+        if (views_) views_->ReportsHandled(*this, changes);
+    }
+    void UnitChanged(CUnitIcon& unit, UnitChange what) override {
+        if (views_) views_->UnitChanged(*this, unit, what);
+    }
+    void UnitTypeReported(CUnitIcon& unit, int typeCode) override {
+        if (views_) views_->UnitTypeReported(*this, unit, typeCode);
+    }
+    void PresenceListed() override {
+        if (views_) views_->PresenceListed(*this);
+    }
+    void RegistrationListed() override {
+        if (views_) views_->RegistrationListed(*this);
+    }
+    void CameraConfigLine(std::string_view line) override {
+        if (views_) views_->CameraConfigLine(*this, line);
+    }
+    void CameraBinding(std::string_view unitIdText) override {
+        if (views_) views_->CameraBinding(*this, unitIdText);
+    }
+    void CameraMicOpened(std::string_view labelGbk, int unitId) override {
+        if (views_) views_->CameraMicOpened(*this, labelGbk, unitId);
+    }
+    void LevelGroupChanged() override {
+        if (views_) views_->LevelGroupChanged(*this);
+    }
+    void ManualIdModeChanged() override {
+        if (views_) views_->ManualIdModeChanged(*this);
+    }
+    void UnusableAddress(protocol::Ipv4 address, std::string_view why) override {
+        if (views_) views_->UnusableAddress(*this, address, why);
+    }
+
     void StopTimer(Timer timer) { reactor_.StopTimer(this, timer); }
     void StartConnectTimer();
     void GoOffline();

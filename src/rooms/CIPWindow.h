@@ -10,7 +10,7 @@
 #include "dialogs/DialogHost.h"
 #include "platform/Geometry.h"
 #include "protocol/Ipv4.h"
-#include "state/LanSearch.h"
+#include "link/LanSearch.h"
 #include "widgets/ScrollThumb.h"
 
 class QLineEdit;

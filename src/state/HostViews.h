@@ -5,47 +5,53 @@
 
 namespace varna {
 
-class CHost;
+class CHost;  // the room, handed to the views as it is; state never looks inside
 struct CUnitIcon;
 
 // The floating window the main window has open, if any.
 enum class FloatingWindow { Invalid = 0, None, Camera, Units, Zones };
 
-// What the report dispatcher needs from the main window: one call per refresh
-// kind and three questions. The main window implements it; tests record it.
+// What one datagram changed in its room (HostViews::ReportsHandled).
+enum RoomChange : unsigned {
+    kRoomListChanged = 1,  // what the room list shows of the room
+    kSettingsChanged = 2,  // values the settings pages show
+    kUnitMapChanged = 4,   // unit presence, types, open channels, zones
+    kZonesChanged = 16,    // zone mode and gains
+};
+
+// How a unit record changed (HostViews::UnitChanged).
+enum class UnitChange { Invalid = 0, Levels, Zone };
+
+// What changed in a room, as its reports tell: the report dispatcher decides
+// what changed, the views decide what of it is on screen and redraw that. The
+// main window implements it; tests record it. Calls arrive through the room
+// (CHost), none when a room has no views (simulator, benchmarks).
 class HostViews {
   public:
     virtual ~HostViews() = default;
 
-    // --- questions ---
-    virtual const CHost* CurrentHost() const = 0;
-    // The unit the unit parameter page shows, or none.
-    virtual const CUnitIcon* ShownUnit() const = 0;
-    virtual FloatingWindow OpenWindow() const = 0;
-
-    // --- refreshes ---
-    virtual void RedrawRoomList() = 0;
-    // The settings panel reloads its values from this room (its own room).
-    virtual void ReloadSettings(CHost& host) = 0;
-    virtual void RedrawSettings() = 0;
-    virtual void RefreshUnitMap() = 0;
-    // The unit parameter page shows this unit again (its levels changed).
-    virtual void ReloadShownUnit(CHost& host, CUnitIcon& unit) = 0;
-    // The unit parameter page takes a reported type code for the shown unit.
-    virtual void SetShownUnitType(int typeCode) = 0;
-    // Camera window hand-overs (only while it is open for the current room).
-    virtual void CameraConfigLine(std::string_view line) = 0;
-    virtual void CameraBinding(std::string_view unitIdText) = 0;
-    virtual void CameraMicOpened(std::string_view labelGbk, int unitId) = 0;
-    virtual void RefreshZones(CHost& host) = 0;
+    // Once per datagram, after its lines are handled: RoomChange bits.
+    virtual void ReportsHandled(CHost& host, unsigned changes) = 0;
+    // The link went offline after its silence: the room list shows that.
+    virtual void WentOffline(CHost& host) = 0;
+    // A registered unit's levels or zone changed.
+    virtual void UnitChanged(CHost& host, CUnitIcon& unit, UnitChange what) = 0;
+    // A registered unit reported its type code (stored as code - 1).
+    virtual void UnitTypeReported(CHost& host, CUnitIcon& unit, int typeCode) = 0;
+    // A complete presence list arrived; a view showing the room asks for its
+    // zone members again.
+    virtual void PresenceListed(CHost& host) = 0;
     // A complete registration list arrived for this room.
-    virtual void ReloadUnitsWindow(CHost& host) = 0;
-    // The room's audio group changed: re-join the level stream if it is the
-    // current room (the main window does so by making it current again).
-    virtual void RecheckLevelStream(CHost& host) = 0;
-    // The manual ID mode of this room changed; redraw is false while a
-    // floating window is open.
-    virtual void ManualIdModeChanged(CHost& host, bool redraw) = 0;
+    virtual void RegistrationListed(CHost& host) = 0;
+    // Camera reports of the room: a configuration line, a unit binding, a
+    // microphone that opened (label GBK: name and ID).
+    virtual void CameraConfigLine(CHost& host, std::string_view line) = 0;
+    virtual void CameraBinding(CHost& host, std::string_view unitIdText) = 0;
+    virtual void CameraMicOpened(CHost& host, std::string_view labelGbk, int unitId) = 0;
+    // The room's audio group (either of its two addresses) changed.
+    virtual void LevelGroupChanged(CHost& host) = 0;
+    // The manual ID mode of this room changed.
+    virtual void ManualIdModeChanged(CHost& host) = 0;
     // The record is about to be destroyed: forget it (shown unit, selection).
     virtual void UnitDestroyed(CHost& host, CUnitIcon& unit) = 0;
     // The central unit reports a new address (network order). False keeps

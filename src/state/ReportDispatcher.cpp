@@ -9,13 +9,16 @@
 #include <utility>
 #include <vector>
 
-#include "link/CHost.h"
 #include "platform/Gbk.h"
 #include "protocol/Commands.h"
 #include "protocol/Lines.h"
 #include "protocol/Numbers.h"
 #include "protocol/ReportReaders.h"
 #include "protocol/Reports.h"
+#include "state/CUnitIcon.h"
+#include "state/DeviceState.h"
+#include "state/DispatcherHost.h"
+#include "state/UnitLists.h"
 
 namespace varna {
 
@@ -193,16 +196,13 @@ const std::string& UnnamedLabelGbk() {
 }  // namespace
 
 void ReportDispatcher::Parse(std::string_view datagram) {
-    HostViews* views = host_.Views();
-    windowOpen_ = views && views->OpenWindow() != FloatingWindow::None &&
-                  views->OpenWindow() != FloatingWindow::Invalid;
-    flags_ = 0;
+    changes_ = 0;
     stopped_ = false;
     host_.RestartActivityTimers();
     protocol::ForEachLine(protocol::AsText(datagram), [this](std::string_view line) {
         if (!stopped_) Dispatch(line);
     });
-    ApplyRefresh();
+    host_.ReportsHandled(changes_);
     TellUnusableAddresses();
 }
 
@@ -224,21 +224,6 @@ void ReportDispatcher::Dispatch(std::string_view line) {
     tryRows(table.shortRows);
 }
 
-void ReportDispatcher::ApplyRefresh() {
-    HostViews* views = host_.Views();
-    if (!views) return;
-    const bool current = IsCurrentRoom();
-    if (!windowOpen_) {
-        if (flags_ & kRefreshRoomList) views->RedrawRoomList();
-        if ((flags_ & kRefreshSettings) && current) views->ReloadSettings(host_);
-        if ((flags_ & kRefreshUnitMap) && current) views->RefreshUnitMap();
-        if (flags_ & (kRefreshSettings | kRefreshUnitMap)) views->RedrawSettings();
-    }
-    if ((flags_ & kRefreshZones) && current && views->OpenWindow() == FloatingWindow::Zones) {
-        views->RefreshZones(host_);
-    }
-}
-
 void ReportDispatcher::NoteUnusableAddress(protocol::Ipv4 address, std::string why) {
     if (std::find(unusableTold_.begin(), unusableTold_.end(), address) != unusableTold_.end()) {
         return;
@@ -256,23 +241,7 @@ void ReportDispatcher::TellUnusableAddresses() {
     if (unusableToTell_.empty()) return;
     const std::vector<UnusableAddress> tell = std::exchange(unusableToTell_, {});
     for (const UnusableAddress& u : tell) unusableTold_.push_back(u.address);
-    HostViews* views = host_.Views();
-    if (views == nullptr) return;
-    for (const UnusableAddress& u : tell) views->UnusableAddress(host_, u.address, u.why);
-}
-
-bool ReportDispatcher::IsCurrentRoom() const {
-    const HostViews* views = host_.Views();
-    return views && views->CurrentHost() == &host_;
-}
-
-bool ReportDispatcher::IsShown(const CUnitIcon* unit) const {
-    const HostViews* views = host_.Views();
-    return unit && views && views->ShownUnit() == unit;
-}
-
-void ReportDispatcher::ReloadIfShown(CUnitIcon* unit) {
-    if (IsShown(unit)) host_.Views()->ReloadShownUnit(host_, *unit);
+    for (const UnusableAddress& u : tell) host_.UnusableAddress(u.address, u.why);
 }
 
 // --- presence and registration ---
@@ -282,9 +251,9 @@ void ReportDispatcher::OnAck(std::string_view) {
 }
 
 void ReportDispatcher::OnVersion(std::string_view line) {
-    host_.state.version = TextFrom(line, report::kVersion.size());
+    state_.version = TextFrom(line, report::kVersion.size());
     host_.OnVersionReport();
-    flags_ |= kRefreshRoomList;
+    changes_ |= kRoomListChanged;
 }
 
 void ReportDispatcher::OnMicAdd(std::string_view) {
@@ -303,56 +272,51 @@ void ReportDispatcher::ReadRegistrationPart(std::string_view payload) {
     std::vector<protocol::ListEntry> entries;
     const protocol::ListPart part =
         protocol::ReadListPart(payload, protocol::ListKind::Registration, entries);
-    AddPending(host_.units.pendingRegistration, entries);
+    AddPending(units_.pendingRegistration, entries);
     if (part != protocol::ListPart::Last) return;
-    host_.units.MergeRegistration();
-    HostViews* views = host_.Views();
-    if (views && views->OpenWindow() == FloatingWindow::Units) views->ReloadUnitsWindow(host_);
+    units_.MergeRegistration();
+    host_.RegistrationListed();
 }
 
 void ReportDispatcher::OnMicValid(std::string_view line) {
     std::vector<protocol::ListEntry> entries;
     const protocol::ListPart part = protocol::ReadListPart(line.substr(report::kMicValid.size()),
                                                            protocol::ListKind::Presence, entries);
-    AddPending(host_.units.pendingValid, entries);
+    AddPending(units_.pendingValid, entries);
     if (part != protocol::ListPart::Last) return;
-    host_.units.ApplyPresence();
-    if (IsCurrentRoom()) host_.Send(cmd::GetZoneMembers());
-    flags_ |= kRefreshUnitMap;
+    units_.ApplyPresence();
+    host_.PresenceListed();
+    changes_ |= kUnitMapChanged;
 }
 
 // --- unit reports ---
 
 void ReportDispatcher::OnMicType(std::string_view line) {
     const protocol::UnitValue v = protocol::ReadUnitValue(line.substr(report::kMicType.size()));
-    CUnitIcon* unit = host_.units.FindRegistered(v.id);
+    CUnitIcon* unit = units_.FindRegistered(v.id);
     if (!unit) return;
     unit->info.type = static_cast<std::uint8_t>(v.value - kUnknownUnitTypeOffset);
-    if (IsShown(unit)) host_.Views()->SetShownUnitType(v.value);
-    flags_ |= kRefreshUnitMap;
+    host_.UnitTypeReported(*unit, v.value);
+    changes_ |= kUnitMapChanged;
 }
 
 void ReportDispatcher::OnMicOn(std::string_view line) {
     protocol::MicEvent event;
     if (!protocol::ReadMicEvent(line.substr(report::kMicOn.size()), event)) return;
-    HostViews* views = host_.Views();
-    if (!event.opened || !IsCurrentRoom() || views->OpenWindow() != FloatingWindow::Camera) return;
-    const CUnitIcon* unit = host_.units.FindRegistered(event.id);
+    if (!event.opened) return;
+    const CUnitIcon* unit = units_.FindRegistered(event.id);
     const std::string label =
         (unit ? unit->info.name : UnnamedLabelGbk()) + " " + std::to_string(event.id);
-    views->CameraMicOpened(label, event.id);
+    host_.CameraMicOpened(label, event.id);
 }
 
 void ReportDispatcher::SetUnitLevel(std::string_view line, std::size_t prefixLength,
                                     int UnitInfo::*field) {
     const protocol::UnitValue v = protocol::ReadUnitValue(line.substr(prefixLength));
-    CUnitIcon* unit = host_.units.FindRegistered(v.id);
+    CUnitIcon* unit = units_.FindRegistered(v.id);
     if (!unit) return;
     unit->info.*field = v.value;
-    if (IsShown(unit)) {
-        ReloadIfShown(unit);
-        flags_ |= kRefreshSettings;
-    }
+    host_.UnitChanged(*unit, UnitChange::Levels);
 }
 
 void ReportDispatcher::OnMicGain(std::string_view line) {
@@ -385,14 +349,14 @@ void ReportDispatcher::OnMicChnOn(std::string_view line) {
             id = id * 10u + static_cast<std::uint32_t>(static_cast<int>(c) - '0');
         }
     }
-    flags_ |= kRefreshUnitMap;
+    changes_ |= kUnitMapChanged;
 }
 
 void ReportDispatcher::SetChannel(int slot, int id) {
-    CUnitIcon*& held = host_.state.openChannels[slot];
+    CUnitIcon*& held = state_.openChannels[slot];
     if (held && held->info.id == id) return;
     if (held) held->info.micOn = false;
-    held = id != 0 ? host_.units.FindRegistered(id) : nullptr;
+    held = id != 0 ? units_.FindRegistered(id) : nullptr;
     if (held) held->info.micOn = true;
 }
 
@@ -402,27 +366,27 @@ bool ReportDispatcher::ReadDigitSetting(std::string_view line, std::size_t offse
     int digit = 0;
     if (!DigitAt(line, offset, digit)) return false;  // nothing there: the report is ignored
     field = digit;
-    flags_ |= kRefreshSettings;
+    changes_ |= kSettingsChanged;
     return true;
 }
 
 void ReportDispatcher::OnMainAud(std::string_view line) {
-    ReadDigitSetting(line, report::kMainAud.size(), host_.state.mainAud);
+    ReadDigitSetting(line, report::kMainAud.size(), state_.mainAud);
 }
 void ReportDispatcher::OnChanAud(std::string_view line) {
-    ReadDigitSetting(line, report::kChanAud.size(), host_.state.chanAud);
+    ReadDigitSetting(line, report::kChanAud.size(), state_.chanAud);
 }
 void ReportDispatcher::OnRxIdChn(std::string_view) {
-    flags_ |= kRefreshSettings;
+    changes_ |= kSettingsChanged;
 }
 void ReportDispatcher::OnMicMax(std::string_view line) {
-    ReadDigitSetting(line, report::kMicMax.size(), host_.state.micMax);
+    ReadDigitSetting(line, report::kMicMax.size(), state_.micMax);
 }
 void ReportDispatcher::OnMicMode(std::string_view line) {
-    ReadDigitSetting(line, report::kMicMode.size(), host_.state.micMode);
+    ReadDigitSetting(line, report::kMicMode.size(), state_.micMode);
 }
 void ReportDispatcher::OnDevMode(std::string_view line) {
-    ReadDigitSetting(line, report::kDevMode.size(), host_.state.devMode);
+    ReadDigitSetting(line, report::kDevMode.size(), state_.devMode);
 }
 
 // --- network ---
@@ -431,68 +395,62 @@ void ReportDispatcher::OnIp(std::string_view line) {
     protocol::Ipv4 address = 0;
     // Text that is no address must not move the room to 255.255.255.255.
     if (!protocol::ParseIpv4(TextFrom(line, report::kIp.size()), address)) return;
-    flags_ |= kRefreshRoomList | kRefreshSettings;
-    if (address == host_.ip) return;
+    changes_ |= kRoomListChanged | kSettingsChanged;
+    if (address == host_.Address()) return;
     // Taking such an address would store it and send every poll there (to a
     // multicast group, say): the room keeps its address and its link.
     std::string why;
-    if (!protocol::IsDeviceAddress(address, host_.state.mask, why)) {
+    if (!protocol::IsDeviceAddress(address, state_.mask, why)) {
         NoteUnusableAddress(address, std::move(why));
         return;
     }
-    host_.StopTimer(CHost::kOfflineTimer);
-    host_.Disconnect();
-    stopped_ = true;  // the link is closed: the rest of the datagram belongs to no link
-    // Asked only once the link is closed: the answer may show a message
-    // while other events run.
-    if (host_.Views() == nullptr || host_.Views()->AcceptAddress(host_, address)) {
-        host_.ip = address;
-    }
+    stopped_ = true;  // the link closes: the rest of the datagram belongs to no link
+    host_.MoveToAddress(address);
 }
 
 void ReportDispatcher::OnMask(std::string_view line) {
-    host_.state.mask = protocol::InetAddr(TextFrom(line, report::kMask.size()));
-    flags_ |= kRefreshSettings;
+    state_.mask = protocol::InetAddr(TextFrom(line, report::kMask.size()));
+    changes_ |= kSettingsChanged;
 }
 
 void ReportDispatcher::OnGate(std::string_view line) {
-    host_.state.gate = protocol::InetAddr(TextFrom(line, report::kGate.size()));
-    flags_ |= kRefreshSettings;
+    state_.gate = protocol::InetAddr(TextFrom(line, report::kGate.size()));
+    changes_ |= kSettingsChanged;
 }
 
 void ReportDispatcher::OnMac(std::string_view line) {
-    host_.state.mac = TextFrom(line, report::kMac.size());
-    flags_ |= kRefreshSettings;
+    state_.mac = TextFrom(line, report::kMac.size());
+    changes_ |= kSettingsChanged;
 }
 
 void ReportDispatcher::OnAmip(std::string_view line) {
     const protocol::Ipv4 address = protocol::InetAddr(TextFrom(line, report::kAmip.size()));
-    flags_ |= kRefreshSettings;
-    if (address == host_.state.amip) return;
-    host_.state.amip = address;
-    if (IsCurrentRoom()) host_.Views()->RecheckLevelStream(host_);
+    changes_ |= kSettingsChanged;
+    if (address == state_.amip) return;
+    state_.amip = address;
+    host_.LevelGroupChanged();
 }
 
 void ReportDispatcher::OnUnitAmip(std::string_view line) {
     const protocol::Ipv4 address = protocol::InetAddr(TextFrom(line, report::kUnitAmip.size()));
-    flags_ |= kRefreshSettings;
-    if (address == host_.state.unitAmip) return;
-    host_.state.unitAmip = address;
-    if (IsCurrentRoom()) host_.Views()->RecheckLevelStream(host_);
+    changes_ |= kSettingsChanged;
+    if (address == state_.unitAmip) return;
+    state_.unitAmip = address;
+    host_.LevelGroupChanged();
 }
 
 void ReportDispatcher::OnDevId(std::string_view line) {
-    host_.state.devId = protocol::FoldDigits(TextFrom(line, report::kDevId.size()));
-    flags_ |= kRefreshRoomList | kRefreshSettings;
+    state_.devId = protocol::FoldDigits(TextFrom(line, report::kDevId.size()));
+    changes_ |= kRoomListChanged | kSettingsChanged;
 }
 
 void ReportDispatcher::OnUnitId(std::string_view line) {
-    host_.state.unitId = protocol::FoldDigits(TextFrom(line, report::kUnitId.size()));
-    flags_ |= kRefreshRoomList | kRefreshSettings;
+    state_.unitId = protocol::FoldDigits(TextFrom(line, report::kUnitId.size()));
+    changes_ |= kRoomListChanged | kSettingsChanged;
 }
 
 void ReportDispatcher::OnDefIp(std::string_view line) {
-    host_.state.defaultIp =
+    state_.defaultIp =
         TextFrom(line, report::kDefIp.size()).substr(0, DeviceState::kDefaultIpCapacity);
 }
 
@@ -503,8 +461,8 @@ void ReportDispatcher::OnSysDefault(std::string_view) {
 }
 
 void ReportDispatcher::OnDspDefault(std::string_view) {
-    host_.state.effect = kDefaultEffect;
-    host_.state.eqBands.fill(kDefaultEqBand);
+    state_.effect = kDefaultEffect;
+    state_.eqBands.fill(kDefaultEqBand);
     host_.Send(cmd::GetDspTone());
 }
 
@@ -529,23 +487,23 @@ bool ReportDispatcher::ReadVolume(std::string_view line, int& index) {
 void ReportDispatcher::OnAiVol(std::string_view line) {
     int index = 0;
     if (!ReadVolume(line, index)) return;
-    host_.state.aiVol[index] = protocol::FoldDigits(TextFrom(line, report::kAiVol.size() + 2));
-    flags_ |= kRefreshSettings;
+    state_.aiVol[index] = protocol::FoldDigits(TextFrom(line, report::kAiVol.size() + 2));
+    changes_ |= kSettingsChanged;
 }
 
 void ReportDispatcher::OnAoVol(std::string_view line) {
     int index = 0;
     if (!ReadVolume(line, index)) return;
-    host_.state.aoVol[index] = protocol::FoldDigits(TextFrom(line, report::kAoVolume.size() + 2));
-    flags_ |= kRefreshSettings;
+    state_.aoVol[index] = protocol::FoldDigits(TextFrom(line, report::kAoVolume.size() + 2));
+    changes_ |= kSettingsChanged;
 }
 
 void ReportDispatcher::OnHc595(std::string_view line) {
     int index = 0;
     char state = 0;
     if (!ReadVolume(line, index) || !CharAt(line, report::kHc595.size() + 2, state)) return;
-    host_.state.inputSwitch[index] = state != '0';
-    flags_ |= kRefreshSettings;
+    state_.inputSwitch[index] = state != '0';
+    changes_ |= kSettingsChanged;
 }
 
 // --- manual ID writing ---
@@ -553,9 +511,9 @@ void ReportDispatcher::OnHc595(std::string_view line) {
 void ReportDispatcher::OnManId(std::string_view line) {
     int digit = 0;
     if (!DigitAt(line, report::kManId.size(), digit)) return;
-    host_.state.manualIdMode = digit != 0;
+    state_.manualIdMode = digit != 0;
     if (digit == 0) host_.Send(cmd::GetMicReg());
-    if (HostViews* views = host_.Views()) views->ManualIdModeChanged(host_, !windowOpen_);
+    host_.ManualIdModeChanged();
 }
 
 // --- cameras ---
@@ -563,15 +521,13 @@ void ReportDispatcher::OnManId(std::string_view line) {
 void ReportDispatcher::OnCameraConfig(std::string_view line) {
     int camera = 0;
     if (!DigitAt(line, report::kCameraConfig.size(), camera) || camera >= kCameraDigitLimit) return;
-    if (!IsCurrentRoom() || host_.Views()->OpenWindow() != FloatingWindow::Camera) return;
-    host_.Views()->CameraConfigLine(line);
+    host_.CameraConfigLine(line);
 }
 
 void ReportDispatcher::OnCameraBind(std::string_view line) {
     const protocol::CameraBinding b =
         protocol::ReadCameraBinding(line.substr(report::kCameraBind.size()));
-    if (!IsCurrentRoom() || host_.Views()->OpenWindow() != FloatingWindow::Camera) return;
-    host_.Views()->CameraBinding(std::to_string(b.unitId));
+    host_.CameraBinding(std::to_string(b.unitId));
 }
 
 // --- zones ---
@@ -579,27 +535,27 @@ void ReportDispatcher::OnCameraBind(std::string_view line) {
 void ReportDispatcher::OnZoneMode(std::string_view line) {
     char c = 0;
     if (!CharAt(line, report::kZoneMode.size(), c)) return;
-    host_.state.zoneMode = c != '0';
-    flags_ |= kRefreshZones;
+    state_.zoneMode = c != '0';
+    changes_ |= kZonesChanged;
 }
 
 void ReportDispatcher::OnZoneGains(std::string_view line) {
     protocol::ZoneLevels z;
     if (!protocol::ReadZoneLevels(line.substr(report::kZoneGains.size()), z)) return;
     for (int i = 0; i < protocol::kOutputCount; ++i) {
-        host_.state.zoneGain[z.zone - 1][i] = protocol::kMaxZoneLevel - z.levels[i];
+        state_.zoneGain[z.zone - 1][i] = protocol::kMaxZoneLevel - z.levels[i];
     }
-    flags_ |= kRefreshZones;
+    changes_ |= kZonesChanged;
 }
 
 void ReportDispatcher::OnMicZone(std::string_view line) {
     const protocol::UnitValue v = protocol::ReadUnitValue(line.substr(report::kMicZone.size()));
     if (v.value < 0 || v.value > protocol::kZoneCount) return;
-    CUnitIcon* unit = host_.units.FindRegistered(v.id);
+    CUnitIcon* unit = units_.FindRegistered(v.id);
     if (!unit) return;
     unit->info.zone = static_cast<std::uint8_t>(v.value);
-    ReloadIfShown(unit);
-    flags_ |= kRefreshSettings | kRefreshUnitMap;
+    host_.UnitChanged(*unit, UnitChange::Zone);
+    changes_ |= kSettingsChanged | kUnitMapChanged;
 }
 
 void ReportDispatcher::OnZoneMembers(std::string_view line) {
@@ -609,12 +565,12 @@ void ReportDispatcher::OnZoneMembers(std::string_view line) {
     std::vector<int> ids;
     if (!protocol::ReadZoneMembers(line.substr(report::kZoneMembers.size()), zone, ids)) return;
     for (int id : ids) {
-        CUnitIcon* unit = host_.units.FindRegistered(id);
+        CUnitIcon* unit = units_.FindRegistered(id);
         if (!unit) continue;
         unit->info.zone = static_cast<std::uint8_t>(zone);
-        ReloadIfShown(unit);
+        host_.UnitChanged(*unit, UnitChange::Zone);
     }
-    flags_ |= kRefreshSettings | kRefreshUnitMap;
+    changes_ |= kSettingsChanged | kUnitMapChanged;
 }
 
 }  // namespace varna

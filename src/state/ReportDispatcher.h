@@ -8,25 +8,21 @@
 
 namespace varna {
 
-class CHost;
-struct CUnitIcon;
+class DispatcherHost;
+class UnitLists;
+struct DeviceState;
 struct UnitInfo;
-
-// What a datagram asks the windows to refresh, gathered while it is parsed.
-enum RefreshFlag : unsigned {
-    kRefreshRoomList = 1,
-    kRefreshSettings = 2,
-    kRefreshUnitMap = 4,
-    kRefreshZones = 16,
-};
 
 // CHost::ParseReports: splits an accepted datagram into lines, recognises each
 // report by its prefix in a fixed order, writes the room's state and unit
-// records, sends the follow-up requests some reports ask for, and finally
-// calls the main window's views for what must be refreshed.
+// records, sends the follow-up requests some reports ask for, and tells the
+// room's views what changed (RoomChange bits once the datagram is handled;
+// units, cameras, level group and manual ID mode as they come). What of that
+// is on screen is the views' to decide.
 class ReportDispatcher {
   public:
-    explicit ReportDispatcher(CHost& host) : host_(host) {}
+    ReportDispatcher(DispatcherHost& host, DeviceState& state, UnitLists& units)
+        : host_(host), state_(state), units_(units) {}
 
     void Parse(std::string_view datagram);
 
@@ -44,12 +40,8 @@ class ReportDispatcher {
     }
 
     void Dispatch(std::string_view line);
-    void ApplyRefresh();
     void NoteUnusableAddress(protocol::Ipv4 address, std::string why);
     void TellUnusableAddresses();
-    bool IsCurrentRoom() const;
-    bool IsShown(const CUnitIcon* unit) const;
-    void ReloadIfShown(CUnitIcon* unit);
 
     // Handlers in table order.
     void OnAck(std::string_view line);
@@ -102,9 +94,10 @@ class ReportDispatcher {
 
     friend struct DispatchTable;
 
-    CHost& host_;
-    unsigned flags_ = 0;
-    bool windowOpen_ = false;
+    DispatcherHost& host_;
+    DeviceState& state_;
+    UnitLists& units_;
+    unsigned changes_ = 0;  // RoomChange bits of this datagram
     bool stopped_ = false;  // the link closed mid-datagram
     struct UnusableAddress {
         protocol::Ipv4 address = 0;

@@ -13,7 +13,7 @@
 #include "platform/ManualReactor.h"
 #include "protocol/Ipv4.h"
 #include "sim/Simulator.h"
-#include "state/LanSearch.h"
+#include "link/LanSearch.h"
 
 namespace varna {
 namespace {

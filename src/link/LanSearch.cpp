@@ -1,4 +1,4 @@
-#include "state/LanSearch.h"
+#include "link/LanSearch.h"
 
 #include <algorithm>
 #include <cstdint>
