@@ -10,6 +10,7 @@
 #include "platform/Reactor.h"
 #include "protocol/Commands.h"
 #include "protocol/Ipv4.h"
+#include "registry/RoomRegistry.h"
 #include "widgets/Look.h"
 
 namespace varna {
@@ -20,6 +21,17 @@ constexpr int kStatusTimer = 2;
 constexpr Rgb kTroubleText = look::kTextSelected;
 // Long enough for a room that answers; an offline one is saved with its values missing.
 constexpr int kBackupWaitMs = 3000;
+
+// The stored form of the last room in list order whose unit is at the
+// address (the room itself unless another claims its address too).
+StoredRoom LastStoredAt(const RoomRegistry& rooms, std::uint32_t ip) {
+    for (int index = rooms.Count() - 1; index >= 0; --index) {
+        if (rooms.HostAt(index).ip == ip) return rooms.StoredRoomAt(index);
+    }
+    StoredRoom none;
+    none.ip = ip;
+    return none;
+}
 
 }  // namespace
 
@@ -44,11 +56,7 @@ bool BackupQueue::Pending(const CHost& room, DestructiveAction action) const {
 }
 
 bool BackupQueue::RoomInList(const CHost* room) const {
-    const CRoomList& rooms = owner_.RoomList();
-    for (int row = 0; row < rooms.RoomCount(); ++row) {
-        if (&rooms.HostAt(row) == room) return true;
-    }
-    return false;
+    return room != nullptr && owner_.Rooms().IndexOf(*room) >= 0;
 }
 
 // One backup at a time: two links to one room would share its answers, and
@@ -63,11 +71,7 @@ void BackupQueue::RunNext() {
             continue;
         }
         const std::string address = protocol::FormatIpv4(room->ip);
-        StoredRoom stored;
-        for (StoredRoom& entry : owner_.RoomList().StoredRooms()) {
-            if (entry.ip == room->ip) stored = std::move(entry);
-        }
-        stored.ip = room->ip;
+        StoredRoom stored = LastStoredAt(owner_.Rooms(), room->ip);
         reactor_.StopTimer(this, kStatusTimer);
         ShowStatus("正在备份 " + address + "…", "正在备份…", look::kCaptionText);
         window_.SetBusy(Activity::Busy);

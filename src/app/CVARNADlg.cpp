@@ -106,7 +106,8 @@ CVARNADlg::CVARNADlg(Reactor& reactor, WindowPort& window, MessageSink& messages
     : reactor_(reactor),
       window_(window),
       messages_(messages),
-      roomList_(reactor, messages, *this),
+      rooms_(reactor, messages, this),
+      roomList_(rooms_),
       roomAddBar_(roomList_),
       unitManageWnd_(unitMap_),
       mapToolbar_(unitMap_, unitManageWnd_),
@@ -461,7 +462,7 @@ bool CVARNADlg::Close() {
     if (closeState_ == CloseState::Closing) return false;
     if (closeState_ == CloseState::Closed) return true;
     closeState_ = CloseState::Closing;
-    roomList_.DisconnectAll();
+    rooms_.DisconnectAll();
     // Saving rooms never read would empty the file of them.
     if (!storedRoomsPending_ && MaySaveOverRoomsFile()) SaveOrAsk();
     window_.HideWindow();
@@ -471,7 +472,7 @@ bool CVARNADlg::Close() {
 
 void CVARNADlg::SaveOrAsk() {
     RoomDatabase database(messages_);
-    const std::vector<StoredRoom> rooms = roomList_.StoredRooms();
+    const std::vector<StoredRoom> rooms = rooms_.StoredRooms();
     std::string reason;
     while (!database.Save(rooms, &reason)) {
         if (dialogs_ == nullptr) {
@@ -486,7 +487,7 @@ void CVARNADlg::SaveOrAsk() {
 bool CVARNADlg::MaySaveOverRoomsFile() {
     if (!storedRoomsUnread_) return true;
     // Nothing built since the failed load: the file keeps its rooms.
-    if (roomList_.RoomCount() == 0 || dialogs_ == nullptr) return false;
+    if (rooms_.Count() == 0 || dialogs_ == nullptr) return false;
     return dialogs_->AskReplaceUnreadFile(RoomDatabase::kDefaultPath);
 }
 
@@ -494,8 +495,8 @@ void CVARNADlg::ReportUnlinkedRooms() {
     int unlinked = 0;
     int unusable = 0;
     std::string firstUnusable;
-    for (int row = 0; row < roomList_.RoomCount(); ++row) {
-        const CHost& host = roomList_.HostAt(row);
+    for (int row = 0; row < rooms_.Count(); ++row) {
+        const CHost& host = rooms_.HostAt(row);
         if (host.State() != CHost::LinkState::Closed) continue;
         std::string why;
         if (protocol::IsDeviceAddress(host.ip, 0, why)) {
@@ -514,9 +515,9 @@ void CVARNADlg::ReportUnlinkedRooms() {
     if (unlinked == 0) return;
     // Said once for all rooms rather than once per room: with thousands of
     // rooms the cause is the limit of open files.
-    const bool overBudget = roomList_.RoomCount() > roomList_.LinkLimit();
+    const bool overBudget = rooms_.Count() > rooms_.LinkLimit();
     const std::string cause = overBudget ? "系统允许同时打开的文件数只够连接 " +
-                                               std::to_string(roomList_.LinkLimit()) + " 个房间"
+                                               std::to_string(rooms_.LinkLimit()) + " 个房间"
                                          : "可同时打开的文件数可能已达上限";
     messages_.ShowMessage("有 " + std::to_string(unlinked) + " 个房间无法建立连接（" + cause +
                               "），这些房间将显示为离线，关闭时照常保存。",
@@ -524,7 +525,7 @@ void CVARNADlg::ReportUnlinkedRooms() {
 }
 
 bool CVARNADlg::AcceptAddress(CHost& host, std::uint32_t address) {
-    const CHost* other = roomList_.OtherRoomAt(host, address);
+    const CHost* other = rooms_.OtherRoomAt(host, address);
     if (other == nullptr) return true;
     const std::string text =
         "房间“" + gbk::ToUtf8(host.name) + "”（" + protocol::FormatIpv4(host.ip) +

@@ -17,6 +17,7 @@
 #include "platform/Canvas.h"
 #include "platform/Geometry.h"
 #include "protocol/ReportReaders.h"
+#include "registry/RoomRegistry.h"
 #include "rooms/CRoomAddBar.h"
 #include "rooms/CRoomList.h"
 #include "rooms/RoomSelectionTarget.h"
@@ -161,9 +162,7 @@ class CVARNADlg : public PanelHost,
     void OpenUnitEntry();
 
     // RoomOperations (the network and maintenance pages), over the room list.
-    bool RoomListed(std::string_view address) const override {
-        return roomList_.FindRow(address) >= 0;
-    }
+    bool RoomListed(std::string_view address) const override { return rooms_.Find(address) >= 0; }
     bool RekeyRoom(std::string_view oldAddress, std::string_view newAddress) override {
         return roomList_.RekeyRoom(oldAddress, newAddress);
     }
@@ -246,6 +245,7 @@ class CVARNADlg : public PanelHost,
     int MapWidth() const { return mapWidth_; }
     int MapHeight() const { return mapHeight_; }
     CRoomList& RoomList() { return roomList_; }
+    RoomRegistry& Rooms() { return rooms_; }
     CCameraWnd& CameraWindow() { return cameraWnd_; }
     CSettingsPanel& SettingsPanel() { return settingsPanel_; }
     CUnitMap& UnitMap() { return unitMap_; }
@@ -275,6 +275,8 @@ class CVARNADlg : public PanelHost,
     MessageSink& messages_;
 
     SkinSet skin_;
+    // Every room's host; the room list draws it. Goes after the panels.
+    RoomRegistry rooms_;
     CRoomList roomList_;
     CRoomAddBar roomAddBar_;
     CUnitMap unitMap_;

@@ -5,7 +5,6 @@
 
 #include "dialogs/DialogHost.h"
 #include "link/CHost.h"
-#include "link/LinkBudget.h"
 #include "platform/Canvas.h"
 #include "platform/Gbk.h"
 #include "platform/Reactor.h"
@@ -59,11 +58,6 @@ constexpr std::string_view kOfflineIcon = "res/BMP/off line.bmp";
 constexpr std::string_view kTrackPicture = "res/PNG/Slider_background.png";
 constexpr std::string_view kThumbPicture = "res/PNG/Slider_button.png";
 
-void TextCentred(Canvas& canvas, int centreX, int top, std::string_view text, Rgb colour) {
-    const Size extent = canvas.TextExtent(text);
-    canvas.TextOut(centreX - extent.width / 2, top, text, colour);
-}
-
 }  // namespace
 
 // The unit icon picture gives every placed unit its size on the map.
@@ -71,12 +65,16 @@ constexpr std::string_view kUnitIconPicture = "res/PNG/单元button_01.png";
 constexpr Size kUnitIconSize{81, 80};
 
 CRoomList::CRoomList(Reactor& reactor, MessageSink& messages, HostViews& views)
-    : reactor_(reactor),
-      messages_(messages),
-      views_(views),
-      linkBudget_(LinkBudget::ForThisProcess()) {}
+    : ownRooms_(std::make_unique<RoomRegistry>(reactor, messages, &views)), rooms_(*ownRooms_) {
+    rooms_.AddObserver(*this);
+}
+
+CRoomList::CRoomList(RoomRegistry& rooms) : rooms_(rooms) {
+    rooms_.AddObserver(*this);
+}
 
 CRoomList::~CRoomList() {
+    rooms_.RemoveObserver(*this);
     // The main window may be half gone by now; its reactor is not.
     if (timers_ != nullptr) timers_->StopTimers(this);
 }
@@ -140,8 +138,10 @@ void CRoomList::Draw(Canvas& canvas, Point origin) {
     const int centres[] = {kStatusCentreX, kNameCentreX, kIdCentreX, kAddressCentreX};
     for (int i = 0; i < 4; ++i) {
         const Size extent = canvas.TextExtent(kTitles[i]);
-        TextCentred(canvas, origin.x + centres[i], origin.y + kHeaderCentreY - extent.height / 2,
-                    kTitles[i], look::kTextNormal);
+        const int top = origin.y + kHeaderCentreY - extent.height / 2;
+        const int centreX = origin.x + centres[i];
+        DrawCentredText(canvas, Rect{centreX, top, centreX, top}, kTitles[i], look::kTextNormal,
+                        Centring::Horizontal);
     }
     if (roomCount_ <= visibleRows_) {
         firstVisibleRow_ = 0;
@@ -239,8 +239,7 @@ void CRoomList::Refilter() {
         return;
     }
     for (int row = 0; row < RoomCount(); ++row) {
-        const RoomRow& r = rows_[static_cast<std::size_t>(row)];
-        if (RoomMatchesFind(r.host->name, r.address, text)) shown_.push_back(row);
+        if (RoomMatchesFind(HostAt(row).name, AddressAt(row), text)) shown_.push_back(row);
     }
 }
 
@@ -377,21 +376,7 @@ void CRoomList::StopTipTimers() {
 
 void CRoomList::DeleteSelectedRoom() {
     if (selectedRow_ < 0 || selectedRow_ >= RoomCount()) return;
-    const auto at = rows_.begin() + selectedRow_;
-    // Its descriptor goes back to the budget; rooms listed unlinked stay so
-    // (which of them the operator wants linked is not known here).
-    if (at->linked) --linkedRooms_;
-    std::unique_ptr<CHost> doomed = std::move(at->host);
-    doomed->Disconnect();
-    rows_.erase(at);
-    // Nothing may still point at the host when it goes.
-    SelectRoom(-1);
-    doomed.reset();
-    hoverRow_ = -1;
-    Layout(rect_);
-    StopTipTimers();
-    tip_.Hide();
-    Repaint();
+    rooms_.Remove(selectedRow_);
 }
 
 void CRoomList::RenameRoom(int row) {
@@ -400,9 +385,11 @@ void CRoomList::RenameRoom(int row) {
     char title[64];
     std::snprintf(title, sizeof title, "主机:%s重命名", AddressAt(row).c_str());
     std::string name = host.name;
-    if (dialogs_->AskRename(title, name) == DialogResult::Ok) host.name = name;
-    Layout(rect_);  // the new name may no longer match the find text
-    Repaint();
+    if (dialogs_->AskRename(title, name) == DialogResult::Ok) {
+        rooms_.Rename(row, name);
+    } else {
+        RowsChanged();
+    }
 }
 
 void CRoomList::OnLButtonDown(unsigned /*flags*/, Point p) {
@@ -431,10 +418,11 @@ void CRoomList::PressOnStrip(Point p) {
         p.x >= strip.left && p.x <= strip.right && p.y >= strip.top && p.y <= strip.bottom;
     if (!onStrip) return;
     const int t = ThumbTop();
-    if (p.y > t && p.y < t + thumbHeightPx_) {
+    thumb_.Place(Rect{strip.left, t, strip.right, t + thumbHeightPx_});
+    if (p.y > thumb_.Area().top && p.y < thumb_.Area().bottom) {
         if (host_ != nullptr) host_->TakeMouse(slot_);
         dragging_ = true;
-        dragAnchor_ = p;
+        thumb_.Grab(p);
     } else if (p.y < t) {
         if (firstVisibleRow_ != 0) ScrollTo(firstVisibleRow_ - 1);
     } else {
@@ -465,17 +453,17 @@ void CRoomList::OnLButtonUp(unsigned /*flags*/, Point p) {
     dragging_ = false;
     if (host_ != nullptr) host_->GiveBackMouse(slot_);
     if (thumbRatio_ == 0) return;
-    const int rows = static_cast<int>((p.y - dragAnchor_.y) / thumbRatio_);
+    const int rows = static_cast<int>(thumb_.Travel(p) / thumbRatio_);
     if (rows != 0) ScrollTo(firstVisibleRow_ + rows);
 }
 
 void CRoomList::OnMouseMove(unsigned /*flags*/, Point p) {
     if (dragging_) {
         if (thumbRatio_ == 0) return;
-        const int rows = static_cast<int>((p.y - dragAnchor_.y) / thumbRatio_);
+        const int rows = static_cast<int>(thumb_.Travel(p) / thumbRatio_);
         if (rows == 0) return;
         ScrollTo(firstVisibleRow_ + rows);
-        dragAnchor_ = p;
+        thumb_.StepTo(p);
     } else if (menu_.IsVisible()) {
         const Point client{p.x + rect_.left, p.y + rect_.top};
         if (menu_.ListRect().ContainsStrictly(client)) {
@@ -553,170 +541,86 @@ Size CRoomList::UnitIconSize() const {
     return icon.isNull() ? kUnitIconSize : Size{icon.width(), icon.height()};
 }
 
-std::unique_ptr<CHost> CRoomList::MakeHost(const std::string& gbkName, std::uint32_t ipNetworkOrder,
-                                           int deviceId, const std::vector<StoredUnit>& units,
-                                           Size iconSize) {
-    auto host = std::make_unique<CHost>(reactor_, messages_, &views_);
-    host->name = gbkName;
-    host->ip = ipNetworkOrder;
-    host->state.devId = deviceId;
-    for (const StoredUnit& stored : units) {
-        auto unit = std::make_unique<CUnitIcon>();
-        unit->info.name = stored.name;
-        unit->info.id = stored.id;
-        unit->info.type = static_cast<std::uint8_t>(stored.type);
-        unit->info.x = stored.x;
-        unit->info.y = stored.y;
-        unit->rect = Rect::FromSize(stored.x, stored.y, iconSize.width, iconSize.height);
-        host->units.AddMapUnit(std::move(unit));
-    }
-    return host;
-}
-
-void CRoomList::Link(RoomRow& row) {
-    if (linkedRooms_ >= linkBudget_) return;
-    if (!row.host->Connect()) return;
-    row.linked = true;
-    ++linkedRooms_;
-}
-
 void CRoomList::AddRoom(const std::string& gbkName, std::uint32_t ipNetworkOrder, int deviceId,
                         const std::vector<StoredUnit>& units) {
-    const std::string address = protocol::FormatIpv4(ipNetworkOrder);
-    auto at = std::lower_bound(
-        rows_.begin(), rows_.end(), address,
-        [](const RoomRow& row, const std::string& key) { return row.address < key; });
-    if (at != rows_.end() && at->address == address) {
-        at->host->name = gbkName;
-    } else {
-        const int place = static_cast<int>(at - rows_.begin());
-        at = rows_.insert(at, RoomRow{address, MakeHost(gbkName, ipNetworkOrder, deviceId, units,
-                                                        UnitIconSize())});
-        // The same room stays selected when one is inserted above it.
-        if (selectedRow_ >= place) ++selectedRow_;
-        Link(*at);
-    }
-    Layout(rect_);
-    Repaint();
+    rooms_.Add(gbkName, ipNetworkOrder, deviceId, units, UnitIconSize());
 }
 
 void CRoomList::AddRooms(std::vector<StoredRoom> rooms) {
-    if (rooms.empty()) return;
-    struct Keyed {
-        std::string address;
-        std::size_t arrival;
-    };
-    std::vector<Keyed> keyed;
-    keyed.reserve(rooms.size());
-    for (std::size_t i = 0; i < rooms.size(); ++i) {
-        keyed.push_back({protocol::FormatIpv4(rooms[i].ip), i});
-    }
-    // Stable: of the rooms sharing an address, the first to arrive comes first.
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const Keyed& a, const Keyed& b) { return a.address < b.address; });
-    const Size iconSize = UnitIconSize();
-    std::vector<RoomRow> added;
-    std::vector<std::pair<std::size_t, std::size_t>> arrivalToAdded;
-    for (std::size_t i = 0; i < keyed.size();) {
-        std::size_t end = i + 1;
-        while (end < keyed.size() && keyed[end].address == keyed[i].address) ++end;
-        // One after the other, the first creates the room with its units and
-        // each later one renames it: the last name stays.
-        const StoredRoom& first = rooms[keyed[i].arrival];
-        const std::string& name = rooms[keyed[end - 1].arrival].name;
-        const int listed = FindRow(keyed[i].address);
-        if (listed >= 0) {
-            rows_[static_cast<std::size_t>(listed)].host->name = name;
-        } else {
-            arrivalToAdded.emplace_back(keyed[i].arrival, added.size());
-            added.push_back(
-                RoomRow{keyed[i].address, MakeHost(name, first.ip, 0, first.units, iconSize)});
-        }
-        i = end;
-    }
-    rooms.clear();
-    // Linked in the order they came, so the budget goes to the same rooms and
-    // the links get the same local ports as when added one by one.
-    std::sort(arrivalToAdded.begin(), arrivalToAdded.end());
-    for (const auto& [arrival, index] : arrivalToAdded) Link(added[index]);
-
-    const CHost* selected = selectedRow_ >= 0 ? rows_[selectedRow_].host.get() : nullptr;
-    std::vector<RoomRow> merged;
-    merged.reserve(rows_.size() + added.size());
-    std::merge(std::make_move_iterator(rows_.begin()), std::make_move_iterator(rows_.end()),
-               std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()),
-               std::back_inserter(merged),
-               [](const RoomRow& a, const RoomRow& b) { return a.address < b.address; });
-    rows_ = std::move(merged);
-    if (selected != nullptr) {
-        for (std::size_t row = 0; row < rows_.size(); ++row) {
-            if (rows_[row].host.get() == selected) selectedRow_ = static_cast<int>(row);
-        }
-    }
-    Layout(rect_);
-    Repaint();
+    rooms_.AddBatch(std::move(rooms), UnitIconSize());
 }
 
 bool CRoomList::RoomExists(std::uint32_t ipNetworkOrder) const {
-    return FindRow(protocol::FormatIpv4(ipNetworkOrder)) >= 0;
+    return rooms_.Exists(ipNetworkOrder);
 }
 
 const CHost* CRoomList::OtherRoomAt(const CHost& room, std::uint32_t ipNetworkOrder) const {
-    const std::string address = protocol::FormatIpv4(ipNetworkOrder);
-    for (const RoomRow& row : rows_) {
-        if (row.host.get() == &room) continue;
-        if (row.address == address || row.host->ip == ipNetworkOrder) return row.host.get();
-    }
-    return nullptr;
-}
-
-void CRoomList::DisconnectAll() {
-    for (RoomRow& row : rows_) {
-        if (row.host) row.host->Disconnect();
-    }
-}
-
-std::vector<StoredRoom> CRoomList::StoredRooms() const {
-    std::vector<StoredRoom> rooms;
-    rooms.reserve(rows_.size());
-    for (const RoomRow& row : rows_) {
-        StoredRoom room{row.host->name, row.host->ip, {}};
-        for (const auto& unit : row.host->units.MapUnits()) {
-            const UnitInfo& info = unit->info;
-            room.units.push_back(StoredUnit{info.name, info.id, info.x, info.y, info.type});
-        }
-        rooms.push_back(std::move(room));
-    }
-    return rooms;
-}
-
-int CRoomList::FindRow(std::string_view address) const {
-    const auto at = std::lower_bound(
-        rows_.begin(), rows_.end(), address,
-        [](const RoomRow& row, std::string_view key) { return row.address < key; });
-    return at == rows_.end() || at->address != address ? -1 : static_cast<int>(at - rows_.begin());
+    return rooms_.OtherRoomAt(room, ipNetworkOrder);
 }
 
 bool CRoomList::RekeyRoom(std::string_view oldAddress, std::string_view newAddress) {
-    const int from = FindRow(oldAddress);
-    if (from < 0 || FindRow(newAddress) >= 0) return false;
-    const CHost* selected = selectedRow_ >= 0 ? rows_[selectedRow_].host.get() : nullptr;
-    RoomRow row = std::move(rows_[static_cast<std::size_t>(from)]);
-    rows_.erase(rows_.begin() + from);
-    row.address = std::string(newAddress);
-    const auto at =
-        std::lower_bound(rows_.begin(), rows_.end(), row.address,
-                         [](const RoomRow& r, const std::string& key) { return r.address < key; });
-    const int place = static_cast<int>(at - rows_.begin());
-    CHost& moved = *row.host;
-    rows_.insert(at, std::move(row));
-    selectedRow_ = place;
-    Layout(rect_);
+    if (!rooms_.Rekey(oldAddress, newAddress)) return false;
+    const int place = rooms_.Find(newAddress);
+    if (selectedRow_ == place) return true;
     // Another room was current: the moved one becomes it, as a click would do.
-    if (selected != &moved && target_ != nullptr) target_->ShowRoom(&moved);
-    hoverRow_ = -1;
+    selectedRow_ = place;
+    if (target_ != nullptr) target_->ShowRoom(&HostAt(place));
     Repaint();
     return true;
+}
+
+void CRoomList::RowsChanged() {
+    Layout(rect_);
+    Repaint();
+}
+
+void CRoomList::RoomInserted(int index) {
+    // The same room stays selected when one is inserted above it.
+    if (selectedRow_ >= index) ++selectedRow_;
+    RowsChanged();
+}
+
+void CRoomList::RoomsInserted(const std::vector<int>& indices) {
+    if (selectedRow_ >= 0) {
+        // The selected room moved down by the new rooms that landed above it.
+        int moved = 0;
+        for (const int index : indices) {
+            if (index > selectedRow_ + moved) break;
+            ++moved;
+        }
+        selectedRow_ += moved;
+    }
+    RowsChanged();
+}
+
+void CRoomList::RoomRenamed(int /*index*/) {
+    RowsChanged();  // the new name may no longer match the find text
+}
+
+void CRoomList::RoomRemoved(int index, CHost& /*host*/) {
+    if (index == selectedRow_) {
+        // Nothing may still point at the host when it goes.
+        SelectRoom(-1);
+    } else if (selectedRow_ > index) {
+        --selectedRow_;
+    }
+    hoverRow_ = -1;
+    Layout(rect_);
+    StopTipTimers();
+    tip_.Hide();
+    Repaint();
+}
+
+void CRoomList::RoomMoved(int from, int to) {
+    if (selectedRow_ == from) {
+        selectedRow_ = to;
+    } else if (selectedRow_ > from && selectedRow_ <= to) {
+        --selectedRow_;
+    } else if (selectedRow_ >= to && selectedRow_ < from) {
+        ++selectedRow_;
+    }
+    hoverRow_ = -1;
+    RowsChanged();
 }
 
 }  // namespace varna

@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "db/StoredRoom.h"
+#include "registry/RoomRegistry.h"
 #include "widgets/CDropList.h"
 #include "widgets/CHoverTip.h"
 #include "widgets/Panel.h"
+#include "widgets/ScrollThumb.h"
 
 namespace varna {
 
@@ -20,14 +22,12 @@ class MessageSink;
 class Reactor;
 class RoomSelectionTarget;
 
-// The rooms the operator works with (panel slot 0). Each row owns its room's
-// CHost, whose link runs from AddRoom until the row is removed or the tool
-// closes. Rows are kept sorted by the address text, compared as text, so
-// 192.168.1.10 comes before 192.168.1.9.
-//
-// Links are limited by the process's open files (LinkBudget): the rooms added
-// after the budget is spent are listed, kept and saved like the others, but
-// not linked; they stay closed and show as offline.
+// The rooms the operator works with (panel slot 0): a view of a RoomRegistry,
+// which owns every room's CHost, its link and its place (sorted by the address
+// text); one row per room, in the registry's order. The list draws, selects,
+// finds and scrolls; its room methods forward to the registry and the rows
+// follow the registry's changes, whoever makes them. Rooms the link budget
+// left unlinked show as offline.
 //
 // Pointer sequences (panel-local points):
 //   press on the thumb            -> drag starts, the list takes the mouse
@@ -44,9 +44,9 @@ class RoomSelectionTarget;
 // bottom edge and shows only the rooms whose name or address holds it; Enter
 // selects the first of them as a click would, Esc or an emptied field closes
 // it. Up, Down, Page Up, Page Down, Home and End move the selection through
-// the rows shown, as clicks would. Rows are always numbered in rows_ order;
+// the rows shown, as clicks would. Rows are always numbered in the registry's order;
 // "positions" count the rows shown, which are all rows without a find text.
-class CRoomList : public Panel {
+class CRoomList : public Panel, private RoomRegistryObserver {
   public:
     static constexpr int kRowHeightPx = 40;
     static constexpr int kScrollStripWidthPx = 10;
@@ -57,8 +57,15 @@ class CRoomList : public Panel {
     static constexpr int kTipShownMs = 5000;
     enum MenuItem : int { kMenuDelete = 0, kMenuRename = 1 };
 
+    // A list with a registry of its own.
     CRoomList(Reactor& reactor, MessageSink& messages, HostViews& views);
+    // A view of the main window's registry, which outlives the list.
+    explicit CRoomList(RoomRegistry& rooms);
     ~CRoomList() override;
+    CRoomList(const CRoomList&) = delete;
+    CRoomList& operator=(const CRoomList&) = delete;
+
+    RoomRegistry& Rooms() const { return rooms_; }
 
     // The rename dialog and what selection changes; without them renaming
     // does nothing and selection stays inside the list.
@@ -85,7 +92,7 @@ class CRoomList : public Panel {
     bool Finding() const { return finding_; }
     const std::string& FindText() const { return findText_; }
     // Rows shown, in list order (all rows unless a find text filters them).
-    int ShownCount() const { return static_cast<int>(filtered_ ? shown_.size() : rows_.size()); }
+    int ShownCount() const { return filtered_ ? static_cast<int>(shown_.size()) : RoomCount(); }
     int ShownRow(int position) const {
         return filtered_ ? shown_[static_cast<std::size_t>(position)] : position;
     }
@@ -103,10 +110,10 @@ class CRoomList : public Panel {
     void AddRooms(std::vector<StoredRoom> rooms);
     // How many rooms may be linked (LinkBudget::ForThisProcess() unless set);
     // rooms listed already keep their links.
-    void SetLinkBudget(int links) { linkBudget_ = links; }
-    int LinkLimit() const { return linkBudget_; }
+    void SetLinkBudget(int links) { rooms_.SetLinkBudget(links); }
+    int LinkLimit() const { return rooms_.LinkLimit(); }
     // Rooms that were given one of the budget's links.
-    int LinkedRooms() const { return linkedRooms_; }
+    int LinkedRooms() const { return rooms_.LinkedRooms(); }
     bool RoomExists(std::uint32_t ipNetworkOrder) const;
     // Another room than `room` listed under the address or linked to it
     // (a room keeps its row's address text when its unit moves), or none.
@@ -123,12 +130,10 @@ class CRoomList : public Panel {
     // Opens the rename dialog for a row; the name changes on OK.
     void RenameRoom(int row);
 
-    int RoomCount() const { return static_cast<int>(rows_.size()); }
+    int RoomCount() const { return rooms_.Count(); }
     // The host of row i in list order.
-    CHost& HostAt(int row) const { return *rows_[static_cast<std::size_t>(row)].host; }
-    const std::string& AddressAt(int row) const {
-        return rows_[static_cast<std::size_t>(row)].address;
-    }
+    CHost& HostAt(int row) const { return rooms_.HostAt(row); }
+    const std::string& AddressAt(int row) const { return rooms_.AddressAt(row); }
     int SelectedRow() const { return selectedRow_; }
     int FirstVisibleRow() const { return firstVisibleRow_; }
     int VisibleRows() const { return visibleRows_; }
@@ -139,12 +144,12 @@ class CRoomList : public Panel {
     // Row under a panel-local y, or -1.
     int RowAt(int y) const;
     // Ends every room's link politely (the close sequence).
-    void DisconnectAll();
+    void DisconnectAll() { rooms_.DisconnectAll(); }
     // Every room with the units on its map, in list order, for the database.
-    std::vector<StoredRoom> StoredRooms() const;
+    std::vector<StoredRoom> StoredRooms() const { return rooms_.StoredRooms(); }
 
     // Row of the room listed under a dotted address text, or -1.
-    int FindRow(std::string_view address) const;
+    int FindRow(std::string_view address) const { return rooms_.Find(address); }
     // Moves the room listed under oldAddress to newAddress (its sorted place),
     // selects it and redraws; the room's host, link and units stay as they
     // are. False when oldAddress is not listed or newAddress is.
@@ -158,17 +163,14 @@ class CRoomList : public Panel {
     CHoverTip& Tip() { return tip_; }
 
   private:
-    struct RoomRow {
-        std::string address;  // dotted text, the sort key
-        std::unique_ptr<CHost> host;
-        bool linked = false;  // holds one of the budget's links
-    };
-
-    std::unique_ptr<CHost> MakeHost(const std::string& gbkName, std::uint32_t ipNetworkOrder,
-                                    int deviceId, const std::vector<StoredUnit>& units,
-                                    Size iconSize);
-    // Links the row's room when the budget allows.
-    void Link(RoomRow& row);
+    // The registry's changes: the selection stays with its room.
+    void RoomInserted(int index) override;
+    void RoomsInserted(const std::vector<int>& indices) override;
+    void RoomRenamed(int index) override;
+    void RoomRemoved(int index, CHost& host) override;
+    void RoomMoved(int from, int to) override;
+    // Lays the rows out anew after a change and redraws.
+    void RowsChanged();
 
     Size UnitIconSize() const;
     void Repaint();
@@ -189,9 +191,8 @@ class CRoomList : public Panel {
     int PositionOf(int row) const;
     void SelectPosition(int position);
 
-    Reactor& reactor_;
-    MessageSink& messages_;
-    HostViews& views_;
+    std::unique_ptr<RoomRegistry> ownRooms_;  // none when viewing the window's
+    RoomRegistry& rooms_;
     DialogHost* dialogs_ = nullptr;
     RoomSelectionTarget* target_ = nullptr;
     Reactor* timers_ = nullptr;  // the main window's, for the tip timers
@@ -200,19 +201,16 @@ class CRoomList : public Panel {
     int roomCount_ = 0;
     int thumbHeightPx_ = 0;
     double thumbRatio_ = 0;  // scroll-strip pixels per room
-    std::vector<RoomRow> rows_;
-    // With a find text: rows_ indices shown, in list order. Without one every
+    // With a find text: the rows shown, in list order. Without one every
     // row is shown and nothing is listed, so a million rooms cost no list.
     bool filtered_ = false;
     std::vector<int> shown_;
-    int linkBudget_;
-    int linkedRooms_ = 0;
     bool finding_ = false;
     std::string findText_;  // GBK
     int firstVisibleRow_ = 0;
     int selectedRow_ = -1;
     bool dragging_ = false;
-    Point dragAnchor_;
+    ScrollThumb thumb_;  // placed and grabbed by a press on the strip
     CDropList menu_;
     CDropList::Items menuItems_;
     CHoverTip tip_;
