@@ -168,14 +168,9 @@ bool Until(PollReactor& reactor, const std::function<bool()>& done, std::int64_t
     bool finished = false;
     const int token = 0;
     reactor.StartTimer(&token, 1, kCheckMs, [&] {
-        if (stoppable && StopRequested()) {
-            reactor.Quit();
-        } else if (done()) {
-            finished = true;
-            reactor.Quit();
-        } else if (reactor.NowMs() >= deadlineMs) {
-            reactor.Quit();
-        }
+        const bool stop = stoppable && StopRequested();
+        if (!stop && done()) finished = true;
+        if (stop || finished || reactor.NowMs() >= deadlineMs) reactor.Quit();
     });
     reactor.Run(stoppable ? StopFlag() : nullptr);
     reactor.StopTimer(&token, 1);

@@ -183,7 +183,8 @@ int RunBackup(const CtlOptions& o) {
         return Fail(kExitOffline, "cannot open a link");
     }
     RunUntil(
-        reactor, [&] { return finished; }, reactor.NowMs() + WaitMs(o) + kRoundMs * 2);
+        reactor, [&] { return finished; },
+        reactor.NowMs() + WaitMs(o) + std::int64_t{kRoundMs} * 2);
     if (!written) {
         if (!finished) return Fail(kExitInterrupted, "interrupted; no backup was written");
         return Fail(kExitBadFile, where);

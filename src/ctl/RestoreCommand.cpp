@@ -308,7 +308,7 @@ bool FileSeatPlan(const Snapshot& file, const std::vector<StoredUnit>& stored,
         } else {
             // Files of the first format kept no type: the stored one stays.
             const auto same = std::find_if(stored.begin(), stored.end(),
-                                           [&](const StoredUnit& s) { return s.id == id; });
+                                           [id = id](const StoredUnit& s) { return s.id == id; });
             if (same == stored.end()) {
                 error = "unit " + std::to_string(id) + " has no type in this file";
                 return false;

@@ -34,7 +34,7 @@ constexpr const char* kRoomsFormatName = "varna-rooms";
 constexpr int kRoomsFormatVersion = 1;
 // What the add window names a room left without a name.
 constexpr const char* kUnnamedRoom = "未命名";
-constexpr std::size_t kMaxCsvBytes = 16 * 1024 * 1024;
+constexpr std::size_t kMaxCsvBytes = std::size_t{16} * 1024 * 1024;
 
 // A room to add, checked: name in GBK, address in network order.
 struct NewRoom {

@@ -28,7 +28,7 @@ class PaintCache {
     void KeepWidth(int fontKey, std::string_view gbk, int width);
 
     // Larger pictures are not kept: they are stretched once per size anyway.
-    static constexpr qint64 kMaxScaledPixels = 64 * 1024;
+    static constexpr qint64 kMaxScaledPixels = qint64{64} * 1024;
 
   private:
     using ScaledKey = std::tuple<qint64, int, int, int, int, int, int>;

@@ -63,7 +63,7 @@ void QuickStretcher::Draw(const QImage& picture, QImage& target, const Rect& dst
     const int right = clip.right;
     const auto copy = [&](uchar* line, const uchar* row, int from, int to) {
         if (from >= to) return;
-        std::memcpy(line + from * 4, row + (from - dst.left) * 4,
+        std::memcpy(line + std::ptrdiff_t{from} * 4, row + std::ptrdiff_t{from - dst.left} * 4,
                     static_cast<std::size_t>(to - from) * 4);
     };
     for (int y = clip.top; y < clip.bottom; ++y) {

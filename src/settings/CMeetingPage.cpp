@@ -44,6 +44,7 @@ int CMeetingPage::MicMaxIndex(int micMax) {
 }
 
 int CMeetingPage::SpeakModeValue(int index) {
+    static_assert(kNormalMode == kNormalIndex + 2 && kFreeMode == kFreeIndex + 2);
     return index == kFifoIndex ? kFirstInFirstOut : index + 2;
 }
 

@@ -37,12 +37,14 @@ class RoomOperations {
     // room: proceed sends the lines. The window saves a snapshot first and
     // calls proceed later (at most once, or never when the operator declines
     // to go on without a complete backup); by default it runs at once.
+    // NOLINTBEGIN(performance-unnecessary-value-param): overrides keep proceed to call later
     virtual void BeforeDestructiveWrite(CHost& room, DestructiveAction action,
                                         std::function<void()> proceed) {
         (void)room;
         (void)action;
         proceed();
     }
+    // NOLINTEND(performance-unnecessary-value-param)
     // Whether this action on this room waits for its backup: a repeated
     // click is then ignored before the password window opens again.
     virtual bool DestructivePending(const CHost& room, DestructiveAction action) const {

@@ -112,7 +112,8 @@ void Simulator::SendLevels() {
         std::array<std::uint16_t, kLevelValues> values{};
         const auto& channels = unit->Model().Channels();
         for (std::size_t i = 1; i < kLevelValues; ++i) {
-            const std::uint32_t wobble = (levelTick_ * 7919u + i * 104729u) % 4000u;
+            const std::uint32_t wobble =
+                (static_cast<std::size_t>(levelTick_ * 7919u) + i * 104729u) % 4000u;
             values[i] = static_cast<std::uint16_t>(
                 (channels[i - 1] != 0 ? kOpenLevelBase : kNoiseLevel) + (wobble % 1000u));
             values[0] = std::max(values[0], values[i]);

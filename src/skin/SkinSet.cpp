@@ -136,9 +136,9 @@ QImage PremultiplyTruncating(const QImage& source) {
         const auto* in = reinterpret_cast<const QRgb*>(straight.constScanLine(y));
         auto* out = reinterpret_cast<QRgb*>(result.scanLine(y));
         for (int x = 0; x < straight.width(); ++x) {
-            const unsigned a = qAlpha(in[x]);
-            out[x] = qRgba(qRed(in[x]) * a / 255, qGreen(in[x]) * a / 255, qBlue(in[x]) * a / 255,
-                           static_cast<int>(a));
+            const int a = qAlpha(in[x]);
+            out[x] =
+                qRgba(qRed(in[x]) * a / 255, qGreen(in[x]) * a / 255, qBlue(in[x]) * a / 255, a);
         }
     }
     return result;

@@ -45,7 +45,7 @@ std::string UnusedPath(const std::string& path) {
     if (!fs::exists(path, ec)) return path;
     const std::string stem = path.substr(0, path.size() - std::string_view(".json").size());
     for (int n = 2;; ++n) {
-        const std::string candidate = stem + "-" + std::to_string(n) + ".json";
+        std::string candidate = stem + "-" + std::to_string(n) + ".json";
         if (!fs::exists(candidate, ec)) return candidate;
     }
 }

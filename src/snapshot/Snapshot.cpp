@@ -92,7 +92,8 @@ bool Field(const Json& object, const char* name, std::string& out, std::string& 
 
 bool ParseSnapshot(std::string_view text, Snapshot& out, std::string& error) {
     if (text.size() > Snapshot::kMaxFileBytes) {
-        error = "larger than " + std::to_string(Snapshot::kMaxFileBytes / (1024 * 1024)) + " MB";
+        error = "larger than " +
+                std::to_string(Snapshot::kMaxFileBytes / (std::size_t{1024} * 1024)) + " MB";
         return false;
     }
     if (Nesting(text, Snapshot::kMaxNesting) > Snapshot::kMaxNesting) {

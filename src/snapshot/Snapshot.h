@@ -23,7 +23,7 @@ struct Snapshot {
     static constexpr int kOldestReadableVersion = 1;
     // Larger files are refused before they are parsed: a snapshot of a full
     // room is some 100 KB.
-    static constexpr std::size_t kMaxFileBytes = 4 * 1024 * 1024;
+    static constexpr std::size_t kMaxFileBytes = std::size_t{4} * 1024 * 1024;
     // Objects and lists nest three deep in a snapshot.
     static constexpr int kMaxNesting = 8;
 

@@ -476,11 +476,9 @@ void CUnitManageWnd::ShowHand(bool hand) {
 void CUnitManageWnd::OnChar(unsigned code) {
     if (!IsOpen() || captured_ != kIdEdit) return;
     const bool digit = code >= '0' && code <= '9';
-    if (digit && edit_.Text().size() < static_cast<std::size_t>(kMaxIdDigits)) {
-        edit_.OnChar(code);
-    } else if (code == kCharLeft || code == kCharRight || code == kCharBackspace) {
-        edit_.OnChar(code);
-    }
+    const bool room = edit_.Text().size() < static_cast<std::size_t>(kMaxIdDigits);
+    const bool moves = code == kCharLeft || code == kCharRight || code == kCharBackspace;
+    if ((digit && room) || moves) edit_.OnChar(code);
 }
 
 void CUnitManageWnd::OnWheel(int distance) {

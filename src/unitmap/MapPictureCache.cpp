@@ -239,7 +239,7 @@ std::uint64_t MapPictureCache::SceneSignature(const Scene& scene) {
     }
     if (o.menuShown) {
         s.Add(o.menuRect);
-        s.Add(static_cast<std::uint64_t>(o.menuHoverRow + 1));
+        s.Add(static_cast<std::uint64_t>(o.menuHoverRow) + 1);
     }
     return s.Value();
 }
