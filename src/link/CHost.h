@@ -22,7 +22,7 @@ namespace varna {
 //
 // The room owns its dispatcher and is its DispatcherHost: the dispatcher's
 // change reports reach the views through here, with the room attached.
-class CHost : private DispatcherHost {
+class CHost final : private DispatcherHost {
   public:
     static constexpr std::uint16_t kDevicePort = 6000;
     static constexpr int kPollIntervalMs = 3000;

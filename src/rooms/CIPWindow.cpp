@@ -108,7 +108,7 @@ CIPWindow::CIPWindow(QWidget* parent, const SkinSet& skin, Reactor& reactor, Mes
       search_(reactor, messages, this),
       addressValue_(kInitialAddress) {
     setModal(true);
-    Open();
+    SetUp();
 }
 
 CIPWindow::~CIPWindow() {
@@ -126,7 +126,7 @@ DialogResult CIPWindow::Run(QWidget* parent, const SkinSet& skin, Reactor& react
     return window.Outcome() == DialogResult::Ok ? DialogResult::Ok : DialogResult::Cancel;
 }
 
-void CIPWindow::Open() {
+void CIPWindow::SetUp() {
     const QImage& background = skin_.Get(look::kDialogBackground);
     const Size bg =
         background.isNull() ? kFallbackBackground : Size{background.width(), background.height()};

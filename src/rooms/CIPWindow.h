@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "dialogs/DialogHost.h"
+#include "link/LanSearch.h"
 #include "platform/Geometry.h"
 #include "protocol/Ipv4.h"
-#include "link/LanSearch.h"
 #include "widgets/ScrollThumb.h"
 
 class QLineEdit;
@@ -110,7 +110,7 @@ class CIPWindow : public QDialog, private LanSearchObserver {
         Thumb,
     };
 
-    void Open();
+    void SetUp();
     QLineEdit* MakeField(const Rect& r);
     void Refresh();
     void LimitScroll();

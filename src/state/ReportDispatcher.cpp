@@ -128,12 +128,14 @@ struct DispatchTable {
     std::array<Head, std::size(kRoutes)> heads;
 
     DispatchTable() {
-        for (unsigned char i = 0; i < std::size(kRoutes); ++i) {
+        static_assert(std::size(kRoutes) <= 256, "row numbers are kept in one byte");
+        for (std::size_t i = 0; i < std::size(kRoutes); ++i) {
             const std::string_view prefix = kRoutes[i].prefix;
+            const auto row = static_cast<unsigned char>(i);
             if (prefix.size() < kKeyBytes) {
-                shortRows.push_back(i);
+                shortRows.push_back(row);
             } else {
-                byKey[Key(prefix)].push_back(i);
+                byKey[Key(prefix)].push_back(row);
             }
             heads[i] = LoadHead(prefix);
         }
