@@ -24,7 +24,7 @@ class RoomDatabase {
 
     // Creates the file and its tables when missing, then hands every stored
     // room with its units to `receiver`. False after an error message that
-    // names the file and the reason (locked, damaged, no SQLite library);
+    // names the file and the reason (locked, damaged, a read that failed part way);
     // then no room is handed out, not even those read before the failure.
     bool Load(const RoomReceiver& receiver);
 
