@@ -536,10 +536,12 @@ bool CVARNADlg::AcceptAddress(CHost& host, std::uint32_t address) {
     return false;
 }
 
-void CVARNADlg::UnusableAddress(CHost& host, std::uint32_t address, std::string_view why) {
+void CVARNADlg::UnusableAddress(CHost& host, std::uint32_t address, std::string_view /*why*/) {
+    // Worded from the fault itself, with the mask the dispatcher checked against.
     messages_.ShowMessage(
         UnusableReportedAddressText(gbk::ToUtf8(host.name), protocol::FormatIpv4(host.ip),
-                                    protocol::FormatIpv4(address), why),
+                                    protocol::FormatIpv4(address),
+                                    protocol::DeviceAddressFault(address, host.state.mask)),
         "地址不可用");
 }
 

@@ -167,29 +167,41 @@ std::string FormatIpv4(Ipv4 address) {
     return text;
 }
 
-bool IsDeviceAddress(Ipv4 address, Ipv4 mask, std::string& why) {
+AddressFault DeviceAddressFault(Ipv4 address, Ipv4 mask) {
     constexpr unsigned kLoopbackNet = 127;
     constexpr unsigned kFirstMulticast = 224;
     constexpr unsigned kFirstReserved = 240;
-    const std::uint32_t hostOrder = NetworkToHost(address);
-    const unsigned first = hostOrder >> 24;
-    if (first == 0) {
-        why = "an address of 0.x.x.x is not a device's";
-        return false;
-    }
-    if (first >= kFirstMulticast) {
-        why = first < kFirstReserved ? "a multicast address is not a device's"
-                                     : "a reserved or broadcast address is not a device's";
-        return false;
-    }
+    const unsigned first = NetworkToHost(address) >> 24;
+    if (first == 0) return AddressFault::ThisNetwork;
+    if (first >= kFirstReserved) return AddressFault::Reserved;
+    if (first >= kFirstMulticast) return AddressFault::Multicast;
     if (mask != 0 && mask != kIpv4None && first != kLoopbackNet) {
         const Ipv4 host = address & ~mask;
-        if (host == 0 || host == ~mask) {
-            why = "the network or broadcast address of its mask is not a device's";
-            return false;
-        }
+        if (host == 0 || host == ~mask) return AddressFault::MaskEdge;
     }
-    return true;
+    return AddressFault::None;
+}
+
+std::string_view AddressFaultText(AddressFault fault) {
+    switch (fault) {
+        case AddressFault::ThisNetwork:
+            return "an address of 0.x.x.x is not a device's";
+        case AddressFault::Multicast:
+            return "a multicast address is not a device's";
+        case AddressFault::Reserved:
+            return "a reserved or broadcast address is not a device's";
+        case AddressFault::MaskEdge:
+            return "the network or broadcast address of its mask is not a device's";
+        default:
+            return {};
+    }
+}
+
+bool IsDeviceAddress(Ipv4 address, Ipv4 mask, std::string& why) {
+    const AddressFault fault = DeviceAddressFault(address, mask);
+    if (fault == AddressFault::None) return true;
+    why = AddressFaultText(fault);
+    return false;
 }
 
 }  // namespace varna::protocol

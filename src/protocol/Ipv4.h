@@ -62,10 +62,15 @@ bool ParseExactDecimalIpv4(std::string_view text, Ipv4& address);
 // "%d.%d.%d.%d"
 std::string FormatIpv4(Ipv4 address);
 
-// An address a device can have: unicast, not "this network" (0/8), not
-// multicast, reserved or broadcast, and, with a mask other than 0 or all
-// ones, not the network or broadcast address of that mask. Loopback stays
-// allowed: that is where test peers live. False with `why` in plain English.
+// What keeps an address from being a device's: "this network" (0/8),
+// multicast, reserved or broadcast (240 and up), and, with a mask other than 0
+// or all ones, the network or broadcast address of that mask. Loopback stays
+// allowed: that is where test peers live.
+enum class AddressFault { Invalid = 0, None, ThisNetwork, Multicast, Reserved, MaskEdge };
+AddressFault DeviceAddressFault(Ipv4 address, Ipv4 mask);
+// The fault in plain English, as the command line says it.
+std::string_view AddressFaultText(AddressFault fault);
+// No fault; else false with `why` in plain English.
 bool IsDeviceAddress(Ipv4 address, Ipv4 mask, std::string& why);
 
 }  // namespace varna::protocol

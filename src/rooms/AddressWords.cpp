@@ -2,32 +2,25 @@
 
 namespace varna {
 
-namespace {
-
-// protocol::IsDeviceAddress's reasons, each with the words the windows use.
-struct FaultWords {
-    std::string_view why;
-    std::string_view words;
-};
-constexpr FaultWords kFaultWords[] = {
-    {"an address of 0.x.x.x is not a device's", "本网络地址（0 开头）"},
-    {"a multicast address is not a device's", "组播地址"},
-    {"a reserved or broadcast address is not a device's", "保留地址或广播地址"},
-    {"the network or broadcast address of its mask is not a device's",
-     "所在子网的网络地址或广播地址"},
-};
-
-}  // namespace
-
-std::string DeviceAddressFaultText(std::string_view why) {
-    for (const FaultWords& f : kFaultWords) {
-        if (f.why == why) return std::string(f.words);
+std::string DeviceAddressFaultText(protocol::AddressFault fault) {
+    using protocol::AddressFault;
+    switch (fault) {
+        case AddressFault::ThisNetwork:
+            return "本网络地址（0 开头）";
+        case AddressFault::Multicast:
+            return "组播地址";
+        case AddressFault::Reserved:
+            return "保留地址或广播地址";
+        case AddressFault::MaskEdge:
+            return "所在子网的网络地址或广播地址";
+        default:
+            return "不可用的地址";
     }
-    return std::string(why);
 }
 
 std::string UnusableReportedAddressText(std::string_view roomNameUtf8, std::string_view roomAddress,
-                                        std::string_view reportedAddress, std::string_view why) {
+                                        std::string_view reportedAddress,
+                                        protocol::AddressFault fault) {
     std::string text = "房间“";
     text += roomNameUtf8;
     text += "”（";
@@ -35,7 +28,7 @@ std::string UnusableReportedAddressText(std::string_view roomNameUtf8, std::stri
     text += "）的中控报告了地址 ";
     text += reportedAddress;
     text += "，这不是设备可用的地址（";
-    text += DeviceAddressFaultText(why);
+    text += DeviceAddressFaultText(fault);
     text += "）；房间保留原来的地址。";
     return text;
 }

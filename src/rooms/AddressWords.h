@@ -3,15 +3,18 @@
 #include <string>
 #include <string_view>
 
+#include "protocol/Ipv4.h"
+
 namespace varna {
 
-// Why protocol::IsDeviceAddress refused an address, in the windows' own words
-// (UTF-8), a noun such as "组播地址". A reason it does not know is kept as given.
-std::string DeviceAddressFaultText(std::string_view why);
+// Why an address is no device's, in the windows' own words (UTF-8), a noun
+// such as "组播地址".
+std::string DeviceAddressFaultText(protocol::AddressFault fault);
 
 // The main window's warning when a room's central unit reports, as its own,
 // an address no device can have. Names and addresses as shown (UTF-8).
 std::string UnusableReportedAddressText(std::string_view roomNameUtf8, std::string_view roomAddress,
-                                        std::string_view reportedAddress, std::string_view why);
+                                        std::string_view reportedAddress,
+                                        protocol::AddressFault fault);
 
 }  // namespace varna

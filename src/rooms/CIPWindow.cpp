@@ -79,8 +79,8 @@ constexpr std::string_view kPromptInvalid = "IP地址不合法，请重新输入
 constexpr std::string_view kPromptDuplicate = "IP地址重复，请重新输入!";
 
 // Names the address: the operator may have taken it from the search list.
-std::string UnusableAddressPrompt(std::string_view address, std::string_view why) {
-    return gbk::FromUtf8(std::string(address) + " 是" + DeviceAddressFaultText(why) +
+std::string UnusableAddressPrompt(std::string_view address, protocol::AddressFault fault) {
+    return gbk::FromUtf8(std::string(address) + " 是" + DeviceAddressFaultText(fault) +
                          "，请重新输入!");
 }
 
@@ -303,9 +303,9 @@ void CIPWindow::Ok() {
     // Stored and shown in its plain form: "192.168.001.010" is 192.168.1.10.
     const std::string canonical = protocol::FormatIpv4(address);
     // No mask is known here, so an address at the edge of a subnet passes.
-    std::string why;
-    if (!protocol::IsDeviceAddress(address, 0, why)) {
-        Refuse(UnusableAddressPrompt(canonical, why));
+    if (const auto fault = protocol::DeviceAddressFault(address, 0);
+        fault != protocol::AddressFault::None) {
+        Refuse(UnusableAddressPrompt(canonical, fault));
         return;
     }
     if (roomExists_ && roomExists_(address)) {

@@ -77,9 +77,9 @@ void CRoomAddBar::AddFromWindow() {
     if (!protocol::ParseIpv4(answer.ipText, address)) return;
     // The window refuses these too; whatever opened it, such a room would
     // send every poll to a group or a whole network.
-    std::string why;
-    if (!protocol::IsDeviceAddress(address, 0, why)) {
-        dialogs_->ShowMessage(answer.ipText + " 是" + DeviceAddressFaultText(why) +
+    if (const auto fault = protocol::DeviceAddressFault(address, 0);
+        fault != protocol::AddressFault::None) {
+        dialogs_->ShowMessage(answer.ipText + " 是" + DeviceAddressFaultText(fault) +
                                   "，不是设备可用的地址；房间没有添加。",
                               kUnusableCaption);
         return;

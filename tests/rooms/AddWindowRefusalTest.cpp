@@ -151,8 +151,8 @@ TEST_F(AddWindowRefusal, AnUnusableAddressFromTheSearchListIsRefused) {
     ExpectRefused("224.1.1.1 是组播地址，请重新输入!");
 }
 
-// The windows translate the protocol's reasons by their text: a reworded
-// reason would otherwise reach the operator in English.
+// Every fault the protocol finds has the windows' own words: none reaches
+// the operator in English.
 TEST(AddressWords, EveryReasonTheProtocolGivesHasTheWindowsWords) {
     const protocol::Ipv4 mask24 = MakeIpv4(255, 255, 255, 0);
     const std::pair<protocol::Ipv4, protocol::Ipv4> refused[] = {
@@ -164,7 +164,8 @@ TEST(AddressWords, EveryReasonTheProtocolGivesHasTheWindowsWords) {
     for (const auto& [address, mask] : refused) {
         std::string why;
         ASSERT_FALSE(protocol::IsDeviceAddress(address, mask, why));
-        const std::string words = DeviceAddressFaultText(why);
+        const std::string words =
+            DeviceAddressFaultText(protocol::DeviceAddressFault(address, mask));
         EXPECT_EQ(std::count_if(words.begin(), words.end(),
                                 [](unsigned char c) { return std::isalpha(c) != 0; }),
                   0)
