@@ -1,17 +1,18 @@
 // Preview latency: the real main window under Xvfb, inside a private network
-// namespace, against VLC's stream output serving a live pattern whose frames
-// carry their creation time (tests/camera/serve_pattern.sh). Run through
-// bench/preview_latency.sh.
+// namespace, against a live low-delay camera whose frames carry their
+// creation time (bench/LiveRtspSource.h). Run through bench/preview_latency.sh.
 //
 // Each run is one camera change in preset mode, made half a key-frame
 // interval after a key frame, as when joining a camera at a random moment:
 // - first frame: from the camera change to the first screenshot of the video
 //   surface that shows the pattern;
 // - delay: the age of each frame (wall clock minus its stamp) when it first
-//   shows on the surface, median over a few seconds;
-// - floor: the age of each frame when a direct client in this process
-//   (libavformat reading, libavcodec decoding, no display) has decoded it,
-//   median over the same seconds.
+//   shows on the screen, read back from the X server, over a few seconds;
+//   the same for ffplay with its low-delay flags in a window of its own
+//   beside the tool's, and for a bare decode in this process (libavformat
+//   reading, libavcodec decoding, no display) when it has decoded the frame,
+//   all three on the same stream at the same time.
+// The figures pool every run's frames: median and 90th percentile.
 // Optional busy threads load the machine meanwhile; "shown" is then the
 // share of the source's frames that reached the surface.
 #include <QApplication>
@@ -28,6 +29,7 @@
 #include <thread>
 #include <vector>
 
+#include "LiveRtspSource.h"
 #include "PatternStream.h"
 #include "app/MainWidget.h"
 #include "camera/CCameraWnd.h"
@@ -53,7 +55,13 @@ constexpr int kRuns = 7;
 constexpr auto kDelayWindow = 3s;
 constexpr auto kJoinAfterKeyFrame = std::chrono::milliseconds(test::kPatternKeyIntervalMs / 2);
 constexpr double kFirstFrameGoalMs = 800;
-constexpr double kDelayOverFloorGoalMs = 100;
+// The tool's delay within this much of ffplay's.
+constexpr double kOverFfplayGoalMs = 30;
+// ffplay's windows, below the tool's (which opens at the top left), their
+// pictures at the pattern's own size.
+constexpr int kFfplayLeft = 1270;
+constexpr int kFfplayVideoSyncLeft = 940;
+constexpr int kFfplayTop = 720;
 
 double MsSince(Clock::time_point t0, Clock::time_point t) {
     return std::chrono::duration<double, std::milli>(t - t0).count();
@@ -72,14 +80,25 @@ double Median(std::vector<double> v) {
     return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
+// The nearest-rank 90th percentile.
+double P90(std::vector<double> v) {
+    if (v.empty()) return -1;
+    std::sort(v.begin(), v.end());
+    return v[(v.size() * 9 + 9) / 10 - 1];
+}
+
+void Append(std::vector<double>& to, const std::vector<double>& from) {
+    to.insert(to.end(), from.begin(), from.end());
+}
+
 struct QuietSink : MessageSink {
     void ShowMessage(std::string_view text, std::string_view) override {
         std::fprintf(stderr, "message: %.*s\n", int(text.size()), text.data());
     }
 };
 
-// The floor: reads and decodes the stream itself as fast as it can and notes
-// each frame's age when decoded, and when key frames arrive.
+// The bare decode: reads and decodes the stream itself as fast as it can and
+// notes each frame's age when decoded, and when key frames arrive.
 class DirectClient {
   public:
     void Start() {
@@ -89,13 +108,13 @@ class DirectClient {
         stop_ = true;
         if (thread_.joinable()) thread_.join();
     }
-    // Median age of the frames decoded between from and to.
-    double MedianAgeMs(Clock::time_point from, Clock::time_point to) {
+    // Ages of the frames decoded between from and to.
+    std::vector<double> AgesMs(Clock::time_point from, Clock::time_point to) {
         std::vector<double> ages;
         std::lock_guard lock(mutex_);
         for (const Sample& s : samples_)
             if (s.decoded >= from && s.decoded <= to) ages.push_back(s.ageMs);
-        return Median(ages);
+        return ages;
     }
     bool LastKeyFrame(Clock::time_point& when) {
         std::lock_guard lock(mutex_);
@@ -126,7 +145,7 @@ class DirectClient {
             av_dict_free(&options);
         }
         if (in == nullptr) {
-            std::fprintf(stderr, "direct client: cannot open %s\n", kUrl);
+            std::fprintf(stderr, "bare decode: cannot open %s\n", kUrl);
             return;
         }
         const AVCodecParameters* par = in->streams[0]->codecpar;
@@ -193,17 +212,102 @@ class Load {
     std::vector<std::thread> threads_;
 };
 
+// ffplay with its low-delay flags, in a window of its own at left.
+// Without audio ffplay paces the picture by an external clock that it slows
+// while few packets are queued; with videoSync it shows each frame as soon as
+// it is due by the stream's own times.
+class Ffplay {
+  public:
+    Ffplay(int left, bool videoSync) : left_(left), videoSync_(videoSync) {}
+    bool Start(const std::string& logPath) {
+        std::vector<std::string> args = {"ffplay",
+                                         "-v",
+                                         "error",
+                                         "-nostats",
+                                         "-an",
+                                         "-fflags",
+                                         "nobuffer",
+                                         "-flags",
+                                         "low_delay",
+                                         "-framedrop",
+                                         "-noborder",
+                                         "-left",
+                                         std::to_string(left_),
+                                         "-top",
+                                         std::to_string(kFfplayTop),
+                                         "-x",
+                                         std::to_string(test::kPatternWidth),
+                                         "-y",
+                                         std::to_string(test::kPatternHeight)};
+        if (videoSync_) args.insert(args.end(), {"-sync", "video"});
+        args.push_back(kUrl);
+        return process_.Start(args, logPath);
+    }
+    bool Running() const { return process_.Running(); }
+    QRect Area() const {
+        return QRect(left_, kFfplayTop, test::kPatternWidth, test::kPatternHeight);
+    }
+    QImage Picture() const {
+        const QRect a = Area();
+        return QGuiApplication::primaryScreen()
+            ->grabWindow(0, a.x(), a.y(), a.width(), a.height())
+            .toImage();
+    }
+
+  private:
+    bench::ChildProcess process_;
+    int left_;
+    bool videoSync_;
+};
+
+// Each frame's age when its stamp first shows in a picture read back from
+// the screen.
+class FirstShown {
+  public:
+    void Note(const QImage& picture, long long grabbedMs) {
+        const int stamp = test::PatternStamp(picture);
+        if (stamp >= 0 && seen_.insert(stamp).second)
+            ages_.push_back(double(test::StampAgeMs(stamp, grabbedMs)));
+    }
+    bool Any() const { return !ages_.empty(); }
+    size_t Frames() const { return seen_.size(); }
+    const std::vector<double>& Ages() const { return ages_; }
+
+  private:
+    std::set<int> seen_;
+    std::vector<double> ages_;
+};
+
 struct RunResult {
     double firstFrameMs = -1;
-    double delayMs = -1;
-    double floorMs = -1;
+    std::vector<double> tool, ffplay, ffplayVideoSync, bare;
     double shownShare = 0;
 };
 
+struct Figures {
+    std::vector<double> firstFrames, shown, tool, ffplay, ffplayVideoSync, bare;
+    void Add(const RunResult& r) {
+        firstFrames.push_back(r.firstFrameMs);
+        shown.push_back(100 * r.shownShare);
+        Append(tool, r.tool);
+        Append(ffplay, r.ffplay);
+        Append(ffplayVideoSync, r.ffplayVideoSync);
+        Append(bare, r.bare);
+    }
+};
+
+void PrintAges(const char* name, const std::vector<double>& ages) {
+    std::printf("  %-22s median %4.0f ms, p90 %4.0f ms (%zu frames)\n", name, Median(ages),
+                P90(ages), ages.size());
+}
+
 class Bench {
   public:
-    Bench(int& argc, char** argv, int loadThreads)
-        : app_(argc, argv), widget_(reactor_, sink_), loadThreads_(loadThreads) {}
+    Bench(int& argc, char** argv, int loadThreads, std::string logDir)
+        : app_(argc, argv),
+          widget_(reactor_, sink_),
+          loadThreads_(loadThreads),
+          logDir_(std::move(logDir)) {}
 
     int Run() {
         std::remove("demodb.db");
@@ -212,8 +316,16 @@ class Bench {
         widget_.Dlg().RoomList().AddRoom("room", protocol::MakeIpv4(127, 0, 0, 2), 0);
         widget_.Dlg().RoomList().SelectRoom(0);
         Pump(200ms);
+        if (widget_.frameGeometry().intersects(ffplay_.Area()) ||
+            widget_.frameGeometry().intersects(ffplayVideoSync_.Area()))
+            std::printf("the tool's window covers ffplay's\n");
 
         direct_.Start();
+        if (!ffplay_.Start(logDir_ + "/ffplay.log") ||
+            !ffplayVideoSync_.Start(logDir_ + "/ffplay-sync-video.log")) {
+            std::fprintf(stderr, "ffplay did not start\n");
+            return 1;
+        }
         widget_.Dlg().SetCaptureOwner(CVARNADlg::kCameraSlot);
         Camera().SetMode(CameraMode::Configuration);
         Camera().Open();
@@ -231,34 +343,40 @@ class Bench {
         Pump(300ms);
 
         Load load(loadThreads_);
-        std::vector<double> firstFrames, delays, floors, overFloor, shown;
+        Figures all;
         for (int run = 0; run < kRuns; ++run) {
             const RunResult r = OneRun(run % 2 == 0 ? 1 : 2);
             std::printf(
-                "run %d: first frame %.0f ms; delay %.0f ms, floor %.0f ms (+%.0f); shown "
-                "%.0f %%\n",
-                run + 1, r.firstFrameMs, r.delayMs, r.floorMs, r.delayMs - r.floorMs,
-                100 * r.shownShare);
+                "run %d: first frame %.0f ms; delay: tool %.0f ms, ffplay %.0f ms (-sync video "
+                "%.0f ms), bare decode %.0f ms (medians); shown %.0f %%\n",
+                run + 1, r.firstFrameMs, Median(r.tool), Median(r.ffplay),
+                Median(r.ffplayVideoSync), Median(r.bare), 100 * r.shownShare);
             std::fflush(stdout);
-            firstFrames.push_back(r.firstFrameMs);
-            delays.push_back(r.delayMs);
-            floors.push_back(r.floorMs);
-            overFloor.push_back(r.delayMs - r.floorMs);
-            shown.push_back(100 * r.shownShare);
+            all.Add(r);
+            // The screen as the figures read it, to check the windows' places.
+            if (run == 0)
+                QGuiApplication::primaryScreen()->grabWindow(0).save(
+                    QString::fromStdString(logDir_ + "/screen.png"));
         }
         Click(Centre(Camera().PresetHit(L::kPtzExit)));
         direct_.Stop();
+        if (!ffplay_.Running() || !ffplayVideoSync_.Running())
+            std::printf("ffplay ended early (see its log)\n");
         std::printf(
-            "median of %d (%d busy threads): first frame %.0f ms (goal %.0f, key frame "
-            "every %d ms, joined half-way)\n",
-            kRuns, loadThreads_, Median(firstFrames), kFirstFrameGoalMs,
-            test::kPatternKeyIntervalMs);
+            "%d runs (%d busy threads): first frame %.0f ms (median; goal %.0f, key frame "
+            "every %d ms, joined half-way); shown %.0f %%\n",
+            kRuns, loadThreads_, Median(all.firstFrames), kFirstFrameGoalMs,
+            test::kPatternKeyIntervalMs, Median(all.shown));
+        std::printf("delay behind the source, on the screen (the bare decode: when decoded):\n");
+        PrintAges("tool", all.tool);
+        PrintAges("ffplay", all.ffplay);
+        PrintAges("ffplay -sync video", all.ffplayVideoSync);
+        PrintAges("bare decode", all.bare);
         std::printf(
-            "  delay behind the source %.0f ms, floor %.0f ms, over the floor %.0f ms "
-            "(goal %.0f); shown %.0f %%\n",
-            Median(delays), Median(floors), Median(overFloor), kDelayOverFloorGoalMs,
-            Median(shown));
-        std::printf("direct client frames: %d\n", direct_.Frames());
+            "tool over ffplay: %+.0f ms, over ffplay -sync video: %+.0f ms (medians; goal "
+            "within %.0f)\n",
+            Median(all.tool) - Median(all.ffplay), Median(all.tool) - Median(all.ffplayVideoSync),
+            kOverFfplayGoalMs);
         return 0;
     }
 
@@ -279,32 +397,33 @@ class Bench {
 
         const Clock::time_point changed = Clock::now();
         Choose(Camera().PresetHit(L::kPtzCamera), camera);
-        std::set<int> seen;
-        std::vector<double> ages;
+        FirstShown tool, ffplay, ffplayVideoSync;
         Clock::time_point firstAt{};
         const Clock::time_point end = changed + 10s;
         while (Clock::now() < end) {
             QApplication::processEvents(QEventLoop::AllEvents, 5);
-            // The frame was on the surface when the grab began.
+            // A frame was on the screen when the grab began.
             const long long grabbedMs = WallMs();
             const Clock::time_point grabbed = Clock::now();
-            const int stamp = test::PatternStamp(Surface());
-            if (stamp < 0) continue;
+            tool.Note(Surface(), grabbedMs);
+            if (!tool.Any()) continue;
             if (r.firstFrameMs < 0) {
                 r.firstFrameMs = MsSince(changed, grabbed);
                 firstAt = grabbed;
             }
             if (grabbed - firstAt > kDelayWindow) break;
-            if (seen.insert(stamp).second)
-                ages.push_back(double(test::StampAgeMs(stamp, grabbedMs)));
+            ffplay.Note(ffplay_.Picture(), WallMs());
+            ffplayVideoSync.Note(ffplayVideoSync_.Picture(), WallMs());
             std::this_thread::sleep_for(2ms);
         }
         if (r.firstFrameMs < 0) return r;
-        r.delayMs = Median(ages);
-        r.floorMs = direct_.MedianAgeMs(firstAt, firstAt + kDelayWindow);
+        r.tool = tool.Ages();
+        r.ffplay = ffplay.Ages();
+        r.ffplayVideoSync = ffplayVideoSync.Ages();
+        r.bare = direct_.AgesMs(firstAt, firstAt + kDelayWindow);
         const double sourceFrames =
             std::chrono::duration<double>(kDelayWindow).count() * test::kPatternFps;
-        r.shownShare = std::min(1.0, double(seen.size()) / sourceFrames);
+        r.shownShare = std::min(1.0, double(tool.Frames()) / sourceFrames);
         return r;
     }
 
@@ -363,7 +482,10 @@ class Bench {
     QuietSink sink_;
     MainWidget widget_;
     DirectClient direct_;
+    Ffplay ffplay_{kFfplayLeft, false};
+    Ffplay ffplayVideoSync_{kFfplayVideoSyncLeft, true};
     int loadThreads_ = 0;
+    std::string logDir_;
 };
 
 }  // namespace
@@ -371,19 +493,19 @@ class Bench {
 
 int main(int argc, char** argv) {
     av_log_set_level(AV_LOG_QUIET);
-    const char* source = std::getenv("VARNA_SOURCE_DIR");
+    // Where the source's and ffplay's logs go.
     const char* dir = std::getenv("VARNA_PATTERN_DIR");
-    if (source == nullptr || dir == nullptr) {
+    if (dir == nullptr || std::getenv("VARNA_IN_NETNS") == nullptr) {
         std::fprintf(stderr, "run through bench/preview_latency.sh\n");
         return 2;
     }
     const char* load = std::getenv("VARNA_BENCH_LOAD_THREADS");
     std::filesystem::create_directories(dir);
-    varna::test::PatternServer server;
-    if (!server.Start(std::string(source) + "/tests/camera/serve_pattern.sh", dir)) {
-        std::fprintf(stderr, "the RTSP pattern server did not start\n");
+    varna::bench::LiveRtspSource source;
+    if (!source.Start(dir)) {
+        std::fprintf(stderr, "the live RTSP source did not start\n");
         return 1;
     }
-    varna::Bench bench(argc, argv, load != nullptr ? std::atoi(load) : 0);
+    varna::Bench bench(argc, argv, load != nullptr ? std::atoi(load) : 0, dir);
     return bench.Run();
 }
