@@ -22,6 +22,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <list>
 #include <memory>
@@ -341,9 +342,12 @@ class LiveRtspSource {
         if (end == std::string::npos) return false;
         const std::string request = buffer.substr(0, end + 4);
         buffer.erase(0, end + 4);
-        const std::string method = request.substr(0, request.find(' '));
-        const std::string url = request.substr(
-            method.size() + 1, request.find(' ', method.size() + 1) - method.size() - 1);
+        // "METHOD url RTSP/1.0"; anything else is answered with 400.
+        const size_t space = request.find(' ');
+        const size_t urlEnd = space == std::string::npos ? space : request.find(' ', space + 1);
+        const std::string method = urlEnd == std::string::npos ? "" : request.substr(0, space);
+        const std::string url =
+            urlEnd == std::string::npos ? "" : request.substr(space + 1, urlEnd - space - 1);
         std::string head = "RTSP/1.0 200 OK\r\nCSeq: " + Header(request, "CSeq") + "\r\n";
         std::string body;
         if (method == "OPTIONS") {
@@ -363,7 +367,7 @@ class LiveRtspSource {
                         "RTSP/1.0 461 Unsupported Transport\r\nCSeq: " + Header(request, "CSeq") +
                         "\r\n";
                 } else {
-                    const int port = std::stoi(transport.substr(at + 12));
+                    const int port = std::atoi(transport.c_str() + at + 12);
                     c->rtp = Loopback(port);
                     c->rtcp = Loopback(port + 1);
                     head += "Transport: RTP/AVP;unicast;" + transport.substr(at) +
@@ -376,6 +380,8 @@ class LiveRtspSource {
             head += "Session: 1\r\nRange: npt=0.000-\r\n";
         } else if (method == "TEARDOWN") {
             head += "Session: 1\r\n";
+        } else if (method.empty()) {
+            head = "RTSP/1.0 400 Bad Request\r\nCSeq: " + Header(request, "CSeq") + "\r\n";
         } else if (method != "GET_PARAMETER" && method != "SET_PARAMETER") {
             head = "RTSP/1.0 405 Method Not Allowed\r\nCSeq: " + Header(request, "CSeq") + "\r\n";
         }

@@ -8,10 +8,11 @@
 //   surface that shows the pattern;
 // - delay: the age of each frame (wall clock minus its stamp) when it first
 //   shows on the screen, read back from the X server, over a few seconds;
-//   the same for ffplay with its low-delay flags in a window of its own
-//   beside the tool's, and for a bare decode in this process (libavformat
-//   reading, libavcodec decoding, no display) when it has decoded the frame,
-//   all three on the same stream at the same time.
+//   the same for ffplay with its low-delay flags (once as they are, once
+//   syncing to the video) in windows of their own beside the tool's, and for
+//   a bare decode in this process (libavformat reading, libavcodec decoding,
+//   no display) when it has decoded the frame, all on the same stream at the
+//   same time.
 // The figures pool every run's frames: median and 90th percentile.
 // Optional busy threads load the machine meanwhile; "shown" is then the
 // share of the source's frames that reached the surface.
