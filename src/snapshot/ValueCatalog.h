@@ -38,6 +38,7 @@ enum class ValueKind {
     Choice,      // a JSON integer, one of a short list (baud rates)
     Switch,      // true or false
     Address,     // dotted IPv4 text, four numbers 0 to 255
+    Group,       // an Address in 224.0.0.0/4: the central unit takes no other
     Mac,         // 17 characters: hexadecimal pairs separated by "."
     HostId,      // 5Xnnn: X 0 to 9, nnn 001 to 254
     UnitId,      // 1Xnnn: X 0 to 4, nnn 001 to 254

@@ -12,6 +12,7 @@
 #include "platform/Gbk.h"
 #include "protocol/Ids.h"
 #include "protocol/Ipv4.h"
+#include "protocol/TypedValues.h"
 
 namespace varna::ctl {
 
@@ -52,6 +53,14 @@ bool CheckText(const ValueRule& rule, const Json& value, std::string& reason) {
         case ValueKind::Address:
             if (protocol::Ipv4 unused = 0; protocol::ParseExactDecimalIpv4(text, unused))
                 return true;
+            reason = "not an address of four numbers 0 to 255";
+            return false;
+        case ValueKind::Group:
+            if (protocol::Ipv4 group = 0; protocol::ParseExactDecimalIpv4(text, group)) {
+                if (protocol::IsMulticastGroup(group)) return true;
+                reason = "not a multicast group 224.0.0.0 to 239.255.255.255";
+                return false;
+            }
             reason = "not an address of four numbers 0 to 255";
             return false;
         case ValueKind::Mac:

@@ -211,6 +211,8 @@ TEST(Catalog, EveryKindOfBadValueIsRefusedWithItsReason) {
         {"network.ip", "1.2.3", "not an address"},
         {"network.ip", "1.2.3.4 ", "not an address"},
         {"mode.audioGroup", "224.1.1.1\n", "not an address"},
+        {"mode.audioGroup", "239.255.255.255", nullptr},
+        {"mode.unitAudioGroup", "10.1.1.1", "not a multicast group"},
         {"network.mac", "00.11.22.33.44.55", nullptr},
         {"network.mac", "00:11:22:33:44:55", "not a MAC"},
         {"network.mac", "00.11.22.33.44.5\n", "not a MAC"},
@@ -340,6 +342,7 @@ Json OtherValue(const std::string& key, const ValueRule& rule, const Json& now) 
         case ValueKind::Switch:
             return !now.get<bool>();
         case ValueKind::Address:
+        case ValueKind::Group:
             if (key == keys::kMask) return now == "255.255.0.0" ? "255.0.0.0" : "255.255.0.0";
             return now == "224.1.1.7" ? "224.1.1.8" : "224.1.1.7";
         case ValueKind::Mac:
