@@ -552,6 +552,7 @@ void CVARNADlg::SetDialogHost(DialogHost* dialogs) {
     settingsPanel_.SetDialogHost(dialogs);
     unitMap_.SetDialogHost(dialogs);
     unitManageWnd_.SetDialogHost(dialogs);
+    cameraWnd_.SetDialogHost(dialogs);
 }
 
 void CVARNADlg::ShowRoom(CHost* host) {

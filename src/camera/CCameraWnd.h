@@ -16,6 +16,7 @@
 namespace varna {
 
 class CHost;
+class DialogHost;
 class VideoSurface;
 
 enum class CameraMode { Invalid = 0, Configuration, Preset };
@@ -98,6 +99,8 @@ class CCameraWnd : public Panel {
     void SetRoomSource(std::function<CHost*()> currentRoom) {
         currentRoom_ = std::move(currentRoom);
     }
+    // Where a typed microphone ID that is no unit ID is reported; none: refused silently.
+    void SetDialogHost(DialogHost* dialogs) { dialogs_ = dialogs; }
     // The native child window for the preview; none off-screen.
     void SetVideoSurface(VideoSurface* surface);
 
@@ -216,7 +219,11 @@ class CCameraWnd : public Panel {
     void PlayPreview(int camera);
     static bool InTagCloseBox(const Rect& tag, Point p);
 
+    // The typed microphone ID as a binding, else the warning and false.
+    bool CheckTypedBinding();
+
     std::function<CHost*()> currentRoom_;
+    DialogHost* dialogs_ = nullptr;
 
     std::array<std::vector<std::string>, kListCount> lists_;
     int cameraCfg_ = 0;

@@ -3,11 +3,13 @@
 #include "camera/CCameraWnd.h"
 
 #include "camera/CameraWndParts.h"
+#include "dialogs/DialogHost.h"
 #include "link/CHost.h"
 #include "platform/Canvas.h"
 #include "platform/Gbk.h"
 #include "protocol/Commands.h"
 #include "protocol/Numbers.h"
+#include "protocol/TypedValues.h"
 #include "skin/SkinCatalog.h"
 #include "skin/SkinSet.h"
 #include "widgets/Drawing.h"
@@ -102,6 +104,18 @@ void CCameraWnd::DrawPreset(Canvas& canvas) {
     DrawButton(canvas, presetHits_[kPtzExit], texts_->exit, pressed_.exitPreset);
 }
 
+bool CCameraWnd::CheckTypedBinding() {
+    int id = 0;
+    if (protocol::ReadBindingText(micIdEdit_.Text(), id)) return true;
+    if (dialogs_ == nullptr) return false;
+    if (micIdEdit_.Text().empty()) {
+        dialogs_->ShowWarning("话筒ID为空", "请输入ID号！");
+    } else {
+        dialogs_->ShowWarning("话筒ID不符合ID范围[1X001~1X254]", "其中X取值为0至4，0为解除关联");
+    }
+    return false;
+}
+
 void CCameraWnd::PresetDown(unsigned flags, Point p) {
     if (HandleListPress(p)) return;
     if (presetPressed_ == kPtzMicIdEdit) {
@@ -147,6 +161,11 @@ void CCameraWnd::PresetDown(unsigned flags, Point p) {
             Redraw();
             break;
         case kPtzBind:
+            // Refused before the button is held: the warning takes the mouse.
+            if (bindSource_ == BindSource::MicId && !CheckTypedBinding()) {
+                presetPressed_ = -1;
+                break;
+            }
             pressed_.bind = true;
             if (bindSource_ == BindSource::OpenMic) {
                 if (openMicTag_.shown)

@@ -7,6 +7,7 @@
 #include "platform/Canvas.h"
 #include "platform/Gbk.h"
 #include "protocol/Commands.h"
+#include "protocol/TypedValues.h"
 #include "skin/SkinSet.h"
 #include "widgets/Look.h"
 #include "widgets/Panel.h"
@@ -40,6 +41,9 @@ constexpr int kLabelX = 40;
 constexpr std::array<int, 7> kLabelY = {14, 49, 99, 134, 169, 204, 239};
 constexpr std::array<std::string_view, 5> kDefaultIds = {"10001", "10001", "10002", "10003",
                                                          "10004"};
+// How the warnings name the fields (UTF-8), in the order of Field.
+constexpr std::array<std::string_view, 5> kFieldNames = {"起始ID", "端口1的ID", "端口2的ID",
+                                                         "端口3的ID", "端口4的ID"};
 constexpr std::string_view kSwitchOn = "res/PNG/ON.png";
 constexpr std::string_view kSwitchOff = "res/PNG/Off.png";
 
@@ -173,9 +177,25 @@ void CIdPage::OnChar(unsigned code) {
     }
 }
 
+bool CIdPage::CheckField(Field field) {
+    int id = 0;
+    if (protocol::ReadUnitIdText(Text(field), id)) return true;
+    DialogHost* dialogs = services_ != nullptr ? services_->DialogsFreeingPointer() : nullptr;
+    if (dialogs == nullptr) return false;
+    const std::string name(kFieldNames[static_cast<std::size_t>(field)]);
+    if (Text(field).empty()) {
+        dialogs->ShowWarning(name + "为空", "请输入ID号！");
+    } else {
+        dialogs->ShowWarning(name + "不符合ID范围[1X001~1X254]", "其中X取值为0至4");
+    }
+    return false;
+}
+
 void CIdPage::ToggleManualId() {
     CHost* room = services_ != nullptr ? services_->CurrentHost() : nullptr;
     if (room == nullptr) return;
+    // The start ID goes out either way; a bad one leaves nothing.
+    if (!CheckField(Field::StartId)) return;
     const std::string& startId = Text(Field::StartId);
     // Leaving needs no password; the switch follows the unit's report.
     if (room->state.manualIdMode) {
@@ -194,6 +214,12 @@ void CIdPage::ForceWrite() {
     if (rooms_ != nullptr && rooms_->DestructivePending(*room, DestructiveAction::ForceWriteIds)) {
         return;
     }
+    // Every ID is checked before the password window: the operator fixes
+    // the field, not the password.
+    for (Field field : {Field::Port1, Field::Port2, Field::Port3, Field::Port4}) {
+        if (!CheckField(field)) return;
+    }
+    if (room->state.manualIdMode && !CheckField(Field::StartId)) return;
     // The unit leaves manual ID writing first, whatever the password window says.
     if (room->state.manualIdMode) room->Send(cmd::ManualId(cmd::OnOff::Off, Text(Field::StartId)));
     DialogHost* dialogs = services_->DialogsFreeingPointer();

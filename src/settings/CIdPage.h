@@ -66,6 +66,8 @@ class CIdPage : public SettingsPage {
     }
 
   private:
+    // A unit ID, else the warning naming the field and false.
+    bool CheckField(Field field);
     CMyEdit* ActiveEdit();
     void PlaceEdits();
     Rect SwitchRect() const;

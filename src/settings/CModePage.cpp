@@ -11,6 +11,7 @@
 #include "protocol/Commands.h"
 #include "protocol/Ids.h"
 #include "protocol/Ipv4.h"
+#include "protocol/TypedValues.h"
 #include "skin/SkinSet.h"
 #include "widgets/CDropList.h"
 #include "widgets/Look.h"
@@ -219,10 +220,18 @@ void CModePage::SendId() {
 }
 
 void CModePage::SendGroup() {
-    // Sent as typed: the central unit judges the address.
     if (room_ == nullptr) return;
+    // The central unit drops anything but a multicast group without a word.
     const std::string& text = groupEdit_.Text();
-    room_->Send(UnitMode() ? cmd::SetUnitAmip(text) : cmd::SetAmip(text));
+    if (protocol::Ipv4 group = 0; protocol::ReadGroupText(text, group)) {
+        room_->Send(UnitMode() ? cmd::SetUnitAmip(text) : cmd::SetAmip(text));
+        return;
+    }
+    // The active edit kept the pointer; the warning must get it.
+    if (DialogHost* dialogs = services_->DialogsFreeingPointer()) {
+        dialogs->ShowWarning(UnitMode() ? "单元组播地址格式不正确" : "主机组播地址格式不正确",
+                             "请输入224.0.0.0~239.255.255.255的地址！");
+    }
 }
 
 void CModePage::DropPicked() {

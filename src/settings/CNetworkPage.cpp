@@ -9,6 +9,7 @@
 #include "protocol/Commands.h"
 #include "protocol/Ids.h"
 #include "protocol/Ipv4.h"
+#include "protocol/TypedValues.h"
 #include "skin/SkinSet.h"
 #include "widgets/Drawing.h"
 #include "widgets/Look.h"
@@ -199,15 +200,15 @@ void CNetworkPage::Modify() {
     protocol::Ipv4 address = 0;
     protocol::Ipv4 mask = 0;
     protocol::Ipv4 gate = 0;
-    if (!protocol::ParseLeadingDecimalIpv4(Text(Field::Address), address)) {
+    if (!protocol::ReadAddressText(Text(Field::Address), address)) {
         Warn(kAddressWrong, kAddressHint);
         return;
     }
-    if (!protocol::ParseLeadingDecimalIpv4(Text(Field::Mask), mask)) {
+    if (!protocol::ReadAddressText(Text(Field::Mask), mask)) {
         Warn(kMaskWrong, kMaskHint);
         return;
     }
-    if (!protocol::ParseLeadingDecimalIpv4(Text(Field::Gateway), gate)) {
+    if (!protocol::ReadAddressText(Text(Field::Gateway), gate)) {
         Warn(kGateWrong, kGateHint);
         return;
     }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "OffscreenPanelHost.h"
+#include "ScriptedDialogHost.h"
 #include "camera/CCameraWnd.h"
 #include "link/CHost.h"
 #include "link/RecordingSink.h"
@@ -33,6 +34,7 @@ class CameraFixture : public ::testing::Test {
         room.ip = kRoomIp;
         ASSERT_TRUE(room.Connect());
         window.SetRoomSource([this] { return roomSelected ? &room : nullptr; });
+        window.SetDialogHost(&dialogs);
         window.Initialise(host, kSlot, skin);
         peer.Drain(50);  // the presence handshake
     }
@@ -124,6 +126,7 @@ class CameraFixture : public ::testing::Test {
     CHost room{host.Clock(), messages, nullptr};
     bool roomSelected = true;
     SkinSet skin;
+    ScriptedDialogHost dialogs;
     CCameraWnd window;
     std::size_t delivered = 0;
 };

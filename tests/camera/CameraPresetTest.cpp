@@ -119,14 +119,26 @@ TEST_F(CameraPresetTest, BindingByOpenMicrophoneOrTypedId) {
     EXPECT_EQ(Sent(), std::vector<std::string>{"came-s-bindid-1,3,10001\r\n"});
 
     // Clicking into the ID edit chooses the typed ID; six digits at most.
+    // Only 0 (unbind) or a unit ID leaves; anything else is warned about
+    // and the button is not held.
     TypeInto(window.MicIdEdit(), "1234567x");
     EXPECT_EQ(window.Binding(), BindSource::MicId);
     EXPECT_EQ(window.MicIdEdit().Text(), "123456");
     Click(bind);  // ends the editing first, then binds
-    EXPECT_EQ(Sent(), std::vector<std::string>{"came-s-bindid-1,3,123456\r\n"});
+    EXPECT_EQ(Sent(), std::vector<std::string>{});
     window.MicIdEdit().SetText("");
     Click(bind);
-    EXPECT_EQ(Sent(), std::vector<std::string>{"came-s-bindid-1,3,\r\n"});
+    EXPECT_EQ(Sent(), std::vector<std::string>{});
+    window.MicIdEdit().SetText("99999");
+    Click(bind);
+    EXPECT_EQ(Sent(), std::vector<std::string>{});
+    ASSERT_EQ(dialogs.warnings.size(), 3u);
+    EXPECT_EQ(dialogs.warnings[0].firstLine, "话筒ID不符合ID范围[1X001~1X254]");
+    EXPECT_EQ(dialogs.warnings[1].firstLine, "话筒ID为空");
+    EXPECT_FALSE(host.MouseCaptured());
+    window.MicIdEdit().SetText("10005");
+    Click(bind);
+    EXPECT_EQ(Sent(), std::vector<std::string>{"came-s-bindid-1,3,10005\r\n"});
 
     Click(window.PresetHit(L::kPtzOpenMicRadio));
     EXPECT_EQ(window.Binding(), BindSource::OpenMic);

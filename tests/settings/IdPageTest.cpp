@@ -1,5 +1,5 @@
 // The ID page: manual ID writing and force-writing behind the password, the
-// leave line before it, the six-digit fields sent as typed. A real UDP peer
+// leave line before it, the six-digit fields checked as unit IDs. A real UDP peer
 // plays the central unit.
 #include <gtest/gtest.h>
 
@@ -104,9 +104,10 @@ TEST_F(IdPageTest, WithoutACurrentRoomNothingIsAskedOrSent) {
     EXPECT_TRUE(Heard(peer).empty());
 }
 
-// Fields take digits only, six at most, and go out exactly as typed, empty
-// ones as empty fields between the commas.
-TEST_F(IdPageTest, FieldsAreSentAsTyped) {
+// Fields take digits only, six at most; what leaves is checked first: an
+// empty or out-of-range ID gets a warning naming its field before any
+// password window, and nothing is sent.
+TEST_F(IdPageTest, FieldsTakeSixDigitsAndOnlyUnitIdsLeave) {
     struct Typing {
         Field field;
         Point press;
@@ -132,8 +133,31 @@ TEST_F(IdPageTest, FieldsAreSentAsTyped) {
     dialogs.passwordAnswers = {DialogResult::Ok, DialogResult::Ok};
     page.OnPress(kMouseLeft, kOkButton);
     page.OnPress(kMouseLeft, kSwitch);
+    ASSERT_EQ(dialogs.warnings.size(), 2u);
+    EXPECT_EQ(dialogs.warnings[0].firstLine, "端口1的ID不符合ID范围[1X001~1X254]");
+    EXPECT_EQ(dialogs.warnings[1].firstLine, "起始ID不符合ID范围[1X001~1X254]");
+    EXPECT_TRUE(dialogs.passwordPrompts.empty());
+    EXPECT_EQ(dialogs.openedWhileGrabbed, 0);
+
+    // The write the operator saw leave: an empty port 2 and 999999 on port 3.
+    page.Edit(Field::Port1).SetText("10001");
+    page.Edit(Field::Port3).SetText("999999");
+    page.Edit(Field::Port4).SetText("10004");
+    page.OnPress(kMouseLeft, kOkButton);
+    ASSERT_EQ(dialogs.warnings.size(), 3u);
+    EXPECT_EQ(dialogs.warnings[2].firstLine, "端口2的ID为空");
+    EXPECT_EQ(dialogs.warnings[2].secondLine, "请输入ID号！");
+    EXPECT_TRUE(dialogs.passwordPrompts.empty());
+    EXPECT_EQ(Heard(peer), Lines{});
+
+    page.Edit(Field::Port2).SetText("10002");
+    page.Edit(Field::Port3).SetText("14254");
+    page.Edit(Field::StartId).SetText("12001");
+    page.OnPress(kMouseLeft, kOkButton);
+    page.OnPress(kMouseLeft, kSwitch);
+    EXPECT_EQ(dialogs.warnings.size(), 3u);
     EXPECT_EQ(Heard(peer),
-              (Lines{"unit-s-wrid-2,09,,10003,100049\r\n", "sys-s-manid-1,123456\r\n"}));
+              (Lines{"unit-s-wrid-2,10001,10002,14254,10004\r\n", "sys-s-manid-1,12001\r\n"}));
 }
 
 TEST_F(IdPageTest, RendersPanelsSwitchAndFields) {
