@@ -327,18 +327,14 @@ void CUnitManageWnd::DrawList(Canvas& canvas, Point origin, ListSide side) {
 
 void CUnitManageWnd::OnLButtonDown(unsigned flags, Point p) {
     if (!IsOpen() || host_ == nullptr) return;
-    if (swallowPostedPress_) {
-        swallowPostedPress_ = false;
-        return;
-    }
     if (captured_ == kIdEdit) {
         const Rect& edit = regions_[kIdEdit];
         const bool inside = edit.ContainsStrictly(p);
         edit_.Click(flags, {p.x - edit.left, p.y - edit.top});
         if (!inside) {
-            // That press only ended editing; the edit hands it on, and it
-            // is dropped when it comes back.
-            swallowPostedPress_ = true;
+            // That press ended editing; the edit hands it on, and when it
+            // comes back it is an ordinary press (the click on "添 加" right
+            // after typing must add).
             captured_ = -1;
             host_->ReleaseMouse();
         }
@@ -429,7 +425,7 @@ void CUnitManageWnd::OnLButtonUp(unsigned /*flags*/, Point p) {
 
 void CUnitManageWnd::OnLButtonDblClk(unsigned flags, Point p) {
     if (!IsOpen() || host_ == nullptr) return;
-    if (captured_ == kIdEdit || swallowPostedPress_) {
+    if (captured_ == kIdEdit) {
         OnLButtonDown(flags, p);
         return;
     }

@@ -32,7 +32,8 @@ class DialogHost;
 //                                     double-click (5) every registered unit
 //   6     the ID edit                 stays captured: the next press anywhere
 //                                     goes to the edit; outside it that press
-//                                     only ends editing
+//                                     ends editing and, handed back by the
+//                                     edit, acts where it landed
 //   7     "添 加"                     release checks the ID and sends it
 //   9     "退 出"                     release closes the window
 // The pointer is a hand over the arrows (4, 5) only: leaving them or closing
@@ -169,8 +170,6 @@ class CUnitManageWnd : public Panel {
     int lastPressed_ = -1;
     bool addPressed_ = false;
     bool exitPressed_ = false;
-    // The press the edit hands on after losing its focus does nothing else.
-    bool swallowPostedPress_ = false;
     bool handShown_ = false;
     Point placementOrigin_;
     // Where units put on the map go; restarted at every opening.

@@ -26,14 +26,17 @@ class UnitManageWndTest : public test::MapFixture {
         window.OnLButtonDown(kMouseLeft, Inside(CUnitManageWnd::kIdEdit));
         for (char c : text) window.OnChar(static_cast<unsigned char>(c));
     }
-    // Ends editing with a first press, then presses and releases "添 加".
+    // One click on "添 加" right after typing: the press ends editing, the
+    // edit hands it back, and it presses the button.
     void PressAdd() {
+        const std::size_t before = host.Posted().size();
         window.OnLButtonDown(kMouseLeft, Inside(CUnitManageWnd::kAdd));
-        for (const auto& posted : host.Posted()) {
+        for (std::size_t i = before; i < host.Posted().size(); ++i) {
+            const auto& posted = host.Posted()[i];
             window.OnLButtonDown(posted.flags, {posted.clientPoint.x - window.PanelRect().left,
                                                 posted.clientPoint.y - window.PanelRect().top});
         }
-        Click(CUnitManageWnd::kAdd);
+        window.OnLButtonUp(0, Inside(CUnitManageWnd::kAdd));
     }
 };
 
@@ -82,21 +85,23 @@ TEST_F(UnitManageWndTest, AddChecksTheIdBeforeSending) {
     }
 }
 
-TEST_F(UnitManageWndTest, FirstPressAfterTypingOnlyEndsEditing) {
+TEST_F(UnitManageWndTest, FirstPressAfterTypingEndsEditingAndActsWhereItLands) {
     OpenWindow();
-    Type("10001");
+    Type("10061");
     EXPECT_TRUE(window.Edit().Focused());
     window.OnLButtonDown(kMouseLeft, Inside(CUnitManageWnd::kAdd));
     EXPECT_FALSE(window.Edit().Focused());
     EXPECT_EQ(window.CapturedRegion(), -1);
-    // The press the edit hands on comes back and does nothing.
+    // The press the edit hands on comes back and presses "添 加"...
     ASSERT_EQ(host.Posted().size(), 1u);
     const Point posted = host.Posted()[0].clientPoint;
     window.OnLButtonDown(kMouseLeft,
                          {posted.x - window.PanelRect().left, posted.y - window.PanelRect().top});
-    EXPECT_EQ(window.CapturedRegion(), -1);
-    window.OnLButtonDown(kMouseLeft, Inside(CUnitManageWnd::kAdd));
     EXPECT_EQ(window.CapturedRegion(), CUnitManageWnd::kAdd);
+    // ...so its release adds.
+    window.OnLButtonUp(0, Inside(CUnitManageWnd::kAdd));
+    EXPECT_EQ(Sent(), "sys-s-micadd-10061\r\n");
+    EXPECT_TRUE(dialogs.warnings.empty());
 }
 
 TEST_F(UnitManageWndTest, TheEditTakesFiveDigitsAndStillBacksUp) {
