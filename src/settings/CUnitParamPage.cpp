@@ -2,6 +2,7 @@
 
 #include "PageFields.h"
 #include "PageServices.h"
+#include "dialogs/DialogHost.h"
 #include "link/CHost.h"
 #include "platform/Canvas.h"
 #include "platform/Gbk.h"
@@ -11,6 +12,7 @@
 #include "state/CUnitIcon.h"
 #include "widgets/CDropList.h"
 #include "widgets/Look.h"
+#include "widgets/ShortenText.h"
 
 namespace varna {
 
@@ -29,6 +31,10 @@ constexpr Rgb kCheckBoxColour{150, 150, 150};
 constexpr int kCheckBoxPenPx = 2;
 constexpr int kLevelCount = 10;
 enum TypeItem : int { kChairItem = 0, kDelegateItem = 1 };
+// The line naming the shown unit is a seventh row under the zone field, in a
+// band added to the page: the six rows keep their places.
+constexpr int kShownBandPx = 20;
+constexpr int kShownValueMaxPx = CUnitParamPage::kWidthPx - kFieldLeftPx;
 
 }  // namespace
 
@@ -52,6 +58,10 @@ void CUnitParamPage::Initialise(PageServices& services, const SkinSet& skin) {
     types_ = {gbk::FromUtf8("主席单元"), gbk::FromUtf8("代表单元")};
     zones_ = {gbk::FromUtf8("无"), gbk::FromUtf8("区域1"), gbk::FromUtf8("区域2"),
               gbk::FromUtf8("区域3"), gbk::FromUtf8("区域4")};
+    shownLabel_ = gbk::FromUtf8("当前单元:");
+    allUnitsText_ = gbk::FromUtf8("所有单元");
+    noUnitText_ = gbk::FromUtf8("未选择");
+    unnamedText_ = gbk::FromUtf8("未命名");
     labels_ = {gbk::FromUtf8("所有单元:"),   gbk::FromUtf8("麦克风灵敏度:"),
                gbk::FromUtf8("按键灵敏度:"), gbk::FromUtf8("耳机音量:"),
                gbk::FromUtf8("单元类型:"),   gbk::FromUtf8("分区位置:")};
@@ -64,7 +74,7 @@ Rect CUnitParamPage::RowRect(int row) const {
 }
 
 Rect CUnitParamPage::Layout(const Rect& area) {
-    area_ = {area.left, area.top, area.left + kWidthPx, area.top + 80 + 6 * fieldHeight_};
+    area_ = {area.left, area.top, area.left + kWidthPx, area.top + PageHeight()};
     return area_;
 }
 
@@ -135,6 +145,7 @@ int CUnitParamPage::Draw(Canvas& canvas, Point origin) {
         DrawFieldFace(canvas, face, RowRect(row).Offset(origin.x, origin.y),
                       inList ? std::string_view((*items)[index]) : std::string_view());
     }
+    DrawShownUnit(canvas, origin);
     const Rect box = kCheckBox.Offset(origin.x, origin.y);
     canvas.FrameRect(box, kCheckBoxColour, kCheckBoxPenPx);
     if (allUnits_) {
@@ -143,7 +154,31 @@ int CUnitParamPage::Draw(Canvas& canvas, Point origin) {
             mark, Rect{0, 0, mark.width(), mark.height()},
             Rect::FromSize(box.left + kCheckMarkInsetPx, box.top, mark.width(), mark.height()));
     }
-    return 80 + 6 * fieldHeight_;
+    return PageHeight();
+}
+
+int CUnitParamPage::PageHeight() const {
+    return 80 + 6 * fieldHeight_ + kShownBandPx;
+}
+
+std::string CUnitParamPage::ShownUnitText() const {
+    if (allUnits_) return allUnitsText_;
+    if (unit_ == nullptr) return noUnitText_;
+    const std::string& name = unit_->info.name.empty() ? unnamedText_ : unit_->info.name;
+    return name + " " + std::to_string(unit_->info.id);
+}
+
+void CUnitParamPage::DrawShownUnit(Canvas& canvas, Point origin) {
+    const int top = kRowGapPx + kRowCount * (fieldHeight_ + kRowGapPx) + kLabelDropPx;
+    canvas.TextOut(origin.x + kLabelLeftPx, origin.y + top, shownLabel_, look::kTextNormal);
+    // The ID stays whole; a long name gives way.
+    std::string text = ShownUnitText();
+    if (!allUnits_ && unit_ != nullptr) {
+        const std::string id = " " + std::to_string(unit_->info.id);
+        const int nameRoomPx = kShownValueMaxPx - canvas.TextExtent(id).width;
+        text = ShortenToWidth(canvas, text.substr(0, text.size() - id.size()), nameRoomPx) + id;
+    }
+    canvas.TextOut(origin.x + kFieldLeftPx, origin.y + top, text, look::kTextSelected);
 }
 
 bool CUnitParamPage::OnPress(unsigned /*flags*/, Point p) {
@@ -205,10 +240,23 @@ void CUnitParamPage::SendLevel(int row, int value) {
     if (row == kHpVolRow) room_->Send(cmd::SetHpVol(target, value));
 }
 
+bool CUnitParamPage::ConfirmAllUnits(int row) {
+    DialogHost* dialogs = services_->DialogsFreeingPointer();
+    // Every unit at once is not undone by a click: without a dialog, nothing.
+    if (dialogs == nullptr) return false;
+    const std::size_t count = room_->units.RegisteredUnits().size();
+    std::string label = gbk::ToUtf8(labels_[static_cast<std::size_t>(row)]);
+    if (!label.empty() && label.back() == ':') label.pop_back();
+    return dialogs->ShowWarning("将设置所有" + std::to_string(count) + "个单元的" + label,
+                                "是否继续操作？") == DialogResult::Ok;
+}
+
 void CUnitParamPage::DropPicked() {
     const int i = services_->DropList().ChosenItem();
     const std::vector<std::string>* items = ListOfRow(listRow_);
     if (items == nullptr || i < 0 || i >= static_cast<int>(items->size())) return;
+    const bool level = listRow_ == kMicGainRow || listRow_ == kBtnGainRow || listRow_ == kHpVolRow;
+    if (level && allUnits_ && room_ != nullptr && !ConfirmAllUnits(listRow_)) return;
     switch (listRow_) {
         case kMicGainRow:
             micGainIndex_ = i;

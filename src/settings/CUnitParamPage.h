@@ -12,7 +12,9 @@ struct CUnitIcon;
 
 // Entry 4: the parameters of the unit selected on the map (microphone and
 // button sensitivity, headphone volume, unit type, zone). With "all units"
-// checked the three levels go to every unit of the room (ID 65535).
+// checked the three levels go to every unit of the room (ID 65535), after
+// the operator said yes to a warning naming how many units that is. A line
+// under the fields names the unit shown, or "所有单元".
 //
 // Press sequences (page points), with a room:
 //   press on the check box         -> all units toggles
@@ -63,8 +65,14 @@ class CUnitParamPage : public SettingsPage {
     int Index(int row) const;
     int ShownTypeCode() const { return shownType_; }
     Rect RowRect(int row) const;
+    // What the page's unit line says (GBK): name and ID, "所有单元" or "未选择".
+    std::string ShownUnitText() const;
 
   private:
+    int PageHeight() const;
+    void DrawShownUnit(Canvas& canvas, Point origin);
+    // Asks before a level goes to every unit of the room; true on OK.
+    bool ConfirmAllUnits(int row);
     const std::vector<std::string>* ListOfRow(int row) const;
     void SendLevel(int row, int value);
 
@@ -83,6 +91,10 @@ class CUnitParamPage : public SettingsPage {
     std::vector<std::string> types_;
     std::vector<std::string> zones_;
     std::array<std::string, kRowCount> labels_;
+    std::string shownLabel_;
+    std::string allUnitsText_;
+    std::string noUnitText_;
+    std::string unnamedText_;
 };
 
 }  // namespace varna

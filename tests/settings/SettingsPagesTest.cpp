@@ -462,6 +462,60 @@ TEST_F(UnitPage, AllUnitsSendsTheBroadcastFormsAndLocksTypeAndZone) {
     }
 }
 
+// The line under the fields says which unit the page shows; a long name gives
+// way to the ID, which stays whole.
+TEST_F(UnitPage, TheUnitLineNamesTheShownUnitOrAllUnits) {
+    const auto line = [this] {
+        const Rect& area = panel.PageAt(Panel::kUnitEntry)->Area();
+        return Render().copy(area.left + 120, area.top + 222, 120, 17);
+    };
+    const QImage unnamed = line();
+    EXPECT_EQ(page().ShownUnitText(), gbk::FromUtf8("未命名 10005"));
+    unit.info.name = gbk::FromUtf8("主席台左侧第一席位代表");
+    EXPECT_EQ(page().ShownUnitText(), gbk::FromUtf8("主席台左侧第一席位代表 10005"));
+    const QImage named = line();
+    EXPECT_NE(named, unnamed);
+    // The ID's digits end inside the page: its last column holds text.
+    bool inkAtEnd = false;
+    for (int x = 80; x < named.width(); ++x) {
+        for (int y = 0; y < named.height(); ++y) {
+            if (named.pixelColor(x, y) == QColor(252, 96, 15)) inkAtEnd = true;
+        }
+    }
+    EXPECT_TRUE(inkAtEnd);
+    SaveTestPicture(Render(), "unit_page_named");
+    ClickPage(kCheckBox);
+    EXPECT_EQ(page().ShownUnitText(), gbk::FromUtf8("所有单元"));
+    EXPECT_NE(line(), named);
+    page().ShowUnit(nullptr, &room);
+    ClickPage(kCheckBox);
+    EXPECT_EQ(page().ShownUnitText(), gbk::FromUtf8("未选择"));
+}
+
+// Writing every unit asks first, naming how many; Cancel (or Esc) sends
+// nothing and keeps the field as it was.
+TEST_F(UnitPage, AllUnitsAsksFirstAndCancelSendsNothing) {
+    room.ParseReports("sys-r-micreg-0,10001b,10002a,10005a\r\n");
+    ClickPage(kCheckBox);
+    dialogs.warningAnswers = {DialogResult::Cancel, DialogResult::Ok};
+    ClickPage(kHpVol);
+    PickItem(2);
+    ASSERT_EQ(dialogs.warnings.size(), 1u);
+    EXPECT_EQ(dialogs.warnings[0].firstLine, "将设置所有3个单元的耳机音量");
+    EXPECT_EQ(Sent(), Datagrams{});
+    EXPECT_EQ(page().Index(CUnitParamPage::kHpVolRow), 0);
+    ClickPage(kHpVol);
+    PickItem(2);
+    EXPECT_EQ(Sent(), Datagrams{"unit-s-hpvol-65535,3\r\n"});
+    EXPECT_EQ(page().Index(CUnitParamPage::kHpVolRow), 2);
+    // One unit needs no question.
+    ClickPage(kCheckBox);
+    ClickPage(kHpVol);
+    PickItem(4);
+    EXPECT_EQ(dialogs.warnings.size(), 2u);
+    EXPECT_EQ(Sent(), Datagrams{"unit-s-hpvol-10005,5\r\n"});
+}
+
 TEST_F(UnitPage, TypeOpensOnlyForReportedCodes5And7) {
     const struct {
         int code;
