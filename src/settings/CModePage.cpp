@@ -230,7 +230,7 @@ void CModePage::SendGroup() {
     // The active edit kept the pointer; the warning must get it.
     if (DialogHost* dialogs = services_->DialogsFreeingPointer()) {
         dialogs->ShowWarning(UnitMode() ? "单元组播地址格式不正确" : "主机组播地址格式不正确",
-                             "请输入224.0.0.0~239.255.255.255的地址！");
+                             "请设置为224.0.0.0~239.255.255.255");
     }
 }
 

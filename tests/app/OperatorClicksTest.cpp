@@ -9,6 +9,7 @@
 #include "OffscreenPanelHost.h"
 #include "app/CVARNADlg.h"
 #include "app/WindowPort.h"
+#include "dialogs/CWarnDlg.h"
 #include "dialogs/ScriptedDialogHost.h"
 #include "link/CHost.h"
 #include "link/RecordingSink.h"
@@ -141,6 +142,9 @@ TEST_F(OperatorClicksTest, ALevelForAllUnitsIsWrittenOnlyAfterTheOperatorSaysYes
     ASSERT_EQ(dialogs.warnings.size(), 1u);
     EXPECT_EQ(dialogs.warnings[0].firstLine, "将设置所有3个单元的麦克风灵敏度");
     EXPECT_EQ(dialogs.warnings[0].secondLine, "是否继续操作？");
+    CWarnDlg question(nullptr, dlg.Skin());
+    question.SetLines(dialogs.warnings[0].firstLine, dialogs.warnings[0].secondLine);
+    SaveTestPicture(question.Compose(), "all_units_question");
     EXPECT_EQ(unitPage().Index(CUnitParamPage::kMicGainRow), before);
     reactor.Poll(100);
     EXPECT_FALSE(AllMicGains(3));

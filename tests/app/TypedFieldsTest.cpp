@@ -15,18 +15,22 @@
 #include "app/CVARNADlg.h"
 #include "app/WindowPort.h"
 #include "camera/CCameraWnd.h"
+#include "dialogs/CWarnDlg.h"
 #include "dialogs/ScriptedDialogHost.h"
 #include "link/CHost.h"
 #include "link/RecordingSink.h"
 #include "link/UdpPeer.h"
+#include "platform/Gbk.h"
 #include "platform/ManualReactor.h"
 #include "settings/CIdPage.h"
 #include "settings/CModePage.h"
 #include "settings/CNetworkPage.h"
 #include "settings/CSettingsPanel.h"
+#include "skin/SkinSet.h"
 #include "snapshot/ValueCatalog.h"
 #include "snapshot/ValueCheck.h"
 #include "unitmap/CUnitManageWnd.h"
+#include "widgets/Look.h"
 
 namespace varna::test {
 namespace {
@@ -292,7 +296,25 @@ const Case kCases[] = {
     {FieldId::AddUnitId, "99999", false},
 };
 
+// A warning line wider than the dialog would be cut at its edges.
+void ExpectFitsTheDialog(const ScriptedDialogHost::Warning& w, const std::string& picture) {
+    SkinSet skin;
+    skin.Load();
+    CWarnDlg dialog(nullptr, skin);
+    dialog.SetLines(w.firstLine, w.secondLine);
+    QImage image = dialog.Compose();
+    Canvas measure(image);
+    measure.SetFont(look::kDialogLineFont);
+    constexpr int kMarginPx = 10;
+    for (const std::string& line : {w.firstLine, w.secondLine}) {
+        EXPECT_LE(measure.TextExtent(gbk::FromUtf8(line)).width, image.width() - 2 * kMarginPx)
+            << line;
+    }
+    if (!picture.empty()) SaveTestPicture(dialog.Compose(), picture);
+}
+
 TEST_F(TypedFieldsTest, BadValuesAreRefusedWithAWarningAndAgreeWithTheCommandLine) {
+    std::vector<ScriptedDialogHost::Warning> seen;
     bool cameraOpen = false;
     for (const Case& c : kCases) {
         if (c.field == FieldId::CameraMicId && !cameraOpen) {
@@ -315,10 +337,20 @@ TEST_F(TypedFieldsTest, BadValuesAreRefusedWithAWarningAndAgreeWithTheCommandLin
             EXPECT_FALSE(out.warnings[0].firstLine.empty());
             EXPECT_TRUE(out.setLines.empty()) << out.setLines[0];
             EXPECT_EQ(out.passwordAsks, 0);
+            const auto& w = out.warnings[0];
+            if (std::none_of(seen.begin(), seen.end(), [&w](const auto& s) {
+                    return s.firstLine == w.firstLine && s.secondLine == w.secondLine;
+                })) {
+                seen.push_back(w);
+            }
         }
         std::string reason;
         EXPECT_EQ(ctl::CheckValue(CatalogueKey(c.field), AsSnapshotValue(c.text), reason), c.valid)
             << reason;
+    }
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        SCOPED_TRACE(seen[i].firstLine);
+        ExpectFitsTheDialog(seen[i], "typed_field_warning_" + std::to_string(i));
     }
 }
 
@@ -336,7 +368,7 @@ TEST_F(TypedFieldsTest, WarningsNameTheFieldAndWhatItTakes) {
          "其中X取值为0至4"},
         {{FieldId::ModeGroup, "224.1.1", false},
          "主机组播地址格式不正确",
-         "请输入224.0.0.0~239.255.255.255的地址！"},
+         "请设置为224.0.0.0~239.255.255.255"},
         // The network page's own warnings stand as they were.
         {{FieldId::NetAddress, "127.0.1.1.5", false}, "IP格式不正确", "请重新设置IP！"},
     };
