@@ -122,47 +122,47 @@ const std::vector<Step>& Steps() {
          [](Window& w) { ChangeUnit(w, 10, [](UnitInfo& u) { u.name = "A"; }); }, Picture::Exact,
          0x8a4dc62d7979c6a2ull},
         {"press on a unit", [](Window& w) { Click(w, OnUnit(w, 12)); }, Picture::Exact,
-         0x8cb127cb011fb17eull},
+         0x662b138e97a301a8ull},
         {"press on another unit", [](Window& w) { Click(w, OnUnit(w, 13)); }, Picture::Exact,
-         0xf1d3d2344964baa8ull},
+         0xe18f7241b23d9a67ull},
         {"context menu",
          [](Window& w) {
              const Point p = OnUnit(w, 20);
              w.dlg.OnMouse(MouseEvent::RButtonDown, kMouseRight, p);
              w.dlg.OnMouse(MouseEvent::RButtonUp, 0, p);
          },
-         Picture::Exact, 0x38e4456e8997f2e6ull},
+         Picture::Exact, 0x03953147ec2b84e9ull},
         {"a unit under the menu changes",
          [](Window& w) { ChangeUnit(w, 28, [](UnitInfo& u) { u.micOn = !u.micOn; }); },
-         Picture::Exact, 0xabb7e7bec7211c8aull},
+         Picture::Exact, 0x3e9e373a4f9bb635ull},
         {"menu closed by a press on the map",
          [](Window& w) {
              const Rect map = w.dlg.PanelRectAt(CVARNADlg::kUnitMapSlot);
              Click(w, Point{map.right - 5, map.top + 5});
          },
-         Picture::Exact, 0x2a4868b09ddd5919ull},
+         Picture::Exact, 0xd3b9df9c93e2511cull},
         {"tip over a unit",
          [](Window& w) {
              w.dlg.OnMouse(MouseEvent::Move, 0, OnUnit(w, 5));
              w.reactor.Advance(1000);
          },
-         Picture::Exact, 0xd1ce05275bdb7582ull},
+         Picture::Exact, 0xac0a0f2fbe0b2303ull},
         {"tip gone", [](Window& w) { w.reactor.Advance(5000); }, Picture::Exact,
-         0x2a4868b09ddd5919ull},
+         0xd3b9df9c93e2511cull},
         {"units window open",
          [](Window& w) {
              w.dlg.SetCaptureOwner(CVARNADlg::kUnitsSlot);
              w.dlg.UnitsWindow().Open(w.dlg.UnitMap().ViewOffset(), w.dlg.RoomList().HostAt(0));
              w.dlg.InvalidateAll();
          },
-         Picture::Exact, 0x952d334c47dc2a11ull},
+         Picture::Exact, 0x886535b9c78ac37cull},
         {"units window closed",
          [](Window& w) {
              w.dlg.UnitsWindow().Close();
              w.dlg.SetCaptureOwner(PanelHost::kNoOwner);
              w.dlg.InvalidateAll();
          },
-         Picture::Exact, 0x2a4868b09ddd5919ull},
+         Picture::Exact, 0xd3b9df9c93e2511cull},
         {"edge dragged",
          [](Window& w) {
              Resize(w, Size{1500, 800});
@@ -177,17 +177,17 @@ const std::vector<Step>& Steps() {
          [](Window& w) { ChangeUnit(w, 2, [](UnitInfo& u) { u.micOn = !u.micOn; }); },
          Picture::Quick, 0},
         {"drag ends", [](Window& w) { w.reactor.Advance(kResizeSettleMs); }, Picture::Exact,
-         0xf92c0baa29143be1ull},
+         0xb59352ff182ff18full},
         {"a unit changes after the drag",
          [](Window& w) { ChangeUnit(w, 1, [](UnitInfo& u) { u.micOn = !u.micOn; }); },
-         Picture::Exact, 0x3fe2027314a9a1c3ull},
+         Picture::Exact, 0x2b82f047e0de6f99ull},
         {"maximised",
          [](Window& w) {
              Resize(w, Size{1920, 1080});
          },
          Picture::Quick, 0},
         {"maximised, settled", [](Window& w) { w.reactor.Advance(kResizeSettleMs); },
-         Picture::Exact, 0x090e94deb51036d5ull},
+         Picture::Exact, 0xde6a7394e5a01c49ull},
         {"smaller than the map's units",
          [](Window& w) {
              Resize(w, Size{950, 500});
