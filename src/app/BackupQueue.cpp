@@ -6,6 +6,7 @@
 #include "app/WindowPort.h"
 #include "db/RoomDatabase.h"
 #include "dialogs/DialogHost.h"
+#include "dialogs/DialogRoom.h"
 #include "link/CHost.h"
 #include "platform/Reactor.h"
 #include "protocol/Commands.h"
@@ -112,8 +113,8 @@ void BackupQueue::EndPendingWrite(bool written, const std::string& pathOrError) 
         window_.SetBusy(Activity::Idle);
         const std::string first = "房间 " + address + (written ? " 备份不完整" : " 备份失败");
         DialogHost* const dialogs = owner_.Dialogs();
-        goOn =
-            dialogs != nullptr && dialogs->ShowWarning(first, "是否继续操作？") == DialogResult::Ok;
+        goOn = dialogs != nullptr && dialogs->ShowRoomWarning(DialogRoomOf(*room), first,
+                                                              "是否继续操作？") == DialogResult::Ok;
     }
     // The entry counts as pending until the question was answered.
     pendingWrites_.pop_front();

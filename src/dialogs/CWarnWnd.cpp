@@ -44,6 +44,9 @@ CWarnWnd::CWarnWnd(QWidget* parent, const SkinSet& skin, PasswordCheck check)
     focusHolder_->setFocusPolicy(Qt::StrongFocus);
     field_ = MakeField(fieldRect_);
     field_->installEventFilter(this);
+    // Shown by the field itself while it has the focus and is empty.
+    field_->setPlaceholderText(QString::fromUtf8(kPlaceholder.data(), kPlaceholder.size()));
+    QObject::connect(field_, &QLineEdit::textEdited, this, [this] { OnTyped(); });
     ShowPlaceholder();
     focusHolder_->setFocus();
 }
@@ -65,10 +68,21 @@ void CWarnWnd::OnFieldFocusIn() {
         showingPlaceholder_ = false;
     }
     field_->setEchoMode(QLineEdit::Password);
+}
+
+void CWarnWnd::OnTyped() {
+    // The line says why the window is open or why the last try failed: it
+    // stays until the operator starts typing, not until the field is entered.
     if (!errorLine_.empty()) {
         errorLine_.clear();
         update();
     }
+}
+
+void CWarnWnd::FocusField() {
+    field_->setFocus();
+    // A field that had the focus already gets no focus event.
+    if (field_->hasFocus()) OnFieldFocusIn();
 }
 
 void CWarnWnd::OnFieldFocusOut() {
@@ -85,6 +99,8 @@ void CWarnWnd::RunCheck() {
     errorLine_ = gbk::FromUtf8(kWrongPassword);
     ShowPlaceholder();
     focusHolder_->setFocus();
+    // Typed again at once, without a click into the field first.
+    if (isVisible()) FocusField();
     update();
 }
 
@@ -94,7 +110,8 @@ void CWarnWnd::BeforePress() {
 
 void CWarnWnd::showEvent(QShowEvent* event) {
     SkinnedDialog::showEvent(event);
-    focusHolder_->setFocus();
+    // Typing starts at once: the field has the keyboard focus from the start.
+    FocusField();
 }
 
 bool CWarnWnd::eventFilter(QObject* watched, QEvent* event) {

@@ -14,21 +14,25 @@ namespace varna {
 // OK only when the typed text passes the check (the administrator
 // password). A wrong password keeps it open with an error line.
 //
-// The field shows a plain placeholder until it gets the focus; typed
-// characters show as asterisks. Every press first moves the focus to an
-// invisible holder, so the placeholder comes back over an empty field.
+// The field has the keyboard focus when the window opens and again after a
+// wrong password; empty, it shows the placeholder. Typed characters show as
+// asterisks. A press on the window itself moves the focus to an invisible
+// holder, so the placeholder comes back over an empty field. The error line
+// stays until the operator types.
 class CWarnWnd : public SkinnedDialog {
   public:
     using PasswordCheck = std::function<bool(std::string_view typed)>;
 
     CWarnWnd(QWidget* parent, const SkinSet& skin, PasswordCheck check);
 
-    // UTF-8; shown until the field gets the focus.
+    // UTF-8; shown until the operator types.
     void SetErrorLine(std::string_view line);
 
     // What the field's focus changes do; public for tests.
     void OnFieldFocusIn();
     void OnFieldFocusOut();
+    // The operator changed the field's text.
+    void OnTyped();
     void RunCheck();
 
     QLineEdit& Field() { return *field_; }
@@ -45,6 +49,7 @@ class CWarnWnd : public SkinnedDialog {
 
   private:
     void ShowPlaceholder();
+    void FocusField();
 
     PasswordCheck check_;
     std::string errorLine_;

@@ -26,6 +26,13 @@ struct AddDeviceAnswer {
     std::string ipText;   // dotted IPv4 text as typed
 };
 
+// The room a guarded or destructive operation acts on, as its dialogs name
+// it, so that with many rooms the operator sees which one is meant.
+struct DialogRoom {
+    std::string gbkName;
+    std::string address;  // dotted text
+};
+
 // The modal dialogs the pages and panels open. The program runs real
 // windows (QtDialogHost); tests script the answers.
 //
@@ -39,6 +46,18 @@ class DialogHost : public MessageSink {
     // The password window: Ok only after the administrator password was
     // typed. initialErrorLine may be empty.
     virtual DialogResult AskPassword(std::string_view initialErrorLine) = 0;
+    // The same two, with a line naming the room the operation acts on; hosts
+    // that cannot show it fall back to the plain dialog.
+    virtual DialogResult ShowRoomWarning(const DialogRoom& room, std::string_view firstLine,
+                                         std::string_view secondLine) {
+        (void)room;
+        return ShowWarning(firstLine, secondLine);
+    }
+    virtual DialogResult AskRoomPassword(const DialogRoom& room,
+                                         std::string_view initialErrorLine) {
+        (void)room;
+        return AskPassword(initialErrorLine);
+    }
     // The rename dialog: gbkName is shown and, on Ok only, replaced by the
     // typed name (at most 20 bytes, possibly empty).
     virtual DialogResult AskRename(std::string_view title, std::string& gbkName) = 0;

@@ -26,19 +26,40 @@ QString FromUtf8(std::string_view text) {
 QtDialogHost::QtDialogHost(QWidget* parent, const SkinSet& skin, AdminPassword& password)
     : parent_(parent), skin_(skin), password_(password) {}
 
-DialogResult QtDialogHost::ShowWarning(std::string_view firstLine, std::string_view secondLine) {
+DialogResult QtDialogHost::Warn(const DialogRoom* room, std::string_view firstLine,
+                                std::string_view secondLine) {
     CWarnDlg dialog(parent_, skin_);
     dialog.SetLines(firstLine, secondLine);
+    if (room != nullptr) dialog.SetRoom(*room);
     RunModal(dialog);
     return dialog.Outcome();
 }
 
-DialogResult QtDialogHost::AskPassword(std::string_view initialErrorLine) {
+DialogResult QtDialogHost::Password(const DialogRoom* room, std::string_view initialErrorLine) {
     CWarnWnd dialog(parent_, skin_,
                     [this](std::string_view typed) { return password_.Matches(typed); });
     dialog.SetErrorLine(initialErrorLine);
+    if (room != nullptr) dialog.SetRoom(*room);
     RunModal(dialog);
     return dialog.Outcome();
+}
+
+DialogResult QtDialogHost::ShowWarning(std::string_view firstLine, std::string_view secondLine) {
+    return Warn(nullptr, firstLine, secondLine);
+}
+
+DialogResult QtDialogHost::AskPassword(std::string_view initialErrorLine) {
+    return Password(nullptr, initialErrorLine);
+}
+
+DialogResult QtDialogHost::ShowRoomWarning(const DialogRoom& room, std::string_view firstLine,
+                                           std::string_view secondLine) {
+    return Warn(&room, firstLine, secondLine);
+}
+
+DialogResult QtDialogHost::AskRoomPassword(const DialogRoom& room,
+                                           std::string_view initialErrorLine) {
+    return Password(&room, initialErrorLine);
 }
 
 DialogResult QtDialogHost::AskRename(std::string_view title, std::string& gbkName) {

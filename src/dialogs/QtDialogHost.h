@@ -24,6 +24,10 @@ class QtDialogHost : public DialogHost {
 
     DialogResult ShowWarning(std::string_view firstLine, std::string_view secondLine) override;
     DialogResult AskPassword(std::string_view initialErrorLine) override;
+    DialogResult ShowRoomWarning(const DialogRoom& room, std::string_view firstLine,
+                                 std::string_view secondLine) override;
+    DialogResult AskRoomPassword(const DialogRoom& room,
+                                 std::string_view initialErrorLine) override;
     DialogResult AskRename(std::string_view title, std::string& gbkName) override;
     // Cancel while no opener was handed in.
     DialogResult OpenAddDevice(AddDeviceAnswer& answer) override;
@@ -33,6 +37,10 @@ class QtDialogHost : public DialogHost {
     void ShowMessage(std::string_view text, std::string_view caption) override;
 
   private:
+    DialogResult Warn(const DialogRoom* room, std::string_view firstLine,
+                      std::string_view secondLine);
+    DialogResult Password(const DialogRoom* room, std::string_view initialErrorLine);
+
     QWidget* parent_;
     const SkinSet& skin_;
     AdminPassword& password_;

@@ -8,7 +8,9 @@
 #include "platform/Canvas.h"
 #include "platform/Gbk.h"
 #include "skin/SkinSet.h"
+#include "widgets/Drawing.h"
 #include "widgets/Look.h"
+#include "widgets/ShortenText.h"
 #include "widgets/TextButton.h"
 
 namespace varna {
@@ -25,6 +27,11 @@ constexpr int kDialogBaseWidth = 6;
 constexpr int kDialogBaseHeight = 13;
 
 constexpr char kPasswordEchoChar = '*';
+
+constexpr std::string_view kRoomLabel = "房间：";
+constexpr std::string_view kAddressLabel = "  IP：";
+// The room line keeps the buttons' inset on both sides.
+constexpr int kRoomLineInset = 25;
 
 constexpr std::string_view kCancelCaption = "取 消";
 constexpr std::string_view kOkCaption = "确 定";
@@ -62,6 +69,28 @@ void SkinnedDialog::SetButtons(Buttons buttons) {
     buttons_ = buttons;
     SetClientSize(clientSize_);
     update();
+}
+
+void SkinnedDialog::SetRoom(const DialogRoom& room) {
+    room_ = room;
+    update();
+}
+
+std::string SkinnedDialog::RoomLine(Canvas& canvas) const {
+    if (!room_.has_value()) return {};
+    // The address is what tells rooms apart for sure: a long name gives way,
+    // the address stays whole.
+    const std::string head = gbk::FromUtf8(kRoomLabel);
+    const std::string tail = gbk::FromUtf8(kAddressLabel) + room_->address;
+    const int room = clientSize_.width - 2 * kRoomLineInset - canvas.TextExtent(head).width -
+                     canvas.TextExtent(tail).width;
+    return head + ShortenToWidth(canvas, room_->gbkName, room) + tail;
+}
+
+void SkinnedDialog::DrawRoomLine(Canvas& canvas) const {
+    canvas.SetFont(look::kEditFont);
+    DrawCentredText(canvas, Rect{0, kRoomLineTop, clientSize_.width, kRoomLineTop},
+                    RoomLine(canvas), look::kTextSelected, Centring::Horizontal);
 }
 
 Rect SkinnedDialog::DialogUnitsToPixels(int x, int y, int w, int h) {
@@ -146,6 +175,7 @@ QImage SkinnedDialog::Compose() {
         canvas.DrawAlpha(background, {0, 0, clientSize_.width, clientSize_.height});
     }
     DrawContent(canvas);
+    if (room_.has_value()) DrawRoomLine(canvas);
     canvas.SetFont(look::kButtonFont);
     if (!cancelRect_.IsEmpty()) {
         DrawTextButton(

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QImage>
+#include <optional>
 #include <string>
 
 #include "DialogHost.h"
@@ -46,6 +47,15 @@ class SkinnedDialog : public QDialog {
 
     // OK and Cancel (the start), or OK alone for a plain notice.
     void SetButtons(Buttons buttons);
+    // A line above the buttons naming the room the operation acts on
+    // ("房间：name  IP：address"); none by default.
+    void SetRoom(const DialogRoom& room);
+    const std::optional<DialogRoom>& Room() const { return room_; }
+    // The line as drawn with the canvas's font (GBK), empty without a room.
+    std::string RoomLine(Canvas& canvas) const;
+    // Top of that line, client coordinates: below every other line of the
+    // warning and the password window, above the buttons.
+    static constexpr int kRoomLineTop = 126;
 
     // Client points.
     void PressAt(Point p);
@@ -88,6 +98,8 @@ class SkinnedDialog : public QDialog {
     void keyPressEvent(QKeyEvent* event) override;
 
   private:
+    void DrawRoomLine(Canvas& canvas) const;
+
     const SkinSet& skin_;
     Size clientSize_;
     Buttons buttons_ = Buttons::OkAndCancel;
@@ -97,6 +109,7 @@ class SkinnedDialog : public QDialog {
     DialogResult outcome_ = DialogResult::Invalid;
     std::string cancelCaption_;
     std::string okCaption_;
+    std::optional<DialogRoom> room_;
 };
 
 }  // namespace varna

@@ -3,6 +3,7 @@
 #include "PageServices.h"
 #include "RoomOperations.h"
 #include "dialogs/DialogHost.h"
+#include "dialogs/DialogRoom.h"
 #include "link/CHost.h"
 #include "platform/Canvas.h"
 #include "platform/Gbk.h"
@@ -203,7 +204,8 @@ void CIdPage::ToggleManualId() {
         return;
     }
     DialogHost* dialogs = services_->DialogsFreeingPointer();
-    if (dialogs == nullptr || dialogs->AskPassword("") != DialogResult::Ok) return;
+    if (dialogs == nullptr || dialogs->AskRoomPassword(DialogRoomOf(*room), "") != DialogResult::Ok)
+        return;
     room->Send(cmd::ManualId(cmd::OnOff::On, startId));
 }
 
@@ -223,7 +225,8 @@ void CIdPage::ForceWrite() {
     // The unit leaves manual ID writing first, whatever the password window says.
     if (room->state.manualIdMode) room->Send(cmd::ManualId(cmd::OnOff::Off, Text(Field::StartId)));
     DialogHost* dialogs = services_->DialogsFreeingPointer();
-    if (dialogs == nullptr || dialogs->AskPassword("") != DialogResult::Ok) return;
+    if (dialogs == nullptr || dialogs->AskRoomPassword(DialogRoomOf(*room), "") != DialogResult::Ok)
+        return;
     const auto write = [room, ids = cmd::WriteIds(Text(Field::Port1), Text(Field::Port2),
                                                   Text(Field::Port3), Text(Field::Port4))] {
         room->Send(ids);

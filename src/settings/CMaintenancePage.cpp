@@ -3,6 +3,7 @@
 #include "PageServices.h"
 #include "RoomOperations.h"
 #include "dialogs/DialogHost.h"
+#include "dialogs/DialogRoom.h"
 #include "link/CHost.h"
 #include "platform/Canvas.h"
 #include "platform/Gbk.h"
@@ -69,13 +70,17 @@ void CMaintenancePage::FactoryReset() {
     if (known && address != room->ip && rooms_ != nullptr &&
         rooms_->RoomListed(protocol::FormatIpv4(address))) {
         if (dialogs != nullptr) {
-            dialogs->ShowWarning(
+            dialogs->ShowRoomWarning(
+                DialogRoomOf(*room),
                 std::string(kDefaultTakenBefore) + defaultIp + std::string(kDefaultTakenAfter),
                 kDefaultTakenHint);
         }
         return;
     }
-    if (dialogs == nullptr || dialogs->AskPassword(kResetLine) != DialogResult::Ok) return;
+    if (dialogs == nullptr ||
+        dialogs->AskRoomPassword(DialogRoomOf(*room), kResetLine) != DialogResult::Ok) {
+        return;
+    }
     const auto reset = [this, room] {
         room->Send(protocol::cmd::FactoryReset());
         // Every record goes through HostViews::UnitDestroyed on its way out and

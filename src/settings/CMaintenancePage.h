@@ -34,6 +34,8 @@ class CMaintenancePage : public SettingsPage {
     int Draw(Canvas& canvas, Point origin) override;
     // The default address, which the reset brings back.
     std::string OpenRequest() const override;
+    // The default address, which the reset button checks, of the new room.
+    std::string RoomChangeRequest() const override { return OpenRequest(); }
     PressResult Press(unsigned flags, Point p) override;
     bool OnPress(unsigned flags, Point p) override;
     bool OnRelease(unsigned flags, Point p) override;

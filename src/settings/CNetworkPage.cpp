@@ -3,6 +3,7 @@
 #include "PageServices.h"
 #include "RoomOperations.h"
 #include "dialogs/DialogHost.h"
+#include "dialogs/DialogRoom.h"
 #include "link/CHost.h"
 #include "platform/Canvas.h"
 #include "platform/Gbk.h"
@@ -50,6 +51,8 @@ constexpr std::string_view kDefaultTakenBefore = "默认IP:";
 constexpr std::string_view kDefaultTakenAfter = "已存在";
 constexpr std::string_view kDefaultTakenHint = "请修改IP后再操作！";
 constexpr std::string_view kResetLine = "     将重置所有参数";
+constexpr std::string_view kDefaultUnknown = "尚未读到设备的默认IP";
+constexpr std::string_view kDefaultUnknownHint = "已重新查询，请稍后再操作！";
 
 CNetworkPage::Item ItemOfField(std::size_t i) {
     constexpr CNetworkPage::Item items[] = {
@@ -190,7 +193,11 @@ void CNetworkPage::BindRoom(CHost* room) {
 
 void CNetworkPage::Warn(std::string_view first, std::string_view second) {
     if (services_ == nullptr) return;
-    if (DialogHost* dialogs = services_->DialogsFreeingPointer()) {
+    DialogHost* dialogs = services_->DialogsFreeingPointer();
+    if (dialogs == nullptr) return;
+    if (room_ != nullptr) {
+        dialogs->ShowRoomWarning(DialogRoomOf(*room_), first, second);
+    } else {
         dialogs->ShowWarning(first, second);
     }
 }
@@ -253,9 +260,14 @@ void CNetworkPage::Modify() {
 void CNetworkPage::Restore() {
     if (room_ == nullptr) return;
     // The default address comes from the central unit: text that is no
-    // address would send the link to 255.255.255.255, so nothing happens.
+    // address would send the link to 255.255.255.255. The operator hears
+    // why nothing happens, and the unit is asked again for the next try.
     protocol::Ipv4 defaultIp = 0;
-    if (!protocol::ParseLeadingDecimalIpv4(room_->state.defaultIp, defaultIp)) return;
+    if (!protocol::ParseLeadingDecimalIpv4(room_->state.defaultIp, defaultIp)) {
+        room_->Send(cmd::GetDefIp());
+        Warn(kDefaultUnknown, kDefaultUnknownHint);
+        return;
+    }
     // A repeated click while the first one's backup runs opens no second
     // password window: that restore is coming.
     if (rooms_ != nullptr &&
@@ -271,7 +283,10 @@ void CNetworkPage::Restore() {
         return;
     }
     DialogHost* dialogs = services_->DialogsFreeingPointer();
-    if (dialogs == nullptr || dialogs->AskPassword(kResetLine) != DialogResult::Ok) return;
+    if (dialogs == nullptr ||
+        dialogs->AskRoomPassword(DialogRoomOf(*room_), kResetLine) != DialogResult::Ok) {
+        return;
+    }
     if (rooms_ == nullptr || !rooms_->RoomListed(oldAddress)) return;
     CHost& room = *room_;
     rooms_->BeforeDestructiveWrite(room, DestructiveAction::NetworkRestore,

@@ -53,6 +53,8 @@ class CNetworkPage : public SettingsPage {
     Rect Layout(const Rect& area) override;
     int Draw(Canvas& canvas, Point origin) override;
     std::string OpenRequest() const override;
+    // The default address, which the reset button checks, of the new room.
+    std::string RoomChangeRequest() const override { return OpenRequest(); }
     bool ShowsRoomValues() const override { return true; }
     bool TakesKeys() const override { return true; }
     PressResult Press(unsigned flags, Point p) override;

@@ -318,6 +318,12 @@ void CSettingsPanel::OnWheel(int distance) {
 CHost* CSettingsPanel::SetRoom(CHost* room) {
     CHost* previous = room_;
     room_ = room;
+    if (room != nullptr && room != previous) {
+        if (const SettingsPage* open = PageAt(openEntry_); open != nullptr) {
+            const std::string request = open->RoomChangeRequest();
+            if (!request.empty()) room->Send(request);
+        }
+    }
     for (SettingsPage* page : pages_) {
         if (page != nullptr && page->ShowsRoomValues()) page->BindRoom(room_);
     }

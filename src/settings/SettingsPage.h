@@ -54,6 +54,9 @@ class SettingsPage {
     // The lines sent to the current room, as one datagram, each time the
     // entry opens; empty sends nothing.
     virtual std::string OpenRequest() const { return {}; }
+    // The lines sent when another room is shown while the entry is open:
+    // what the page's buttons need fresh before they can act; empty sends nothing.
+    virtual std::string RoomChangeRequest() const { return {}; }
     // true: the page shows the room's values, so it is bound to the room
     // (BindRoom) whenever the room changes and whenever the entry opens.
     virtual bool ShowsRoomValues() const { return false; }

@@ -228,7 +228,7 @@ TEST_F(PasswordWindowTest, RejectsWhatIsNotExactlyThePassword) {
     }
 }
 
-TEST_F(PasswordWindowTest, ClickingBackIntoTheFieldClearsItAndTheErrorLine) {
+TEST_F(PasswordWindowTest, ErrorLineStaysUntilTheOperatorTypes) {
     CWarnWnd w = MakeWindow();
     Enter(w, "nope");
     SendKey(w.Field(), Qt::Key_Return);  // Enter runs the check too
@@ -237,15 +237,20 @@ TEST_F(PasswordWindowTest, ClickingBackIntoTheFieldClearsItAndTheErrorLine) {
     const QImage withError = w.Compose();
     test::SaveTestPicture(w.grab().toImage(), "dialog-password-error");
 
+    // Entering the field empties it but keeps the line: it tells why.
     w.OnFieldFocusIn();
     EXPECT_TRUE(w.Field().text().isEmpty());
-    EXPECT_TRUE(w.ErrorLine().empty());
+    EXPECT_EQ(w.ErrorLine(), wrong_);
     EXPECT_EQ(w.Field().echoMode(), QLineEdit::Password);
+    // The first typed character takes it away.
+    TypeInto(w.Field(), "9");
+    EXPECT_TRUE(w.ErrorLine().empty());
     const Rect field = w.FieldRect();
     const auto [top, bottom] = DifferingRows(withError, w.Compose(), 0, field.top);
     EXPECT_GE(top, field.top - 40);  // the error line sat 40 pixels above the field
 
     // Leaving it empty brings the placeholder back; Escape cancels.
+    w.Field().clear();
     w.OnFieldFocusOut();
     EXPECT_TRUE(w.ShowsPlaceholder());
     SendKey(w.Field(), Qt::Key_Escape);
@@ -264,18 +269,71 @@ TEST_F(PasswordWindowTest, InitialLineShowsUntilTheFieldIsEntered) {
 
 TEST_F(PasswordWindowTest, RealFocusChangesDriveThePlaceholder) {
     CWarnWnd w = MakeWindow();
+    w.SetErrorLine("     将重置所有参数");
     w.show();
     w.activateWindow();
     QApplication::processEvents();
     if (!w.isActiveWindow()) GTEST_SKIP() << "platform gives no window activation";
-    w.Field().setFocus();
-    QApplication::processEvents();
+    // Open means ready to type: the field has the focus, the line stays.
+    EXPECT_TRUE(w.Field().hasFocus());
     EXPECT_FALSE(w.ShowsPlaceholder());
     EXPECT_EQ(w.Field().echoMode(), QLineEdit::Password);
+    EXPECT_EQ(w.ErrorLine(), gbk::FromUtf8("     将重置所有参数"));
     w.PressAt({200, 20});  // a press anywhere takes the focus away again
     QApplication::processEvents();
     EXPECT_TRUE(w.ShowsPlaceholder());
+    // A wrong password gives the focus straight back to the field.
+    ClickOk(w);
+    QApplication::processEvents();
+    EXPECT_TRUE(w.Field().hasFocus());
+    EXPECT_FALSE(w.ShowsPlaceholder());
+    EXPECT_EQ(w.ErrorLine(), wrong_);
     w.hide();
+}
+
+// The guarded operations name their room on a line of its own above the
+// buttons; a long name gives way, the address stays whole.
+TEST_F(DialogsTest, PasswordAndWarningNameTheirRoom) {
+    struct Case {
+        const char* what;
+        std::string name;
+        std::string shownName;  // as the line shows it
+    };
+    const std::string longName = gbk::FromUtf8("第一会议室东侧大厅第二排靠窗");  // 20 bytes + 8
+    const Case cases[] = {
+        {"short name", gbk::FromUtf8("大会议室"), gbk::FromUtf8("大会议室")},
+        {"long name", longName + longName, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CWarnWnd password(nullptr, *skin_, [](std::string_view) { return false; });
+        password.SetErrorLine("     将重置所有参数");
+        CWarnDlg warning(nullptr, *skin_);
+        warning.SetLines("默认IP:127.0.0.9已存在", "请修改IP后再操作！");
+        for (SkinnedDialog* d :
+             {static_cast<SkinnedDialog*>(&password), static_cast<SkinnedDialog*>(&warning)}) {
+            const QImage plain = d->Compose();
+            d->SetRoom({c.name, "192.168.100.200"});
+            const QImage named = d->Compose();
+            QImage scratch(1, 1, QImage::Format_ARGB32_Premultiplied);
+            Canvas meter(scratch);
+            meter.SetFont(look::kEditFont);
+            const std::string line = d->RoomLine(meter);
+            const std::string tail = gbk::FromUtf8("  IP：") + "192.168.100.200";
+            EXPECT_EQ(line.substr(line.size() - tail.size()), tail);
+            if (!c.shownName.empty()) {
+                EXPECT_EQ(line, gbk::FromUtf8("房间：") + c.shownName + tail);
+            }
+            EXPECT_LE(meter.TextExtent(line).width, 450 - 50);
+            // Only the band between the other lines and the buttons changes.
+            const auto [top, bottom] = DifferingRows(plain, named, 0, named.height());
+            EXPECT_GE(top, SkinnedDialog::kRoomLineTop);
+            EXPECT_LT(bottom, d->OkRect().top);
+        }
+        if (c.shownName.empty()) continue;
+        test::SaveTestPicture(password.Compose(), "dialog-password-room");
+        test::SaveTestPicture(warning.Compose(), "dialog-warning-room");
+    }
 }
 
 TEST_F(DialogsTest, RenameFieldTakesAtMostTwentyGbkBytes) {

@@ -16,6 +16,8 @@ class ScriptedDialogHost : public DialogHost {
     struct Warning {
         std::string firstLine;
         std::string secondLine;
+        std::string roomAddress;  // empty when no room was named
+        std::string roomName;     // GBK
     };
     struct RenameCall {
         std::string title;
@@ -35,7 +37,7 @@ class ScriptedDialogHost : public DialogHost {
     };
 
     DialogResult ShowWarning(std::string_view firstLine, std::string_view secondLine) override {
-        warnings.push_back({std::string(firstLine), std::string(secondLine)});
+        warnings.push_back({std::string(firstLine), std::string(secondLine), {}, {}});
         // Most callers ignore the answer: Ok unless the test queued one.
         if (warningAnswers.empty()) return DialogResult::Ok;
         const DialogResult r = warningAnswers.front();
@@ -45,6 +47,20 @@ class ScriptedDialogHost : public DialogHost {
     DialogResult AskPassword(std::string_view initialErrorLine) override {
         passwordPrompts.emplace_back(initialErrorLine);
         return Next(passwordAnswers);
+    }
+    // The room-naming forms go through the plain ones (which subclasses may
+    // watch) and note the room.
+    DialogResult ShowRoomWarning(const DialogRoom& room, std::string_view firstLine,
+                                 std::string_view secondLine) override {
+        const DialogResult r = ShowWarning(firstLine, secondLine);
+        warnings.back().roomAddress = room.address;
+        warnings.back().roomName = room.gbkName;
+        return r;
+    }
+    DialogResult AskRoomPassword(const DialogRoom& room,
+                                 std::string_view initialErrorLine) override {
+        passwordRooms.push_back(room);
+        return AskPassword(initialErrorLine);
     }
     DialogResult AskRename(std::string_view title, std::string& gbkName) override {
         renameCalls.push_back({std::string(title), gbkName});
@@ -103,6 +119,7 @@ class ScriptedDialogHost : public DialogHost {
     // Calls.
     std::vector<Warning> warnings;
     std::vector<std::string> passwordPrompts;
+    std::vector<DialogRoom> passwordRooms;  // of the prompts that named one
     std::vector<RenameCall> renameCalls;
     std::vector<Message> messages;
     struct SaveFailure {

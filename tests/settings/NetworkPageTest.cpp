@@ -222,32 +222,62 @@ TEST_F(NetworkPageTest, RestoreIsGuardedByTheDuplicateCheckAndThePassword) {
         DialogResult password;
         bool asked;
         std::string warning;
-        protocol::Ipv4 endsAt;
+        std::string hint;
+        Lines heard;  // at the room's unit
     };
+    const std::string unknown = "尚未读到设备的默认IP";
+    const std::string askedAgain = "已重新查询，请稍后再操作！";
     const Case cases[] = {
-        {"another room has the default", "127.0.0.9", DialogResult::Ok, false,
-         "默认IP:127.0.0.9已存在", kOld},
-        {"wrong password, then cancel", "127.0.0.99", DialogResult::Cancel, true, "", kOld},
-        {"no default known yet", "", DialogResult::Ok, false, "", kOld},
-        {"default is no address", "none", DialogResult::Ok, false, "", kOld},
+        {"another room has the default",
+         "127.0.0.9",
+         DialogResult::Ok,
+         false,
+         "默认IP:127.0.0.9已存在",
+         "请修改IP后再操作！",
+         {}},
+        {"wrong password, then cancel", "127.0.0.99", DialogResult::Cancel, true, "", "", {}},
+        // Unknown: said so, and asked for again, instead of nothing at all.
+        {"no default known yet",
+         "",
+         DialogResult::Ok,
+         false,
+         unknown,
+         askedAgain,
+         {"net-g-defip\r\n"}},
+        {"default is no address",
+         "none",
+         DialogResult::Ok,
+         false,
+         unknown,
+         askedAgain,
+         {"net-g-defip\r\n"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         dialogs.warnings.clear();
         dialogs.passwordPrompts.clear();
+        dialogs.passwordRooms.clear();
         room->state.defaultIp = c.defaultIp;
         dialogs.passwordAnswers = {c.password};
         page.Restore();
         EXPECT_EQ(!dialogs.passwordPrompts.empty(), c.asked);
+        if (c.asked) {
+            // The password window names the room it will reset.
+            ASSERT_EQ(dialogs.passwordRooms.size(), 1u);
+            EXPECT_EQ(dialogs.passwordRooms[0].gbkName, "hall");
+            EXPECT_EQ(dialogs.passwordRooms[0].address, "127.0.0.2");
+        }
         if (c.warning.empty()) {
             EXPECT_TRUE(dialogs.warnings.empty());
         } else {
             ASSERT_EQ(dialogs.warnings.size(), 1u);
             EXPECT_EQ(dialogs.warnings[0].firstLine, c.warning);
-            EXPECT_EQ(dialogs.warnings[0].secondLine, "请修改IP后再操作！");
+            EXPECT_EQ(dialogs.warnings[0].secondLine, c.hint);
+            EXPECT_EQ(dialogs.warnings[0].roomName, "hall");
+            EXPECT_EQ(dialogs.warnings[0].roomAddress, "127.0.0.2");
         }
-        EXPECT_TRUE(Heard(oldPeer).empty());
-        EXPECT_EQ(room->ip, c.endsAt);
+        EXPECT_EQ(Heard(oldPeer), c.heard);
+        EXPECT_EQ(room->ip, kOld);
     }
 }
 

@@ -50,6 +50,43 @@ TEST_F(SettingsPanel, EachHeaderSendsItsRequestsInOneDatagram) {
     }
 }
 
+// Pages whose buttons act on the room's default address ask the newly shown
+// room for it when the selection changes while they are open; a report's
+// refresh of the same room, and the other pages, ask for nothing.
+TEST_F(SettingsPanel, ANewRoomShownUnderAnOpenPageIsAskedWhatThePageNeeds) {
+    testing::UdpPeer secondUnit{protocol::MakeIpv4(127, 0, 1, 2), CHost::kDevicePort};
+    CHost second{window.Clock(), sink, nullptr};
+    second.name = "second";
+    second.ip = protocol::MakeIpv4(127, 0, 1, 2);
+    ASSERT_TRUE(second.Connect());
+    secondUnit.Drain(1000);
+    const struct {
+        int entry;
+        Datagrams asked;
+    } cases[] = {
+        {Panel::kNetworkEntry, {"net-g-defip\r\n"}},
+        {Panel::kMaintenanceEntry, {"net-g-defip\r\n"}},
+        {Panel::kModeEntry, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        current = &room;
+        panel.SetRoom(&room);
+        Open(c.entry);
+        Sent();
+        current = &second;
+        panel.SetRoom(&second);
+        EXPECT_EQ(secondUnit.Drain(50), c.asked);
+        panel.SetRoom(&second);  // a report of the same room
+        EXPECT_EQ(secondUnit.Drain(50), Datagrams{});
+        EXPECT_EQ(Sent(), Datagrams{});
+        ClickHeader(c.entry);  // closes it
+    }
+    current = &room;
+    panel.SetRoom(&room);
+    second.Disconnect();
+}
+
 TEST_F(SettingsPanel, PressesBetweenHeadersAndPagesLandWhereTheyShow) {
     // Mode page open: its area starts at 160 and is 195 high.
     Open(Panel::kModeEntry);
