@@ -556,7 +556,8 @@ void CVARNADlg::SetDialogHost(DialogHost* dialogs) {
 }
 
 void CVARNADlg::ShowRoom(CHost* host) {
-    SetCurrentHost(host);
+    // The settings header names the current room: outside every panel.
+    if (SetCurrentHost(host) != host) InvalidateAll();
     unitMap_.SetRoom(host);
     settingsPanel_.SetRoom(host);
     // A new room starts with no unit chosen.

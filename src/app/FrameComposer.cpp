@@ -4,6 +4,7 @@
 
 #include "app/BackupQueue.h"
 #include "app/CVARNADlg.h"
+#include "link/CHost.h"
 #include "platform/Canvas.h"
 #include "platform/Gbk.h"
 #include "platform/ImageMemory.h"
@@ -11,6 +12,7 @@
 #include "skin/SkinCatalog.h"
 #include "skin/SkinSet.h"
 #include "widgets/Look.h"
+#include "widgets/ShortenText.h"
 
 namespace varna {
 
@@ -27,6 +29,10 @@ constexpr Point kCaptionPos{20, 10};
 // reaches left of the logo or the caption.
 constexpr int kBackupStatusRightGap = 14;
 constexpr int kBackupStatusGap = 16;
+// The current room's name follows the settings caption this far after it
+// and ends this far inside the header picture.
+constexpr int kRoomNameGap = 12;
+constexpr int kRoomNameRightInset = 8;
 
 // Sizes of the frame pictures as shipped; they stand in for a picture that
 // failed to load so the layout keeps its shape.
@@ -147,6 +153,8 @@ void FrameComposer::DrawFrameDetails(Canvas& canvas, int w) {
     canvas.TextOut(kCaptionPos.x, kCaptionPos.y, captionText_, look::kCaptionText);
     DrawBackupStatus(canvas, w);
     canvas.Copy(skin_.SideHeader(), kMargin, kHeaderTop);
+    // The backup line may have left another font selected.
+    canvas.SetFont(look::kCaptionFont);
     canvas.TextOut(sw / 2 - 40, kHeaderTextTop, roomsHeaderText_, look::kTextNormal);
     const int settingsLeft = w - sw - kMargin;
     canvas.Copy(skin_.SideHeader(), settingsLeft, kHeaderTop);
@@ -156,6 +164,20 @@ void FrameComposer::DrawFrameDetails(Canvas& canvas, int w) {
     const int unitWidth = w - 2 * sw - 40;
     canvas.TextOut(unitLeft + unitWidth / 2 - 65, kHeaderTextTop, unitsHeaderText_,
                    look::kTextNormal);
+}
+
+void FrameComposer::DrawSettingsRoom(Canvas& canvas, int settingsLeft) {
+    // Which room the pages configure, in the colour of its selected row.
+    const CHost* room = owner_.CurrentHost();
+    if (room == nullptr) return;
+    canvas.SetFont(look::kCaptionFont);
+    const Size caption = canvas.TextExtent(settingsHeaderText_);
+    const int left = settingsLeft + sideHeader_.width / 2 - 40 + caption.width + kRoomNameGap;
+    const int right = settingsLeft + sideHeader_.width - kRoomNameRightInset;
+    canvas.SetFont(look::kEditFont);
+    const std::string name = ShortenToWidth(canvas, room->name, right - left);
+    const int top = kHeaderTextTop + (caption.height - canvas.TextExtent(name).height) / 2;
+    canvas.TextOut(left, top, name, look::kTextSelected);
 }
 
 void FrameComposer::DrawBackupStatus(Canvas& canvas, int bandWidth) {
@@ -226,6 +248,8 @@ void FrameComposer::Compose(QImage& image) {
         for (const FramePart& part : frameParts_)
             canvas.Copy(part.picture, part.at.left, part.at.top);
     }
+    // Over the kept frame, not into it: the current room changes more often.
+    DrawSettingsRoom(canvas, image.width() - sideHeader_.width - kMargin);
     DrawPanels(canvas);
     // What is kept for the next paint is rebuilt in a few milliseconds; a
     // window that has drawn nothing for a while gives it back.

@@ -63,6 +63,8 @@ class FrameComposer {
     void ComposeQuickFrame(QImage& image, const Rect& hole);
     // Text and the small pictures of the frame, over its stretched pictures.
     void DrawFrameDetails(Canvas& canvas, int width);
+    // The current room's name after the settings caption, shortened to the header.
+    void DrawSettingsRoom(Canvas& canvas, int settingsLeft);
     void DrawBackupStatus(Canvas& canvas, int bandWidth);
     void DrawPanels(Canvas& canvas);
     Rect UnitFrameRect(int clientWidth, int clientHeight) const;

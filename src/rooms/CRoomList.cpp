@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "dialogs/DialogHost.h"
+#include "dialogs/DialogRoom.h"
 #include "link/CHost.h"
 #include "platform/Canvas.h"
 #include "platform/Gbk.h"
@@ -38,6 +39,12 @@ constexpr int kMenuWidthPx = 100;
 constexpr int kMenuAnchorHeightPx = 50;
 constexpr int kMenuRightMarginPx = 110;
 constexpr int kMenuBottomMarginPx = 60;
+// A long name starts here (right of the status icon) and keeps this gap to
+// the next text of its row.
+constexpr int kLongNameLeftPx = 26;
+constexpr int kNameGapPx = 6;
+// The tip keeps this gap to the row it names.
+constexpr int kTipGapPx = 2;
 // The pointer counts as off the rows this close to the list's right edge.
 constexpr int kHoverRightMarginPx = 20;
 // The tip's bounds reach far below the list so it never moves up.
@@ -52,6 +59,8 @@ constexpr Rgb kFindNoMatchText{252, 96, 15};
 constexpr unsigned kFirstPrintable = 0x20;
 constexpr unsigned kDeleteChar = 0x7F;
 constexpr std::size_t kMaxFindBytes = 40;
+
+constexpr std::string_view kDeleteHint = "是否继续操作？";
 
 constexpr std::string_view kOnlineIcon = "res/BMP/on line.bmp";
 constexpr std::string_view kOfflineIcon = "res/BMP/off line.bmp";
@@ -154,9 +163,13 @@ void CRoomList::Draw(Canvas& canvas, Point origin) {
     if (menu_.IsVisible()) {
         menu_.Draw(canvas);
     } else if (tip_.Visible()) {
-        const int y =
-            static_cast<int>((PositionOf(hoverRow_) - firstVisibleRow_ + 3.5) * kRowHeightPx);
-        if (y > 0) tip_.Draw(canvas, hoverPoint_.x, y);
+        // Just below the hovered row, or above it for the last row shown: it
+        // covers nothing of the row it names.
+        const int position = PositionOf(hoverRow_) - firstVisibleRow_;
+        const int rowTop = origin.y + kRowHeightPx * (position + 1);
+        const int y = position + 1 < visibleRows_ ? rowTop + kRowHeightPx + kTipGapPx
+                                                  : rowTop - kTipGapPx - tip_.BoxSize().height;
+        if (position >= 0) tip_.Draw(canvas, origin.x + hoverPoint_.x, y);
     }
 }
 
@@ -185,13 +198,43 @@ void CRoomList::DrawRows(Canvas& canvas, Point origin, int textHeight) {
         const auto cell = [&](int left, int right) {
             return Rect{left, rowTop, right, rowTop + kRowHeightPx};
         };
-        DrawColumnText(canvas, cell(nameLeft, nameRight), origin.x + kNameCentreX, ty,
-                       ShortenToWidth(canvas, host.name, kNameWidthPx), colour);
-        DrawColumnText(canvas, cell(nameRight, idRight), origin.x + kIdCentreX, ty,
-                       std::to_string(host.state.devId), colour);
-        DrawColumnText(canvas, cell(idRight, stripLeft), origin.x + kAddressCentreX, ty,
-                       AddressAt(row), colour);
+        // A room that never reported its device ID shows none rather than 0.
+        const std::string id = host.state.devId > 0 ? std::to_string(host.state.devId) : "";
+        const std::string& address = AddressAt(row);
+        DrawName(canvas, host.name, Rect{nameLeft, rowTop, nameRight, rowTop + kRowHeightPx},
+                 NameLimit(canvas, origin.x, id, address), ty, colour, origin.x);
+        DrawColumnText(canvas, cell(nameRight, idRight), origin.x + kIdCentreX, ty, id, colour);
+        DrawColumnText(canvas, cell(idRight, stripLeft), origin.x + kAddressCentreX, ty, address,
+                       colour);
     }
+}
+
+int CRoomList::NameLimit(Canvas& canvas, int originX, const std::string& id,
+                         const std::string& address) {
+    // The name may run on to just before the row's next text: the ID, or the
+    // address when there is no ID.
+    const int idWidth = canvas.TextExtent(id).width;
+    const int nextLeft = id.empty()
+                             ? originX + kAddressCentreX - canvas.TextExtent(address).width / 2
+                             : originX + kIdCentreX - idWidth / 2;
+    return nextLeft - kNameGapPx;
+}
+
+void CRoomList::DrawName(Canvas& canvas, const std::string& name, const Rect& column,
+                         int limitRight, int ty, Rgb colour, int originX) {
+    // A name that fits its column is centred there as always; a longer one
+    // starts right of the status icon and takes what the row leaves free.
+    const int centreX = (column.left + column.right) / 2;
+    if (canvas.TextExtent(name).width <= column.Width()) {
+        DrawColumnText(canvas, column, centreX, ty, name, colour);
+        return;
+    }
+    const int left = originX + kLongNameLeftPx;
+    const std::string shown =
+        ShortenToWidth(canvas, name, std::max(column.Width(), limitRight - left));
+    const int width = canvas.TextExtent(shown).width;
+    DrawColumnText(canvas, Rect{left, column.top, left + width, column.bottom}, left + width / 2,
+                   ty, shown, colour);
 }
 
 void CRoomList::DrawScrollBar(Canvas& canvas, Point origin) {
@@ -379,6 +422,18 @@ void CRoomList::DeleteSelectedRoom() {
     rooms_.Remove(selectedRow_);
 }
 
+bool CRoomList::ConfirmDeleteSelectedRoom() {
+    if (selectedRow_ < 0 || selectedRow_ >= RoomCount()) return false;
+    // Without a dialog host there is nobody to ask (tests of the list alone).
+    if (dialogs_ == nullptr) return true;
+    const CHost& host = HostAt(selectedRow_);
+    // The room's seat plan goes with it at the next save: the operator hears
+    // how much before saying yes.
+    const std::string first =
+        "将删除房间及其" + std::to_string(host.units.MapUnits().size()) + "个已放置单元";
+    return dialogs_->ShowRoomWarning(DialogRoomOf(host), first, kDeleteHint) == DialogResult::Ok;
+}
+
 void CRoomList::RenameRoom(int row) {
     if (row < 0 || row >= RoomCount() || dialogs_ == nullptr) return;
     CHost& host = HostAt(row);
@@ -387,6 +442,8 @@ void CRoomList::RenameRoom(int row) {
     std::string name = host.name;
     if (dialogs_->AskRename(title, name) == DialogResult::Ok) {
         rooms_.Rename(row, name);
+        // The settings header shows the current room's name too.
+        if (row == selectedRow_ && host_ != nullptr) host_->InvalidateAll();
     } else {
         RowsChanged();
     }
@@ -438,7 +495,7 @@ void CRoomList::PressOnList(Point p) {
 void CRoomList::RunMenuItem(int item) {
     switch (item) {
         case kMenuDelete:
-            DeleteSelectedRoom();
+            if (ConfirmDeleteSelectedRoom()) DeleteSelectedRoom();
             break;
         case kMenuRename:
             RenameRoom(selectedRow_);

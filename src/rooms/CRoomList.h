@@ -17,6 +17,7 @@ namespace varna {
 
 class CHost;
 class DialogHost;
+struct Rgb;
 class HostViews;
 class MessageSink;
 class Reactor;
@@ -127,6 +128,10 @@ class CRoomList : public Panel, private RoomRegistryObserver {
     // Disconnects the selected room, clears the selection and the current
     // room, then destroys the host. Nothing without a selection.
     void DeleteSelectedRoom();
+    // The menu's 删除 asks first with the warning dialog, naming the room and
+    // how many placed units go with it: true on OK (or with no dialog host),
+    // false on 取 消 or Esc and with no selection.
+    bool ConfirmDeleteSelectedRoom();
     // Opens the rename dialog for a row; the name changes on OK.
     void RenameRoom(int row);
 
@@ -183,6 +188,11 @@ class CRoomList : public Panel, private RoomRegistryObserver {
     void OnHideTimer();
     void DrawRows(Canvas& canvas, Point origin, int textHeight);
     void DrawScrollBar(Canvas& canvas, Point origin);
+    // Right edge a long name may reach in a row with these texts (client x).
+    static int NameLimit(Canvas& canvas, int originX, const std::string& id,
+                         const std::string& address);
+    static void DrawName(Canvas& canvas, const std::string& name, const Rect& column,
+                         int limitRight, int ty, Rgb colour, int originX);
     void DrawFindField(Canvas& canvas, Point origin);
     // Recomputes the rows shown after the rows or the find text changed.
     void Refilter();

@@ -322,24 +322,42 @@ TEST_F(RoomListTest, SelectingARoomMakesItCurrentAndAsksForItsUnits) {
     EXPECT_EQ(selection.current, nullptr);
 }
 
-TEST_F(RoomListTest, DeleteFromTheMenuDisconnectsThenForgetsTheRoom) {
+TEST_F(RoomListTest, DeleteFromTheMenuAsksThenDisconnectsAndForgetsTheRoom) {
     StartSimulator(2);
     const protocol::Ipv4 a = MakeIpv4(127, 0, 0, 2);
     const protocol::Ipv4 b = MakeIpv4(127, 0, 0, 3);
     list.AddRoom("A", a, 0);
-    list.AddRoom("B", b, 0);
+    list.AddRoom("B", b, 0, {StoredUnit{"u1", 10001, 0, 0, 0}, StoredUnit{"u2", 10002, 90, 0, 0}});
     ASSERT_TRUE(reactor.PollUntil([&] { return list.HostAt(1).Synced(); }));
 
     list.DeleteSelectedRoom();  // nothing selected: nothing happens
     EXPECT_EQ(list.RoomCount(), 2);
 
-    list.OnRButtonDown(kMouseRight, RowPoint(1));
-    ASSERT_TRUE(list.IsPopupVisible());
-    const Rect menu = list.Menu().ListRect();
-    // Hover the first item ("删除"), then press inside it.
-    const Point onDelete{menu.left - kLeft + 50, menu.top - kTop + 10};
-    list.OnMouseMove(0, onDelete);
-    list.OnLButtonDown(0, onDelete);
+    const auto chooseDelete = [&] {
+        list.OnRButtonDown(kMouseRight, RowPoint(1));
+        ASSERT_TRUE(list.IsPopupVisible());
+        const Rect menu = list.Menu().ListRect();
+        // Hover the first item ("删除"), then press inside it.
+        const Point onDelete{menu.left - kLeft + 50, menu.top - kTop + 10};
+        list.OnMouseMove(0, onDelete);
+        list.OnLButtonDown(0, onDelete);
+    };
+    // 取 消 (and Esc, which closes the warning as Cancel) keeps the room,
+    // its units and its link.
+    dialogs.warningAnswers = {DialogResult::Cancel};
+    chooseDelete();
+    ASSERT_EQ(dialogs.warnings.size(), 1u);
+    EXPECT_EQ(dialogs.warnings[0].firstLine, "将删除房间及其2个已放置单元");
+    EXPECT_EQ(dialogs.warnings[0].secondLine, "是否继续操作？");
+    EXPECT_EQ(dialogs.warnings[0].roomName, "B");
+    EXPECT_EQ(dialogs.warnings[0].roomAddress, "127.0.0.3");
+    EXPECT_EQ(list.RoomCount(), 2);
+    EXPECT_EQ(list.HostAt(1).units.MapUnits().size(), 2u);
+    EXPECT_TRUE(list.HostAt(1).Synced());
+
+    dialogs.warningAnswers = {DialogResult::Ok};
+    chooseDelete();
+    EXPECT_EQ(dialogs.warnings.size(), 2u);
 
     EXPECT_FALSE(list.IsPopupVisible());
     EXPECT_EQ(Order(), std::vector<std::string>{"127.0.0.2"});
@@ -401,6 +419,51 @@ TEST_F(RoomListTest, HoverTipShowsTheNameAfterHalfASecondForFiveSeconds) {
     EXPECT_EQ(list.HoverRow(), -1);
     reactor.Advance(1000);
     EXPECT_FALSE(list.IsTipVisible());
+}
+
+// The tip names the row's room: it may cover other rows, never the row's
+// own ID and address (below it, or above it for the last row shown).
+TEST_F(RoomListTest, HoverTipCoversNothingOfItsRow) {
+    AddQuietRooms(3);
+    for (int k = 0; k < 3; ++k) list.HostAt(k).state.devId = 50001 + k;
+    for (int k : {0, 2}) {
+        SCOPED_TRACE(k);
+        list.OnMouseMove(0, RowPoint(k));
+        const QImage without = Render();
+        reactor.Advance(500);
+        ASSERT_TRUE(list.IsTipVisible());
+        const QImage with = Render();
+        const int rowTop = kTop + 40 * (k + 1);
+        int changed = 0;
+        for (int y = 0; y < with.height(); ++y) {
+            for (int x = 0; x < with.width(); ++x) {
+                if (with.pixel(x, y) == without.pixel(x, y)) continue;
+                ++changed;
+                EXPECT_TRUE(y < rowTop || y >= rowTop + 40) << x << "," << y;
+                if (y >= rowTop && y < rowTop + 40) return;
+            }
+        }
+        EXPECT_GT(changed, 0);
+        list.OnMouseMove(0, {kListRect.right - 10, RowPoint(k).y});
+    }
+}
+
+// A room that never reported its device ID shows none, not "0".
+TEST_F(RoomListTest, RoomWithoutDeviceIdShowsNoId) {
+    list.AddRoom("A", MakeIpv4(127, 0, 0, 2), 0);
+    const auto idColumnInk = [&] {
+        const QImage image = Render();
+        int ink = 0;
+        for (int y = kTop + 40; y < kTop + 80; ++y) {
+            for (int x = kLeft + 95; x < kLeft + 136; ++x) {
+                if (image.pixel(x, y) != qRgb(40, 40, 40)) ++ink;
+            }
+        }
+        return ink;
+    };
+    EXPECT_EQ(idColumnInk(), 0);
+    list.HostAt(0).state.devId = 50001;
+    EXPECT_GT(idColumnInk(), 0);
 }
 
 TEST_F(RoomListTest, NamesWiderThanTheColumnEndInAnEllipsis) {
@@ -550,7 +613,13 @@ TEST_F(RoomListTest, EveryTextStaysInsideItsColumn) {
     meter.SetFont(look::kRoomRowFont);
     const Row plain{"", 0, MakeIpv4(127, 0, 0, 1)};
     const Case cases[] = {
-        {"long name", {gbk::FromUtf8("第一会议室东侧大厅"), 0, plain.address}, 30, 90, 0},
+        // A long name takes the row's free width: with no ID up to just
+        // before the address (a room that never answered shows no ID).
+        {"long name",
+         {gbk::FromUtf8("第一会议室东侧大厅"), 0, plain.address},
+         26,
+         192 - meter.TextExtent("127.0.0.1").width / 2 - 5,
+         0},
         {"ten-digit device ID", {"", 2147483647, plain.address}, 90, 138, 0},
         {"widest address",
          {"", 0, MakeIpv4(127, 255, 255, 254)},
