@@ -14,9 +14,11 @@
 #include "auth/AdminPassword.h"
 #include "dialogs/QtDialogHost.h"
 #include "dialogs/RunModal.h"
+#include "link/CHost.h"
 #include "link/LinkBudget.h"
 #include "platform/Canvas.h"
 #include "platform/QtReactor.h"
+#include "protocol/Ipv4.h"
 #include "rooms/CIPWindow.h"
 
 namespace varna {
@@ -67,7 +69,11 @@ int CVARNAApp::Start(int argc, char** argv) {
         CRoomList& rooms = window.Dlg().RoomList();
         return CIPWindow::Run(
             &window, window.Dlg().Skin(), reactor, messages,
-            [&rooms](protocol::Ipv4 address) { return rooms.RoomExists(address); }, answer);
+            [&rooms](protocol::Ipv4 address) { return rooms.RoomExists(address); }, answer,
+            [&rooms](protocol::Ipv4 address) {
+                const int row = rooms.FindRow(protocol::FormatIpv4(address));
+                return row < 0 ? std::string() : rooms.HostAt(row).name;
+            });
     });
     window.Dlg().SetDialogHost(&dialogs);
     // The first frame goes out before the rooms file is read: with many

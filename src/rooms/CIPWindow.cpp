@@ -19,6 +19,7 @@
 #include "skin/SkinSet.h"
 #include "widgets/Drawing.h"
 #include "widgets/Look.h"
+#include "widgets/ShortenText.h"
 #include "widgets/TextButton.h"
 
 namespace varna {
@@ -77,6 +78,16 @@ const std::string& Text(std::string_view utf8) {
 constexpr std::string_view kPromptEnter = "请输入设备名称及IP地址";
 constexpr std::string_view kPromptInvalid = "IP地址不合法，请重新输入!";
 constexpr std::string_view kPromptDuplicate = "IP地址重复，请重新输入!";
+constexpr std::string_view kDuplicateRoom = "已用于房间：";
+constexpr std::string_view kListedTag = "已添加";
+// The mark of a found device that is already a room: not the selection's
+// orange, not the rows' grey.
+constexpr Rgb kListedTagColour{110, 180, 110};
+// The duplicate's room line sits this far under the address box.
+constexpr int kDuplicateLineGapPx = 10;
+constexpr int kAddressLabelOffsetPx = 50;
+constexpr int kFieldPadPx = 10;
+constexpr int kFieldPadYPx = 5;
 
 // Names the address: the operator may have taken it from the search list.
 std::string UnusableAddressPrompt(std::string_view address, protocol::AddressFault fault) {
@@ -116,8 +127,10 @@ CIPWindow::~CIPWindow() {
 }
 
 DialogResult CIPWindow::Run(QWidget* parent, const SkinSet& skin, Reactor& reactor,
-                            MessageSink& messages, RoomExists roomExists, AddDeviceAnswer& answer) {
+                            MessageSink& messages, RoomExists roomExists, AddDeviceAnswer& answer,
+                            RoomNameAt roomName) {
     CIPWindow window(parent, skin, reactor, messages, std::move(roomExists));
+    window.SetRoomNames(std::move(roomName));
     RunModal(window);
     if (window.Outcome() == DialogResult::Ok) {
         answer.gbkName = window.NameValue();
@@ -310,6 +323,8 @@ void CIPWindow::Ok() {
     }
     if (roomExists_ && roomExists_(address)) {
         Refuse(Text(kPromptDuplicate));
+        const std::string name = roomName_ ? roomName_(address) : std::string();
+        if (!name.empty()) duplicateLine_ = Text(kDuplicateRoom) + name;
         return;
     }
     addressValue_ = canonical;
@@ -319,6 +334,7 @@ void CIPWindow::Ok() {
 
 void CIPWindow::Refuse(std::string gbkPrompt) {
     prompt_ = std::move(gbkPrompt);
+    duplicateLine_.clear();
     update();
 }
 
@@ -382,6 +398,22 @@ void CIPWindow::DrawFields(Canvas& canvas) {
     }
     canvas.TextOut(promptLeft, kSignTop + (sign.height() - extent.height) / 2, prompt_,
                    look::kTextSelected);
+    if (!duplicateLine_.empty()) DrawDuplicateLine(canvas, h);
+}
+
+void CIPWindow::DrawDuplicateLine(Canvas& canvas, int fieldTextHeight) {
+    // Under the address box, from its label to the box's right end.
+    canvas.SetFont(kLabelFont);
+    const int left = addressRect_.left - kAddressLabelOffsetPx;
+    const int right = addressRect_.right + kFieldPadPx;
+    canvas.TextOut(left, addressRect_.top + fieldTextHeight + kFieldPadYPx + kDuplicateLineGapPx,
+                   ShortenToWidth(canvas, duplicateLine_, right - left), look::kTextSelected);
+}
+
+bool CIPWindow::FoundIsListed(const FoundDevice& entry) const {
+    protocol::Ipv4 address = 0;
+    return roomExists_ && protocol::ParseExactDecimalIpv4(entry.address, address) &&
+           roomExists_(address);
 }
 
 void CIPWindow::DrawList(Canvas& canvas) {
@@ -418,7 +450,12 @@ void CIPWindow::DrawList(Canvas& canvas) {
         const Rgb colour = index == selected_ ? look::kTextSelected : look::kTextNormal;
         const int centreY = addressColumn_.top + kFirstRowCentrePx + kRowHeightPx * k;
         const int top = centreY - rowHeight / 2;
-        DrawColumnText(canvas, addressCells, (addressColumn_.left + addressColumn_.right) / 2, top,
+        Rect cells = addressCells;
+        if (FoundIsListed(entry)) {
+            canvas.TextOut(cells.left, top, Text(kListedTag), kListedTagColour);
+            cells.left += canvas.TextExtent(Text(kListedTag)).width + kCellPadPx;
+        }
+        DrawColumnText(canvas, cells, (addressColumn_.left + addressColumn_.right) / 2, top,
                        entry.address, colour);
         DrawColumnText(canvas, macCells, (macColumn_.left + macColumn_.right) / 2, top, entry.mac,
                        colour);
@@ -501,6 +538,7 @@ bool CIPWindow::eventFilter(QObject* watched, QEvent* event) {
     }
     if ((watched == addressField_ || watched == nameField_) && event->type() == QEvent::FocusIn) {
         prompt_ = Text(kPromptEnter);
+        duplicateLine_.clear();
         update();
     }
     return QDialog::eventFilter(watched, event);

@@ -35,6 +35,8 @@ class SkinSet;
 class CIPWindow : public QDialog, private LanSearchObserver {
   public:
     using RoomExists = std::function<bool(protocol::Ipv4)>;
+    // The name (GBK) of the listed room at an address, empty when none.
+    using RoomNameAt = std::function<std::string(protocol::Ipv4)>;
     using FoundDevice = LanSearch::FoundDevice;
 
     static constexpr std::string_view kInitialAddress = "169.254.19.253";
@@ -53,7 +55,16 @@ class CIPWindow : public QDialog, private LanSearchObserver {
     // Runs the window modally; on OK answer holds the name and the
     // canonical address.
     static DialogResult Run(QWidget* parent, const SkinSet& skin, Reactor& reactor,
-                            MessageSink& messages, RoomExists roomExists, AddDeviceAnswer& answer);
+                            MessageSink& messages, RoomExists roomExists, AddDeviceAnswer& answer,
+                            RoomNameAt roomName = {});
+    // Names the room that already holds an address when OK is refused for
+    // a duplicate (a line under the address field).
+    void SetRoomNames(RoomNameAt roomName) { roomName_ = std::move(roomName); }
+    // GBK, empty unless the last OK was refused for a listed address.
+    const std::string& DuplicateLine() const { return duplicateLine_; }
+    // Whether a found device's address is already a room of the list (its
+    // row is marked "已添加").
+    bool FoundIsListed(const FoundDevice& entry) const;
 
     static std::string SearchKey(protocol::Ipv4 address) { return LanSearch::SearchKey(address); }
 
@@ -127,10 +138,13 @@ class CIPWindow : public QDialog, private LanSearchObserver {
     void End(DialogResult result);
     void DrawFields(Canvas& canvas);
     void DrawList(Canvas& canvas);
+    void DrawDuplicateLine(Canvas& canvas, int fieldTextHeight);
     void DrawThreeSlice(Canvas& canvas, const QImage& image, int x, int y, int h);
 
     const SkinSet& skin_;
     RoomExists roomExists_;
+    RoomNameAt roomName_;
+    std::string duplicateLine_;  // GBK
     Rect okRect_;
     Rect cancelRect_;
     Rect listRect_;

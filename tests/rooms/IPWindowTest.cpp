@@ -186,6 +186,47 @@ TEST_F(IPWindowTest, OkChecksTheAddressAndStoresItCanonically) {
     EXPECT_FALSE(reactor.IsTimerRunning(window.get(), CIPWindow::kSearchTimer));
 }
 
+// A duplicate names the room that holds the address, under the address
+// field; any other refusal or a new try clears it. Found devices that are
+// rooms already are marked in the list.
+TEST_F(IPWindowTest, DuplicateNamesItsRoomAndListedDevicesAreMarked) {
+    StartSimulator(2);
+    listedRooms = {MakeIpv4(127, 0, 2, 3)};
+    OpenWindow();
+    window->SetRoomNames([](protocol::Ipv4 address) {
+        return address == MakeIpv4(127, 0, 2, 3) ? gbk::FromUtf8("东侧大厅") : std::string();
+    });
+    ASSERT_TRUE(reactor.PollUntil([&] { return window->Found().size() >= 2; }));
+    ASSERT_EQ(FoundAddresses(), (std::vector<std::string>{"127.0.2.2", "127.0.2.3"}));
+    EXPECT_FALSE(window->FoundIsListed(window->Found()[0]));
+    EXPECT_TRUE(window->FoundIsListed(window->Found()[1]));
+    const QImage before = window->Compose();
+
+    window->AddressField().clear();
+    Type(window->AddressField(), "127.0.2.3");
+    window->Ok();
+    EXPECT_EQ(window->Prompt(), gbk::FromUtf8("IP地址重复，请重新输入!"));
+    EXPECT_EQ(window->DuplicateLine(), gbk::FromUtf8("已用于房间：东侧大厅"));
+    const QImage after = window->Compose();
+    test::SaveTestPicture(after, "ip-window-duplicate");
+    // The line sits between the address box and the buttons.
+    int first = -1, last = -1;
+    for (int y = window->AddressField().geometry().bottom() + 6; y < window->OkRect().top; ++y) {
+        for (int x = 0; x < after.width(); ++x) {
+            if (after.pixel(x, y) == before.pixel(x, y)) continue;
+            if (first < 0) first = y;
+            last = y;
+        }
+    }
+    EXPECT_GT(first, 0);
+    EXPECT_LT(last, window->OkRect().top);
+
+    window->AddressField().clear();
+    Type(window->AddressField(), "1.2.3");
+    window->Ok();
+    EXPECT_TRUE(window->DuplicateLine().empty());
+}
+
 TEST_F(IPWindowTest, NameFieldTakesTwentyBytes) {
     OpenWindow();
     Type(window->NameField(), std::string(25, 'n'));
