@@ -619,7 +619,7 @@ TEST_F(RoomListTest, EveryTextStaysInsideItsColumn) {
          {gbk::FromUtf8("第一会议室东侧大厅"), 0, plain.address},
          26,
          192 - meter.TextExtent("127.0.0.1").width / 2 - 5,
-         0},
+         CRoomList::kNameWidthPx + 1},  // wider than the old 60-pixel cut
         {"ten-digit device ID", {"", 2147483647, plain.address}, 90, 138, 0},
         {"widest address",
          {"", 0, MakeIpv4(127, 255, 255, 254)},

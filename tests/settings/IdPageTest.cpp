@@ -82,12 +82,18 @@ TEST_F(IdPageTest, GuardedActionsSendOnlyAfterThePassword) {
         ReportManualMode(c.manualOn);
         Heard(peer);
         dialogs.passwordPrompts.clear();
+        dialogs.passwordRooms.clear();
         dialogs.passwordAnswers = {c.password};
         EXPECT_FALSE(page.OnPress(kMouseLeft, c.press));
         EXPECT_EQ(page.ActiveItem(), CIdPage::Item::None);
         EXPECT_TRUE(page.OnRelease(0, c.press));
         EXPECT_EQ(static_cast<int>(dialogs.passwordPrompts.size()), c.prompts);
         for (const std::string& prompt : dialogs.passwordPrompts) EXPECT_EQ(prompt, "");
+        // Every ID password window names the room the IDs go to.
+        EXPECT_EQ(dialogs.passwordRooms.size(), dialogs.passwordPrompts.size());
+        for (const DialogRoom& named : dialogs.passwordRooms) {
+            EXPECT_EQ(named.address, protocol::FormatIpv4(room->ip));
+        }
         EXPECT_EQ(Heard(peer), c.sent);
         // The switch follows the unit's report, not the click.
         EXPECT_EQ(room->state.manualIdMode, c.manualOn);

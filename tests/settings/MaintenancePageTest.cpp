@@ -75,6 +75,8 @@ TEST_F(MaintenancePageTest, AnotherRoomAtTheDefaultAddressRefusesBeforeThePasswo
     ASSERT_EQ(dialogs.warnings.size(), 1u);
     EXPECT_EQ(dialogs.warnings[0].firstLine, "默认IP:127.0.0.9已存在");
     EXPECT_EQ(dialogs.warnings[0].secondLine, "请修改IP后再操作！");
+    EXPECT_EQ(dialogs.warnings[0].roomName, "hall");  // the room it is about
+    EXPECT_EQ(dialogs.warnings[0].roomAddress, "127.0.0.2");
     EXPECT_TRUE(dialogs.passwordPrompts.empty());
     EXPECT_TRUE(Heard(peer).empty());
     EXPECT_EQ(room.units.MapUnits().size(), 3u);
@@ -95,6 +97,10 @@ TEST_F(MaintenancePageTest, ThePasswordDecidesWhetherTheUnitsGo) {
     page.OnRelease(0, {400, 400});
     EXPECT_EQ(dialogs.openedWhileGrabbed, 0);
     EXPECT_EQ(dialogs.passwordPrompts, Lines{"     将重置所有参数"});
+    // The password window names the room it resets.
+    ASSERT_EQ(dialogs.passwordRooms.size(), 1u);
+    EXPECT_EQ(dialogs.passwordRooms[0].gbkName, "hall");
+    EXPECT_EQ(dialogs.passwordRooms[0].address, "127.0.0.2");
     EXPECT_TRUE(Heard(peer).empty());
     EXPECT_EQ(room.units.MapUnits().size(), 3u);
     EXPECT_TRUE(rooms.cleared.empty());
