@@ -108,61 +108,61 @@ struct Step {
 const std::vector<Step>& Steps() {
     static const std::vector<Step> steps = {
         {"no room", [](Window&) {}, Picture::Exact, 0x602d0fb6c2e214b4ull},
-        {"room with units", AddRoomWithUnits, Picture::Exact, 0xfbaab988da1a6a56ull},
+        {"room with units", AddRoomWithUnits, Picture::Exact, 0x54d11ebe9f3e522bull},
         {"a microphone opens",
          [](Window& w) { ChangeUnit(w, 3, [](UnitInfo& u) { u.micOn = true; }); }, Picture::Exact,
-         0xd06316a65e9dff5aull},
+         0x02a350c0d4acf22bull},
         {"a unit goes offline, one cut by the view's edge comes online",
          [](Window& w) {
              ChangeUnit(w, 9, [](UnitInfo& u) { u.valid = false; });
              ChangeUnit(w, 44, [](UnitInfo& u) { u.valid = true; });
          },
-         Picture::Exact, 0x474dc8dbf74ffff3ull},
+         Picture::Exact, 0xa0ce3111203c5882ull},
         {"a unit is renamed",
          [](Window& w) { ChangeUnit(w, 10, [](UnitInfo& u) { u.name = "A"; }); }, Picture::Exact,
-         0x8a4dc62d7979c6a2ull},
+         0xe23b23048b6440b3ull},
         {"press on a unit", [](Window& w) { Click(w, OnUnit(w, 12)); }, Picture::Exact,
-         0x662b138e97a301a8ull},
+         0x7e6aadf586093ea9ull},
         {"press on another unit", [](Window& w) { Click(w, OnUnit(w, 13)); }, Picture::Exact,
-         0xe18f7241b23d9a67ull},
+         0xe69c8288c57609beull},
         {"context menu",
          [](Window& w) {
              const Point p = OnUnit(w, 20);
              w.dlg.OnMouse(MouseEvent::RButtonDown, kMouseRight, p);
              w.dlg.OnMouse(MouseEvent::RButtonUp, 0, p);
          },
-         Picture::Exact, 0x03953147ec2b84e9ull},
+         Picture::Exact, 0x35053b221ae33604ull},
         {"a unit under the menu changes",
          [](Window& w) { ChangeUnit(w, 28, [](UnitInfo& u) { u.micOn = !u.micOn; }); },
-         Picture::Exact, 0x3e9e373a4f9bb635ull},
+         Picture::Exact, 0xff590ec550bf1684ull},
         {"menu closed by a press on the map",
          [](Window& w) {
              const Rect map = w.dlg.PanelRectAt(CVARNADlg::kUnitMapSlot);
              Click(w, Point{map.right - 5, map.top + 5});
          },
-         Picture::Exact, 0xd3b9df9c93e2511cull},
+         Picture::Exact, 0x45e44c0b107a90ddull},
         {"tip over a unit",
          [](Window& w) {
              w.dlg.OnMouse(MouseEvent::Move, 0, OnUnit(w, 5));
              w.reactor.Advance(1000);
          },
-         Picture::Exact, 0xac0a0f2fbe0b2303ull},
+         Picture::Exact, 0x884a9ab96c64b12eull},
         {"tip gone", [](Window& w) { w.reactor.Advance(5000); }, Picture::Exact,
-         0xd3b9df9c93e2511cull},
+         0x45e44c0b107a90ddull},
         {"units window open",
          [](Window& w) {
              w.dlg.SetCaptureOwner(CVARNADlg::kUnitsSlot);
              w.dlg.UnitsWindow().Open(w.dlg.UnitMap().ViewOffset(), w.dlg.RoomList().HostAt(0));
              w.dlg.InvalidateAll();
          },
-         Picture::Exact, 0x886535b9c78ac37cull},
+         Picture::Exact, 0xa11d965977d118a1ull},
         {"units window closed",
          [](Window& w) {
              w.dlg.UnitsWindow().Close();
              w.dlg.SetCaptureOwner(PanelHost::kNoOwner);
              w.dlg.InvalidateAll();
          },
-         Picture::Exact, 0xd3b9df9c93e2511cull},
+         Picture::Exact, 0x45e44c0b107a90ddull},
         {"edge dragged",
          [](Window& w) {
              Resize(w, Size{1500, 800});
@@ -177,23 +177,23 @@ const std::vector<Step>& Steps() {
          [](Window& w) { ChangeUnit(w, 2, [](UnitInfo& u) { u.micOn = !u.micOn; }); },
          Picture::Quick, 0},
         {"drag ends", [](Window& w) { w.reactor.Advance(kResizeSettleMs); }, Picture::Exact,
-         0xb59352ff182ff18full},
+         0xc0a97c3c9e1cd9a8ull},
         {"a unit changes after the drag",
          [](Window& w) { ChangeUnit(w, 1, [](UnitInfo& u) { u.micOn = !u.micOn; }); },
-         Picture::Exact, 0x2b82f047e0de6f99ull},
+         Picture::Exact, 0xa67250e8a1ce01b6ull},
         {"maximised",
          [](Window& w) {
              Resize(w, Size{1920, 1080});
          },
          Picture::Quick, 0},
         {"maximised, settled", [](Window& w) { w.reactor.Advance(kResizeSettleMs); },
-         Picture::Exact, 0xde6a7394e5a01c49ull},
+         Picture::Exact, 0xc39a724f5529777eull},
         {"smaller than the map's units",
          [](Window& w) {
              Resize(w, Size{950, 500});
              w.reactor.Advance(kResizeSettleMs);
          },
-         Picture::Exact, 0xff3c9461edf8bc7cull},
+         Picture::Exact, 0xcad729070be803f5ull},
     };
     return steps;
 }
