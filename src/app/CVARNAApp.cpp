@@ -11,6 +11,7 @@
 #include "app/MainWidget.h"
 #include "app/MessageBoxSink.h"
 #include "app/SingleInstance.h"
+#include "app/WindowPlacement.h"
 #include "auth/AdminPassword.h"
 #include "dialogs/QtDialogHost.h"
 #include "dialogs/RunModal.h"
@@ -26,6 +27,31 @@ namespace {
 
 // Long past the first frame of a window being shown.
 constexpr int kStoredRoomsAtLatestMs = 500;
+// A remembered window must show at least this much of itself on a screen.
+constexpr int kVisibleAtLeastPx = 100;
+
+// Where the window was when it last closed, else the background picture's
+// size; never larger than the work area, never off every screen.
+void PlaceWindow(MainWidget& window) {
+    QScreen* screen = window.screen();
+    const QRect work = screen != nullptr ? screen->availableGeometry() : QRect();
+    WindowPlacement placement;
+    if (ReadWindowPlacement(std::string(WindowPlacement::kDefaultFile), MainWidget::kMinimumSize,
+                            placement)) {
+        const Rect& r = placement.normal;
+        QRect wanted(r.left, r.top, r.Width(), r.Height());
+        if (work.isValid()) wanted.setSize(wanted.size().boundedTo(work.size()));
+        const QRect visible =
+            wanted.intersected(screen != nullptr ? screen->availableVirtualGeometry() : wanted);
+        if (visible.width() >= kVisibleAtLeastPx && visible.height() >= kVisibleAtLeastPx) {
+            placement.normal =
+                Rect::FromSize(wanted.x(), wanted.y(), wanted.width(), wanted.height());
+            window.ApplyPlacement(placement);
+            return;
+        }
+    }
+    if (work.isValid()) window.resize(window.size().boundedTo(work.size()));
+}
 
 }  // namespace
 
@@ -60,11 +86,10 @@ int CVARNAApp::Start(int argc, char** argv) {
     // Logout, kill and Ctrl-C close the window as its close button does.
     CloseOnSignals closeOnSignals(reactor, [&window] { window.close(); });
 
-    // Start at the background picture's size, but never beyond the work area.
-    if (QScreen* screen = window.screen()) {
-        const QSize work = screen->availableGeometry().size();
-        window.resize(window.size().boundedTo(work));
-    }
+    PlaceWindow(window);
+    const std::string placementFile(WindowPlacement::kDefaultFile);
+    window.SetClosingAction(
+        [&window, placementFile] { WriteWindowPlacement(placementFile, window.Placement()); });
     dialogs.SetAddDeviceOpener([&](AddDeviceAnswer& answer) {
         CRoomList& rooms = window.Dlg().RoomList();
         return CIPWindow::Run(

@@ -269,10 +269,22 @@ void MainWidget::resizeEvent(QResizeEvent* event) {
     dlg_.OnSize();
 }
 
+WindowPlacement MainWidget::Placement() const {
+    const QRect normal = normalGeometry().isValid() ? normalGeometry() : geometry();
+    return {Rect::FromSize(normal.x(), normal.y(), normal.width(), normal.height()), isMaximized()};
+}
+
+void MainWidget::ApplyPlacement(const WindowPlacement& placement) {
+    const Rect& r = placement.normal;
+    setGeometry(r.left, r.top, r.Width(), r.Height());
+    if (placement.maximized) setWindowState(windowState() | Qt::WindowMaximized);
+}
+
 void MainWidget::closeEvent(QCloseEvent* event) {
     // A second close request while the first still asks about a failed save
     // (the caption's button, a signal) is refused: the first decides.
     if (dlg_.Close()) {
+        if (closing_) closing_();
         event->accept();
     } else {
         event->ignore();
@@ -336,10 +348,9 @@ void MainWidget::keyPressEvent(QKeyEvent* event) {
             return;
         case Qt::Key_Escape:
             // Esc first closes the room list's find field. It never closes
-            // the window: it restores a maximised window and lets go of the
-            // pointer, leaving the capture owner as it is.
+            // the window nor changes its size: it lets go of the pointer,
+            // leaving the capture owner as it is.
             if (dlg_.OnEscape()) return;
-            if (isMaximized()) showNormal();
             releaseMouse();
             return;
         case Qt::Key_Up:

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/CVARNADlg.h"
+#include "app/WindowPlacement.h"
 #include "app/WindowPort.h"
 
 namespace varna {
@@ -37,6 +38,13 @@ class MainWidget : public QWidget, public WindowPort {
     void SetFirstFrameFollowUp(std::function<void()> work) {
         firstFrameFollowUp_ = std::move(work);
     }
+    // Run when a close is accepted, while the window still has its geometry.
+    void SetClosingAction(std::function<void()> action) { closing_ = std::move(action); }
+
+    // The normal rectangle (client area, screen coordinates) and whether the
+    // window is maximised; Apply takes both back (a hidden window shows so).
+    WindowPlacement Placement() const;
+    void ApplyPlacement(const WindowPlacement& placement);
 
     // WindowPort
     void GrabPointer() override;
@@ -99,6 +107,7 @@ class MainWidget : public QWidget, public WindowPort {
     std::function<void()> about_;
     std::function<void()> changePassword_;
     std::function<void()> firstFrameFollowUp_;
+    std::function<void()> closing_;
 };
 
 }  // namespace varna

@@ -117,9 +117,14 @@ TEST_F(MainWidgetTest, KeysBecomeCharacterCodesForTheCapturingPanel) {
 TEST_F(MainWidgetTest, EscAndEnterNeverClose) {
     window.showMaximized();
     ASSERT_TRUE(window.isMaximized());
+    QApplication::processEvents();
+    const QSize maximized = window.size();
     window.Dlg().SetCaptureOwner(CVARNADlg::kAddBarSlot);
     Key(Qt::Key_Escape);
-    EXPECT_FALSE(window.isMaximized());
+    QApplication::processEvents();
+    // Esc leaves the window's size and state alone.
+    EXPECT_TRUE(window.isMaximized());
+    EXPECT_EQ(window.size(), maximized);
     EXPECT_TRUE(window.isVisible());
     // Esc lets go of the pointer but the owner stays.
     EXPECT_EQ(window.Dlg().CaptureOwner(), CVARNADlg::kAddBarSlot);
