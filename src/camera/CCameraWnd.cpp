@@ -285,18 +285,25 @@ void CCameraWnd::OpenList(ListId list, const Rect& anchor) {
     dropList_.Show();
 }
 
-// A press while the list is open: inside commits the hovered row (and is
-// used up), outside closes the list and goes on.
+// A press while the list is open is used up: inside commits the row under
+// it, on the scroll strip scrolls, beside the list only closes it.
 bool CCameraWnd::HandleListPress(Point p) {
     if (!dropList_.IsVisible()) return false;
-    if (dropList_.ListRect().ContainsStrictly(p)) {
-        const int position = dropList_.ChosenItem();
-        dropList_.Hide();
-        CommitList(position);
-        return true;
+    switch (dropList_.Press(p)) {
+        case CDropList::PressResult::Item: {
+            const int position = dropList_.ChosenItem();
+            dropList_.Hide();
+            CommitList(position);
+            break;
+        }
+        case CDropList::PressResult::Scroll:
+            if (dropList_.DraggingThumb()) host_->CaptureMouse();
+            break;
+        case CDropList::PressResult::Outside:
+        case CDropList::PressResult::Invalid:
+            break;
     }
-    dropList_.Hide();
-    return false;
+    return true;
 }
 
 void CCameraWnd::CommitList(int position) {
@@ -375,6 +382,11 @@ void CCameraWnd::OnLButtonDown(unsigned flags, Point p) {
 }
 
 void CCameraWnd::OnLButtonUp(unsigned /*flags*/, Point /*p*/) {
+    if (dropList_.DraggingThumb()) {
+        dropList_.Release();
+        host_->ReleaseMouse();
+        return;
+    }
     // The release acts on the item its press took, even if that press
     // switched the mode.
     if (configPressed_ != -1) {
@@ -387,9 +399,7 @@ void CCameraWnd::OnLButtonUp(unsigned /*flags*/, Point /*p*/) {
 }
 
 void CCameraWnd::OnMouseMove(unsigned /*flags*/, Point p) {
-    if (!dropList_.IsVisible()) return;
-    const Rect& list = dropList_.ListRect();
-    dropList_.Hover(list.ContainsStrictly(p) ? p.y - list.top : CDropList::kPointerOutside);
+    if (dropList_.IsVisible()) dropList_.PointerAt(p);
 }
 
 void CCameraWnd::OnWheel(int distance) {

@@ -163,13 +163,21 @@ void CSettingsPanel::OnLButtonDown(unsigned flags, Point p) {
             return;
         }
         if (dropList_.IsVisible()) {
+            // A press beside the open list only closes it.
             const Point client{p.x + rect_.left, p.y + rect_.top};
-            if (dropList_.ListRect().ContainsStrictly(client)) {
-                pages_[openEntry_]->DropPicked();
-                dropList_.Hide();
-                return;
+            switch (dropList_.Press(client)) {
+                case CDropList::PressResult::Item:
+                    pages_[openEntry_]->DropPicked();
+                    dropList_.Hide();
+                    break;
+                case CDropList::PressResult::Scroll:
+                    if (dropList_.DraggingThumb()) host_->TakeMouse(slot_);
+                    break;
+                case CDropList::PressResult::Outside:
+                case CDropList::PressResult::Invalid:
+                    break;
             }
-            dropList_.Hide();
+            return;
         }
         const int pageTop = (openEntry_ + 1) * kHeaderHeightPx;
         if (contentY < pageTop) {
@@ -250,6 +258,11 @@ void CSettingsPanel::PressScrollBar(Point p) {
 }
 
 void CSettingsPanel::OnLButtonUp(unsigned flags, Point p) {
+    if (host_ != nullptr && dropList_.DraggingThumb()) {
+        dropList_.Release();
+        host_->GiveBackMouse(slot_);
+        return;
+    }
     if (host_ == nullptr || pointerPage_ < 0) return;
     if (pointerPage_ == kThumbDrag) {
         ReleasePointer();
@@ -286,12 +299,7 @@ void CSettingsPanel::OnMouseMove(unsigned flags, Point p) {
         Redraw();
         return;
     }
-    if (dropList_.IsVisible()) {
-        const Point client{p.x + rect_.left, p.y + rect_.top};
-        const Rect& list = dropList_.ListRect();
-        dropList_.Hover(list.ContainsStrictly(client) ? client.y - list.top
-                                                      : CDropList::kPointerOutside);
-    }
+    if (dropList_.IsVisible()) dropList_.PointerAt({p.x + rect_.left, p.y + rect_.top});
     if (HoldsPointer() && pages_[openEntry_] != nullptr &&
         pages_[openEntry_]->OnMove(flags, PagePoint(p))) {
         Redraw();

@@ -222,7 +222,8 @@ void CAreaWnd::PickZone() {
 
 void CAreaWnd::OnLButtonDown(unsigned /*flags*/, Point p) {
     if (dropList_.IsVisible()) {
-        if (dropList_.ListRect().ContainsStrictly(p)) PickZone();
+        // Four zones fit in the rows: no scroll strip here.
+        if (dropList_.Press(p) == CDropList::PressResult::Item) PickZone();
         dropList_.Hide();
         return;
     }
@@ -279,8 +280,7 @@ void CAreaWnd::OnLButtonDown(unsigned /*flags*/, Point p) {
 
 void CAreaWnd::OnMouseMove(unsigned /*flags*/, Point p) {
     if (dropList_.IsVisible()) {
-        const Rect& list = dropList_.ListRect();
-        dropList_.Hover(list.ContainsStrictly(p) ? p.y - list.top : CDropList::kPointerOutside);
+        dropList_.PointerAt(p);
         return;
     }
     if (pressedItem_ < kKnob1 || pressedItem_ >= kKnob1 + kOutputCount) return;

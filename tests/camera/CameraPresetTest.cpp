@@ -106,6 +106,43 @@ TEST_F(CameraPresetTest, SavingAndChoosingPresets) {
     EXPECT_EQ(Sent(), std::vector<std::string>{"came-s-preset-2,0,1\r\n"});
 }
 
+TEST_F(CameraPresetTest, LongListScrollsByThumbAndAPressBesideItOnlyClosesIt) {
+    window.Select(L::kListCameraPtz, 1);
+    Sent();
+    const CDropList& list = window.DropList();
+    // The thumb dragged past the strip's end shows the last five presets.
+    Click(window.PresetHit(L::kPtzPreset));
+    ASSERT_TRUE(list.IsVisible());
+    const Rect strip = list.ScrollStrip();
+    ASSERT_FALSE(strip.IsEmpty());
+    Press(Centre(list.ThumbRect()));
+    window.OnMouseMove(kMouseLeft, Point{strip.left + 3, strip.bottom + 40});
+    Release(Point{strip.left + 3, strip.bottom + 40});
+    EXPECT_EQ(list.FirstVisible(), 59);
+    EXPECT_TRUE(list.IsVisible());
+    EXPECT_TRUE(Sent().empty());
+    const Point lastRow{list.ListRect().left + 10, list.ListRect().bottom - 10};
+    window.OnMouseMove(kMouseLeft, lastRow);
+    Click(lastRow);
+    EXPECT_FALSE(list.IsVisible());
+    EXPECT_EQ(Sent(), std::vector<std::string>{"came-g-bindid-2,63\r\n"});
+
+    // Presses on the strip page through the list; the thumb follows.
+    Click(window.PresetHit(L::kPtzPreset));
+    Click(Point{strip.left + 3, strip.bottom - 3});
+    EXPECT_EQ(list.FirstVisible(), 5);
+    EXPECT_GT(list.ThumbRect().top, strip.top);
+    Click(Point{strip.left + 3, strip.top + 1});
+    EXPECT_EQ(list.FirstVisible(), 0);
+    ASSERT_TRUE(list.IsVisible());
+
+    // A press on a button beside the open list closes it and does nothing else.
+    Click(window.PresetHit(L::kPtzSavePreset));
+    EXPECT_FALSE(list.IsVisible());
+    EXPECT_TRUE(Sent().empty());
+    EXPECT_EQ(host.CaptureOwner(), kSlot);
+}
+
 TEST_F(CameraPresetTest, BindingByOpenMicrophoneOrTypedId) {
     window.Select(L::kListCameraPtz, 0);
     window.Select(L::kListPreset, 3);

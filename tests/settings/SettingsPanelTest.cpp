@@ -147,9 +147,20 @@ TEST_F(SettingsPanel, WheelOverAnOpenListScrollsTheList) {
     panel.OnWheel(-12);
     EXPECT_EQ(panel.DropList().FirstVisible(), 1);
     EXPECT_EQ(panel.ScrollOffset(), 0);
-    // A press elsewhere closes the list and acts: here it closes the entry.
+    // A press beside the open list only closes it: no entry opens or
+    // closes and no request leaves.
+    Sent();
+    for (const int header : {Panel::kMeetingEntry, Panel::kModeEntry}) {
+        SCOPED_TRACE(header);
+        if (!panel.DropList().IsVisible()) ClickPage({200, 55});
+        ASSERT_TRUE(panel.DropList().IsVisible());
+        ClickHeader(header);
+        EXPECT_FALSE(panel.DropList().IsVisible());
+        EXPECT_EQ(panel.OpenEntry(), Panel::kMeetingEntry);
+        EXPECT_EQ(Sent(), Datagrams{});
+    }
+    // The next press acts again.
     ClickHeader(Panel::kMeetingEntry);
-    EXPECT_FALSE(panel.DropList().IsVisible());
     EXPECT_EQ(panel.OpenEntry(), -1);
 }
 

@@ -115,6 +115,55 @@ TEST_F(DropListTest, HoverRowsAndRepaintsOnlyOnChange) {
     EXPECT_EQ(list_.ChosenItem(), -1);
 }
 
+TEST_F(DropListTest, ScrollStripReachesEveryItem) {
+    const CDropList::Items five = Numbered(5);
+    list_.Open(anchor_, &five);
+    list_.Show();
+    // Five items fit: no strip, the right edge is a row.
+    EXPECT_TRUE(list_.ScrollStrip().IsEmpty());
+    EXPECT_EQ(list_.Press({198, 100}), CDropList::PressResult::Item);
+    EXPECT_EQ(list_.ChosenItem(), 2);
+
+    const CDropList::Items many = Numbered(64);
+    list_.Open(anchor_, &many);
+    list_.Show();
+    const Rect strip = list_.ScrollStrip();
+    ASSERT_EQ(strip, (Rect{190, 40, 200, 190}));
+    const int x = strip.left + 5;
+    // Dragging the thumb: the list follows the pointer and stays in range.
+    const Point grab{x, list_.ThumbRect().top + 3};
+    EXPECT_EQ(list_.Press(grab), CDropList::PressResult::Scroll);
+    EXPECT_TRUE(list_.DraggingThumb());
+    const struct {
+        int y;
+        int first;
+    } drags[] = {
+        {grab.y + 69, 30}, {grab.y - 50, 0}, {strip.bottom + 100, 59}, {grab.y, 0}, {400, 59}};
+    for (const auto& d : drags) {
+        list_.PointerAt({x + 40, d.y});  // off the strip sideways too
+        EXPECT_EQ(list_.FirstVisible(), d.first) << d.y;
+    }
+    EXPECT_EQ(list_.ThumbRect().bottom, strip.bottom);
+    EXPECT_EQ(list_.HoveredRow(), -1);  // a drag lights no row
+    list_.Release();
+    EXPECT_FALSE(list_.DraggingThumb());
+    // The last row now holds the last item; moves over the strip light nothing.
+    list_.PointerAt({x, strip.bottom - 5});
+    EXPECT_EQ(list_.ChosenItem(), -1);
+    EXPECT_EQ(list_.Press({100, strip.bottom - 5}), CDropList::PressResult::Item);
+    EXPECT_EQ(list_.ChosenItem(), 63);
+
+    // Presses on the track page by five rows; a press outside hides.
+    list_.ScrollTo(0);
+    EXPECT_EQ(list_.Press({x, strip.bottom - 2}), CDropList::PressResult::Scroll);
+    EXPECT_FALSE(list_.DraggingThumb());
+    EXPECT_EQ(list_.FirstVisible(), 5);
+    EXPECT_EQ(list_.Press({x, strip.top + 1}), CDropList::PressResult::Scroll);
+    EXPECT_EQ(list_.FirstVisible(), 0);
+    EXPECT_EQ(list_.Press({205, 100}), CDropList::PressResult::Outside);
+    EXPECT_FALSE(list_.IsVisible());
+}
+
 TEST_F(DropListTest, ShowAndHideRepaint) {
     const CDropList::Items items = Numbered(2);
     list_.Open(anchor_, &items);
@@ -140,7 +189,12 @@ TEST_F(DropListTest, DrawsRowsWithHoverHighlight) {
     const QRgb background = qRgb(85, 85, 85);
     const QRgb hover = qRgb(100, 100, 100);
     EXPECT_EQ(target.pixel(20, 40), background);
-    EXPECT_EQ(target.pixel(199, 189), background);
+    EXPECT_EQ(target.pixel(189, 189), background);
+    // Twelve items do not fit: a strip at the right edge with the thumb
+    // where item 1 of the eight first rows stands.
+    EXPECT_EQ(target.pixel(195, 45), qRgb(70, 70, 70));
+    EXPECT_EQ(target.pixel(195, 80), qRgb(140, 140, 140));
+    EXPECT_EQ(target.pixel(195, 150), qRgb(70, 70, 70));
     EXPECT_EQ(target.pixel(200, 40), qRgb(0, 0, 0));
     EXPECT_EQ(target.pixel(20, 190), qRgb(0, 0, 0));
     EXPECT_EQ(target.pixel(21, 100), hover);  // row 2: y 100..129
@@ -151,7 +205,7 @@ TEST_F(DropListTest, DrawsRowsWithHoverHighlight) {
     for (int row = 0; row < 5; ++row) {
         int grey = 0, edge = 0;
         for (int y = 40 + 30 * row; y < 70 + 30 * row; ++y) {
-            for (int x = 20; x < 200; ++x) {
+            for (int x = 20; x < 190; ++x) {
                 const QRgb p = target.pixel(x, y);
                 if (p != background && p != hover) (x > 60 && x < 160 ? grey : edge)++;
             }
