@@ -402,6 +402,16 @@ void CVARNADlg::ReportsHandled(CHost& host, unsigned changes) {
     if (changes & kZonesChanged) RefreshZones(host);
 }
 
+// The room list greys the room; the current room's map and pages then show
+// it silent as well (lamps off, values marked). Under a floating window they
+// wait, as for reports.
+void CVARNADlg::WentOffline(CHost& host) {
+    RedrawRoomList();
+    if (&host != currentHost_ || FloatingWindowOpen()) return;
+    RefreshUnitMap();
+    settingsPanel_.Redraw();
+}
+
 void CVARNADlg::UnitChanged(CHost& host, CUnitIcon& unit, UnitChange what) {
     if (ShownUnit() != &unit) return;
     settingsPanel_.UnitPage().ShowUnit(&unit, &host);

@@ -200,7 +200,7 @@ class CVARNADlg : public PanelHost,
 
     // HostViews: what changed in a room; the window redraws what shows it.
     void ReportsHandled(CHost& host, unsigned changes) override;
-    void WentOffline(CHost& /*host*/) override { RedrawRoomList(); }
+    void WentOffline(CHost& host) override;
     void UnitChanged(CHost& host, CUnitIcon& unit, UnitChange what) override;
     void UnitTypeReported(CHost& host, CUnitIcon& unit, int typeCode) override;
     void PresenceListed(CHost& host) override;

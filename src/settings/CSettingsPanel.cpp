@@ -23,6 +23,10 @@ constexpr std::string_view kTrackPicture = "res/PNG/Slider_background.png";
 constexpr std::string_view kThumbPicture = "res/PNG/Slider_button.png";
 constexpr Point kTriangleOffset{20, 6};
 constexpr int kHeaderTextLeftPx = 60;
+// The open entry's mark for values of a room that does not answer.
+constexpr FontSpec kMarkFont{FontFace::Hei, 10};
+constexpr int kMarkRightGapPx = 4;
+constexpr int kMarkDropPx = 3;
 // Page areas are open-ended downwards; only their top, left and right count.
 constexpr int kAreaBottomPx = 10000;
 // The thumb travels over the panel height minus its own height and a margin.
@@ -58,6 +62,8 @@ SettingsPage* CSettingsPanel::PageAt(int entry) const {
 void CSettingsPanel::Initialise(PanelHost& host, int slot, const SkinSet& skin) {
     Panel::Initialise(host, slot, skin);
     for (int i = 0; i < kEntryCount; ++i) headers_[i] = gbk::FromUtf8(kHeaderTexts[i]);
+    lastKnownMark_ = gbk::FromUtf8("离线:上次读到");
+    notReadMark_ = gbk::FromUtf8("未读取");
     dropList_.Initialise(host, [this] { Redraw(); });
     for (SettingsPage* page : pages_) {
         if (page != nullptr) page->Initialise(*this, skin);
@@ -112,6 +118,7 @@ void CSettingsPanel::Draw(Canvas& canvas, Point origin) {
                            triangle.width(), triangle.height()));
         canvas.SetFont(kHeaderFont);
         canvas.TextOut(origin.x + kHeaderTextLeftPx, origin.y + y, headers_[i], look::kTextNormal);
+        if (i == openEntry_) DrawValuesMark(canvas, Point{origin.x, origin.y + y});
         y += kHeaderHeightPx;
         if (i != openEntry_ || pages_[i] == nullptr) continue;
         const int height = pages_[i]->Draw(canvas, Point{origin.x, origin.y + y});
@@ -124,6 +131,25 @@ void CSettingsPanel::Draw(Canvas& canvas, Point origin) {
     DrawVertical3Slice(canvas, skin_->Get(kThumbPicture), origin.x + scrollBar_.left,
                        origin.y + scrollBar_.top + scrollOffset_, kThumbHeightPx);
     canvas.ClearClip();
+}
+
+const std::string* CSettingsPanel::ValuesMark() const {
+    if (room_ == nullptr || room_->Synced() || openEntry_ < 0) return nullptr;
+    const SettingsPage* page = pages_[openEntry_];
+    const bool showsValues = openEntry_ == kVersionEntry || openEntry_ == kUnitEntry ||
+                             (page != nullptr && page->ShowsRoomValues());
+    if (!showsValues) return nullptr;
+    // The version is the first answer of a room: without it nothing was read.
+    return room_->state.version.empty() ? &notReadMark_ : &lastKnownMark_;
+}
+
+void CSettingsPanel::DrawValuesMark(Canvas& canvas, Point headerTopLeft) {
+    const std::string* mark = ValuesMark();
+    if (mark == nullptr) return;
+    canvas.SetFont(kMarkFont);
+    const Size extent = canvas.TextExtent(*mark);
+    canvas.TextOut(headerTopLeft.x + scrollBar_.left - kMarkRightGapPx - extent.width,
+                   headerTopLeft.y + kMarkDropPx, *mark, look::kTextSelected);
 }
 
 int CSettingsPanel::OpenPageHeight() const {

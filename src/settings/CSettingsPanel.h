@@ -158,6 +158,9 @@ class CSettingsPanel : public Panel, public PageServices {
     void HoldPointer();
     void ReleasePointer();
     int OpenPageHeight() const;
+    // What the open entry says of its values while the room is silent, or null.
+    const std::string* ValuesMark() const;
+    void DrawValuesMark(Canvas& canvas, Point headerTopLeft);
 
     CVersionPage versionPage_;
     CAudioPage audioPage_;
@@ -169,6 +172,9 @@ class CSettingsPanel : public Panel, public PageServices {
     CMaintenancePage maintenancePage_;
     std::array<SettingsPage*, kEntryCount> pages_{};
     std::array<std::string, kEntryCount> headers_;
+    // Shown on the open entry's header while its room does not answer.
+    std::string lastKnownMark_;
+    std::string notReadMark_;
     std::array<Rect, kEntryCount> entryRects_{};
 
     CDropList dropList_;

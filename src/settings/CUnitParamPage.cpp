@@ -36,6 +36,20 @@ enum TypeItem : int { kChairItem = 0, kDelegateItem = 1 };
 constexpr int kShownBandPx = 20;
 constexpr int kShownValueMaxPx = CUnitParamPage::kWidthPx - kFieldLeftPx;
 
+// The level a row shows, as the unit's read bits name it; 0 for other rows.
+unsigned ReadBitOfRow(int row) {
+    switch (row) {
+        case CUnitParamPage::kMicGainRow:
+            return kMicGainRead;
+        case CUnitParamPage::kBtnGainRow:
+            return kBtnGainRead;
+        case CUnitParamPage::kHpVolRow:
+            return kHpVolRead;
+        default:
+            return 0;
+    }
+}
+
 }  // namespace
 
 int CUnitParamPage::LevelIndex(int value) {
@@ -65,6 +79,12 @@ void CUnitParamPage::Initialise(PageServices& services, const SkinSet& skin) {
     labels_ = {gbk::FromUtf8("所有单元:"),   gbk::FromUtf8("麦克风灵敏度:"),
                gbk::FromUtf8("按键灵敏度:"), gbk::FromUtf8("耳机音量:"),
                gbk::FromUtf8("单元类型:"),   gbk::FromUtf8("分区位置:")};
+    notRead_ = gbk::FromUtf8("未读取");
+}
+
+bool CUnitParamPage::ShowsUnread(int row) const {
+    const unsigned bit = ReadBitOfRow(row);
+    return bit != 0 && unit_ != nullptr && !allUnits_ && (shownLevels_ & bit) == 0;
 }
 
 Rect CUnitParamPage::RowRect(int row) const {
@@ -84,6 +104,7 @@ void CUnitParamPage::ShowUnit(CUnitIcon* unit, CHost* room) {
     unit_ = unit;
     room_ = room;
     if (unit == nullptr) return;
+    shownLevels_ = unit->info.levelsRead;
     micGainIndex_ = LevelIndex(unit->info.micGain);
     btnGainIndex_ = LevelIndex(unit->info.btnGain);
     hpVolIndex_ = LevelIndex(unit->info.hpVol);
@@ -142,8 +163,10 @@ int CUnitParamPage::Draw(Canvas& canvas, Point origin) {
         const int index = Index(row);
         // An index outside its list (a zone reported out of range) shows empty.
         const bool inList = index >= 0 && index < static_cast<int>(items->size());
-        DrawFieldFace(canvas, face, RowRect(row).Offset(origin.x, origin.y),
-                      inList ? std::string_view((*items)[index]) : std::string_view());
+        // A level no report gave is not shown as if it were one.
+        std::string_view text = inList ? std::string_view((*items)[index]) : std::string_view();
+        if (ShowsUnread(row)) text = notRead_;
+        DrawFieldFace(canvas, face, RowRect(row).Offset(origin.x, origin.y), text);
     }
     DrawShownUnit(canvas, origin);
     const Rect box = kCheckBox.Offset(origin.x, origin.y);
@@ -257,6 +280,7 @@ void CUnitParamPage::DropPicked() {
     if (items == nullptr || i < 0 || i >= static_cast<int>(items->size())) return;
     const bool level = listRow_ == kMicGainRow || listRow_ == kBtnGainRow || listRow_ == kHpVolRow;
     if (level && allUnits_ && room_ != nullptr && !ConfirmAllUnits(listRow_)) return;
+    shownLevels_ |= ReadBitOfRow(listRow_);  // what was written is shown
     switch (listRow_) {
         case kMicGainRow:
             micGainIndex_ = i;

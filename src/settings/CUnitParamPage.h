@@ -67,6 +67,8 @@ class CUnitParamPage : public SettingsPage {
     Rect RowRect(int row) const;
     // What the page's unit line says (GBK): name and ID, "所有单元" or "未选择".
     std::string ShownUnitText() const;
+    // A level row of one unit whose value no report has given.
+    bool ShowsUnread(int row) const;
 
   private:
     int PageHeight() const;
@@ -95,6 +97,8 @@ class CUnitParamPage : public SettingsPage {
     std::string allUnitsText_;
     std::string noUnitText_;
     std::string unnamedText_;
+    std::string notRead_;
+    unsigned shownLevels_ = 0;  // UnitLevel bits of the levels shown as read
 };
 
 }  // namespace varna

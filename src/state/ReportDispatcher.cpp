@@ -313,22 +313,23 @@ void ReportDispatcher::OnMicOn(std::string_view line) {
 }
 
 void ReportDispatcher::SetUnitLevel(std::string_view line, std::size_t prefixLength,
-                                    int UnitInfo::*field) {
+                                    int UnitInfo::*field, unsigned readBit) {
     const protocol::UnitValue v = protocol::ReadUnitValue(line.substr(prefixLength));
     CUnitIcon* unit = units_.FindRegistered(v.id);
     if (!unit) return;
     unit->info.*field = v.value;
+    unit->info.levelsRead |= readBit;
     host_.UnitChanged(*unit, UnitChange::Levels);
 }
 
 void ReportDispatcher::OnMicGain(std::string_view line) {
-    SetUnitLevel(line, report::kMicGain.size(), &UnitInfo::micGain);
+    SetUnitLevel(line, report::kMicGain.size(), &UnitInfo::micGain, kMicGainRead);
 }
 void ReportDispatcher::OnHpVol(std::string_view line) {
-    SetUnitLevel(line, report::kHpVol.size(), &UnitInfo::hpVol);
+    SetUnitLevel(line, report::kHpVol.size(), &UnitInfo::hpVol, kHpVolRead);
 }
 void ReportDispatcher::OnBtnGain(std::string_view line) {
-    SetUnitLevel(line, report::kBtnGain.size(), &UnitInfo::btnGain);
+    SetUnitLevel(line, report::kBtnGain.size(), &UnitInfo::btnGain, kBtnGainRead);
 }
 
 void ReportDispatcher::OnIgnored(std::string_view) {}

@@ -87,7 +87,8 @@ class ReportDispatcher {
     void OnZoneMembers(std::string_view line);
 
     void ReadRegistrationPart(std::string_view payload);
-    void SetUnitLevel(std::string_view line, std::size_t prefixLength, int UnitInfo::*field);
+    void SetUnitLevel(std::string_view line, std::size_t prefixLength, int UnitInfo::*field,
+                      unsigned readBit);
     bool ReadVolume(std::string_view line, int& index);
     void SetChannel(int slot, int id);
     bool ReadDigitSetting(std::string_view line, std::size_t offset, int& field);

@@ -5,6 +5,8 @@
 
 namespace varna {
 
+enum UnitLevel : unsigned { kMicGainRead = 1, kHpVolRead = 2, kBtnGainRead = 4 };
+
 // The per-unit values that reports, the database and the map fill in.
 struct UnitInfo {
     std::string name;  // GBK
@@ -18,6 +20,9 @@ struct UnitInfo {
     int hpVol = 0;
     int btnGain = 0;
     std::uint8_t zone = 0;  // 0 = none, 1 to 4
+    // Which of the three levels a report of the unit gave (UnitLevel bits);
+    // the others hold no reading, only a start value.
+    unsigned levelsRead = 0;
 };
 
 }  // namespace varna

@@ -103,6 +103,10 @@ void CUnitMap::Draw(Canvas& canvas, Point origin) {
     scene.viewOffset = viewOffset_;
     scene.view = {ViewWidth(), ViewHeight()};
     scene.quality = Quality();
+    // A room that is not answering (never yet, or no longer) shows no unit
+    // as present and no microphone as open.
+    scene.roomOnline = room_ == nullptr || room_->Synced();
+    painter_.SetRoomOnline(scene.roomOnline);
     MapPictureCache::Overlay& overlay = scene.overlay;
     overlay.tipShown = tip_.Visible();
     overlay.tipText = tip_.Text();

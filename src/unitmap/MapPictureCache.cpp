@@ -232,7 +232,8 @@ std::uint64_t MapPictureCache::SceneSignature(const Scene& scene) {
     if (scene.quality == StretchQuality::Smooth || overlay) {
         s.Add(Rect{0, 0, scene.view.width, scene.view.height});
     }
-    s.Add(static_cast<std::uint64_t>(o.tipShown) | static_cast<std::uint64_t>(o.menuShown) << 1);
+    s.Add(static_cast<std::uint64_t>(o.tipShown) | static_cast<std::uint64_t>(o.menuShown) << 1 |
+          static_cast<std::uint64_t>(scene.roomOnline) << 2);
     if (o.tipShown) {
         s.Add(o.tipText);
         s.Add(Rect{o.tipPoint.x, o.tipPoint.y, 0, 0});

@@ -45,6 +45,7 @@ class MapPictureCache {
         Point viewOffset;  // the canvas point at the view's top-left corner
         Size view;
         StretchQuality quality = StretchQuality::Smooth;
+        bool roomOnline = true;  // the painter draws an offline room's lamps off
         Overlay overlay;
     };
 

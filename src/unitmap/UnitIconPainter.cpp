@@ -124,9 +124,9 @@ void UnitIconPainter::DrawLayers(Canvas& canvas, const CUnitIcon& unit, int x, i
                   bottom - kBadgeFromBottom - badge.height());
     }
 
-    const QImage& mark = skin_->Get(unit.info.valid ? kOnline : kOffline);
+    const QImage& mark = skin_->Get(ShowsPresent(unit) ? kOnline : kOffline);
     CopyKeyed(canvas, mark, right - mark.width() / 2, y - mark.height() / 2);
-    if (unit.info.micOn) DrawAlpha(canvas, skin_->Get(kMicOpen), x, y);
+    if (ShowsMicOpen(unit)) DrawAlpha(canvas, skin_->Get(kMicOpen), x, y);
 
     canvas.SetFont(kUnitFont);
     const Size text = canvas.TextExtent(label);
@@ -138,12 +138,21 @@ void UnitIconPainter::DrawLayers(Canvas& canvas, const CUnitIcon& unit, int x, i
     }
 }
 
+bool UnitIconPainter::ShowsPresent(const CUnitIcon& unit) const {
+    return roomOnline_ && unit.info.valid;
+}
+
+bool UnitIconPainter::ShowsMicOpen(const CUnitIcon& unit) const {
+    return roomOnline_ && unit.info.micOn;
+}
+
 const QImage& UnitIconPainter::Look(const CUnitIcon& unit) {
     const UnitInfo& info = unit.info;
     std::string key;
     key.reserve(info.name.size() + 32);
     key += static_cast<char>(info.type);
-    key += static_cast<char>((unit.selected ? 1 : 0) | (info.valid ? 2 : 0) | (info.micOn ? 4 : 0));
+    key += static_cast<char>((unit.selected ? 1 : 0) | (ShowsPresent(unit) ? 2 : 0) |
+                             (ShowsMicOpen(unit) ? 4 : 0));
     key += static_cast<char>(info.zone);
     key += std::to_string(info.id);
     key += ':';

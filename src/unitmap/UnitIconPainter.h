@@ -27,6 +27,11 @@ class UnitIconPainter {
 
     // The drawn picture reaches this far beyond the unit's rectangle on every side.
     int Margin() const { return margin_; }
+    // Whether the room answers. An offline room's units draw with the lamp
+    // off and no open microphone: what the room reported is no longer known.
+    void SetRoomOnline(bool online) { roomOnline_ = online; }
+    bool RoomOnline() const { return roomOnline_; }
+
     // Gives the record its drawing size (the rectangle keeps its top-left).
     void Bind(CUnitIcon& unit) const;
 
@@ -42,10 +47,13 @@ class UnitIconPainter {
 
   private:
     const QImage& Look(const CUnitIcon& unit);
+    bool ShowsPresent(const CUnitIcon& unit) const;
+    bool ShowsMicOpen(const CUnitIcon& unit) const;
 
     const SkinSet* skin_ = nullptr;
     Size iconSize_ = kDefaultIconSize;
     int margin_ = 8;  // room around the button for the online mark
+    bool roomOnline_ = true;
     std::unordered_map<std::string, QImage> looks_;
 };
 

@@ -441,6 +441,32 @@ TEST_F(UnitPage, PicksForTheShownUnit) {
     }
 }
 
+TEST_F(UnitPage, LevelsNoReportGaveShowAsNotRead) {
+    using Page = CUnitParamPage;
+    const int rows[] = {Page::kMicGainRow, Page::kBtnGainRow, Page::kHpVolRow};
+    // Nothing reported yet: none of the three is a reading.
+    for (const int row : rows) EXPECT_TRUE(page().ShowsUnread(row)) << row;
+    EXPECT_FALSE(page().ShowsUnread(Page::kZoneRow));
+    const QImage unread = Render();
+    unit.info.levelsRead = kMicGainRead;
+    page().ShowUnit(&unit, &room);
+    EXPECT_FALSE(page().ShowsUnread(Page::kMicGainRow));
+    EXPECT_TRUE(page().ShowsUnread(Page::kBtnGainRow));
+    // The microphone field now shows the reported level, not the mark.
+    const Rect f = page().RowRect(Page::kMicGainRow).Offset(page().Area().left, page().Area().top);
+    EXPECT_NE(unread.copy(f.left, f.top, f.Width(), f.Height()),
+              Render().copy(f.left, f.top, f.Width(), f.Height()));
+    // A level the operator wrote is shown as written.
+    ClickPage({180, 127});
+    PickItem(2);
+    EXPECT_FALSE(page().ShowsUnread(Page::kHpVolRow));
+    EXPECT_EQ(Sent(), Datagrams{"unit-s-hpvol-10005,3\r\n"});
+    // For all units there is no one reading to show.
+    page().ShowUnit(nullptr, &room);
+    ClickPage(kCheckBox);
+    for (const int row : rows) EXPECT_FALSE(page().ShowsUnread(row)) << row;
+}
+
 TEST_F(UnitPage, AllUnitsSendsTheBroadcastFormsAndLocksTypeAndZone) {
     page().SetShownType(7);
     page().ShowUnit(nullptr, &room);

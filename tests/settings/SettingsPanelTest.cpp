@@ -164,6 +164,53 @@ TEST_F(SettingsPanel, WheelOverAnOpenListScrollsTheList) {
     EXPECT_EQ(panel.OpenEntry(), -1);
 }
 
+TEST_F(SettingsPanel, ASilentRoomsValuesAreMarkedOnTheOpenHeader) {
+    // Orange pixels right of the header's own text, in the open entry's band.
+    const auto markPixels = [this](int entry) {
+        const QImage image = Render();
+        const int top = entry * Panel::kHeaderHeightPx;
+        int count = 0;
+        for (int y = top; y < top + Panel::kHeaderHeightPx; ++y) {
+            for (int x = 150; x < panel.ScrollBarRect().left; ++x) {
+                const QRgb c = image.pixel(x, y);
+                if (qRed(c) > 120 && qRed(c) > qGreen(c) + 40 && qRed(c) > qBlue(c) + 60) ++count;
+            }
+        }
+        return count;
+    };
+    struct Case {
+        const char* what;
+        const char* version;
+        bool synced;
+        int entry;
+        bool marked;
+    };
+    const Case cases[] = {
+        {"never answered", "", false, Panel::kAudioEntry, true},
+        {"answered, then silent", "V6.0", false, Panel::kAudioEntry, true},
+        {"answering", "V6.0", true, Panel::kAudioEntry, false},
+        {"silent, the version page", "V6.0", false, Panel::kVersionEntry, true},
+        {"silent, a page without room values", "V6.0", false, Panel::kIdEntry, false},
+    };
+    int lastMarked = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        room.state.version = c.version;
+        room.state.synced = c.synced;
+        Open(c.entry);
+        const int pixels = markPixels(c.entry);
+        test::SaveTestPicture(Render(), std::string("settings_mark_") + std::to_string(c.entry) +
+                                            (c.synced ? "_online" : "_silent") + c.version);
+        EXPECT_EQ(pixels > 0, c.marked);
+        // The two marks say different things.
+        if (c.marked && c.entry == Panel::kAudioEntry) {
+            EXPECT_NE(pixels, lastMarked);
+            lastMarked = pixels;
+        }
+        ClickHeader(c.entry);
+    }
+}
+
 TEST_F(SettingsPanel, ThumbDragScrollsAndTrackPressDoesNothing) {
     const Rect bar = panel.ScrollBarRect();
     const int x = bar.left + 5;

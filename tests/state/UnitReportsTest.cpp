@@ -145,6 +145,7 @@ struct LevelRow {
     int btnGain;
     int zone;
     Calls calls;
+    unsigned read = kMicGainRead | kHpVolRead | kBtnGainRead;  // levels reported so far
 };
 
 TEST_F(Dispatcher, UnitLevelAndZoneReportsTable) {
@@ -154,9 +155,9 @@ TEST_F(Dispatcher, UnitLevelAndZoneReportsTable) {
     views.shown = shown;
     const Calls kShownSettings = {"ShowUnit 10001", "ReloadSettings", "RedrawSettings"};
     const LevelRow rows[] = {
-        {"unit-r-micgain-10001,35\r\n", 35, 0, 0, 0, kShownSettings},
-        {"unit-r-micgain-10001,\r\n", 0, 0, 0, 0, kShownSettings},
-        {"unit-r-hpvol-10001,7\r\n", 0, 7, 0, 0, kShownSettings},
+        {"unit-r-micgain-10001,35\r\n", 35, 0, 0, 0, kShownSettings, kMicGainRead},
+        {"unit-r-micgain-10001,\r\n", 0, 0, 0, 0, kShownSettings, kMicGainRead},
+        {"unit-r-hpvol-10001,7\r\n", 0, 7, 0, 0, kShownSettings, kMicGainRead | kHpVolRead},
         {"unit-r-btngain-10001,4\r\n", 0, 7, 4, 0, kShownSettings},
         {"unit-r-micgain-10009,35\r\n", 0, 7, 4, 0, {}},  // not registered
         {"unit-r-micgain-10002,9\r\n", 0, 7, 4, 0, {}},   // registered, not shown: silent
@@ -187,9 +188,11 @@ TEST_F(Dispatcher, UnitLevelAndZoneReportsTable) {
         EXPECT_EQ(shown->info.hpVol, row.hpVol) << row.datagram;
         EXPECT_EQ(shown->info.btnGain, row.btnGain) << row.datagram;
         EXPECT_EQ(shown->info.zone, row.zone) << row.datagram;
+        EXPECT_EQ(shown->info.levelsRead, row.read) << row.datagram;
         EXPECT_EQ(views.Take(), row.calls) << row.datagram;
     }
     EXPECT_EQ(other->info.micGain, 9);
+    EXPECT_EQ(other->info.levelsRead, kMicGainRead);
     EXPECT_EQ(other->info.zone, 2);
 }
 

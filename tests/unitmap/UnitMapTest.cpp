@@ -93,6 +93,7 @@ TEST_F(UnitMapTest, OpenMicrophoneIsNoSelectionFrame) {
         {"microphone open", false, true},
         {"both", true, true},
     };
+    room.state.synced = true;  // the room answers: its lamps and microphones show
     for (int i = 0; i < 4; ++i) {
         CUnitIcon& unit = AddUnit(10001 + i, 40 + i * 120, 60);
         unit.selected = looks[i].selected;
