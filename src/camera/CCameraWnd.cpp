@@ -164,6 +164,7 @@ void CCameraWnd::Open() {
     video_.Place(left, top);
     if (mode_ == CameraMode::Preset) {
         video_.Show();
+        ShowCameraPreview();
         return;
     }
     if (Room() != nullptr) {
@@ -186,6 +187,7 @@ void CCameraWnd::SwitchToPreset() {
     mode_ = CameraMode::Preset;
     if (launcherSelection_ != nullptr) *launcherSelection_ = 1;
     video_.Show();
+    ShowCameraPreview();
     host_->InvalidateAll();
 }
 
@@ -348,9 +350,24 @@ void CCameraWnd::CommitList(int position) {
     Redraw();
 }
 
+std::string CCameraWnd::PreviewUrl(int camera) const {
+    return gbk::ToUtf8("rtsp://" + previewAddress_[camera] + ":554/live/av1");
+}
+
 void CCameraWnd::PlayPreview(int camera) {
-    const std::string address = "rtsp://" + previewAddress_[camera] + ":554/live/av1";
-    video_.Play(gbk::ToUtf8(address));
+    video_.Play(PreviewUrl(camera));
+}
+
+// Preset mode shows the shown camera's preview from the moment it opens; a
+// stream of that camera still running (behind configuration mode) goes on.
+void CCameraWnd::ShowCameraPreview() {
+    if (!previewOn_[cameraPtz_]) {
+        video_.Stop();
+        return;
+    }
+    CVideoPlayer& player = video_.Player();
+    if (player.IsPlaying() && player.Address() == PreviewUrl(cameraPtz_)) return;
+    PlayPreview(cameraPtz_);
 }
 
 bool CCameraWnd::EditPress(CMyEdit& edit, int item, int& pressed, unsigned flags, Point p) {

@@ -217,6 +217,8 @@ class CCameraWnd : public Panel {
     void SwitchToPreset();
     void SwitchToConfig();
     void PlayPreview(int camera);
+    std::string PreviewUrl(int camera) const;
+    void ShowCameraPreview();
     static bool InTagCloseBox(const Rect& tag, Point p);
 
     // The typed microphone ID as a binding, else the warning and false.

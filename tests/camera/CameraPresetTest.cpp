@@ -295,6 +295,39 @@ TEST_F(CameraPresetTest, ChoosingACameraWithPreviewStartsItOnce) {
     EXPECT_TRUE(Sent().size() >= 1);
 }
 
+TEST_F(CameraPresetTest, OpeningPresetModeStartsTheShownCamerasPreview) {
+    // Camera 1, the one preset mode shows first, applied with a preview.
+    OpenIn(CameraMode::Configuration);
+    TypeInto(window.AddressEdit(), "192.168.1.21");
+    Click(window.ConfigHit(L::kCfgPreviewCheck));
+    Click(window.ConfigHit(L::kCfgApply));
+    ASSERT_TRUE(window.PreviewOn(0));
+    const std::string url = "rtsp://192.168.1.21:554/live/av1";
+    // The tab into preset mode starts it; no camera needs choosing.
+    Click(window.ConfigHit(L::kCfgPresetTab));
+    EXPECT_TRUE(window.Player().IsPlaying());
+    EXPECT_EQ(window.Player().Address(), url);
+    // Back and forth between the modes: the same stream goes on.
+    Click(window.PresetHit(L::kPtzConfigTab));
+    Click(window.ConfigHit(L::kCfgPresetTab));
+    EXPECT_TRUE(window.Player().IsPlaying());
+    // Closed and opened again straight in preset mode (as the launcher does).
+    Click(window.PresetHit(L::kPtzExit));
+    EXPECT_FALSE(window.Player().IsPlaying());
+    OpenIn(CameraMode::Preset);
+    EXPECT_TRUE(window.Player().IsPlaying());
+    EXPECT_EQ(window.Player().Address(), url);
+    Click(window.PresetHit(L::kPtzExit));
+    EXPECT_FALSE(window.Player().IsPlaying());
+    // A camera whose preview is off shows nothing when preset mode opens.
+    OpenIn(CameraMode::Configuration);
+    Click(window.ConfigHit(L::kCfgPreviewCheck));
+    Click(window.ConfigHit(L::kCfgApply));
+    ASSERT_FALSE(window.PreviewOn(0));
+    Click(window.ConfigHit(L::kCfgPresetTab));
+    EXPECT_FALSE(window.Player().IsPlaying());
+}
+
 TEST_F(CameraPresetTest, APreviewThatCannotOpenIsStoppedAndSaidAboveThePicture) {
     // Nobody listens on 127.0.0.3 in the test's namespace: the open is refused.
     OpenIn(CameraMode::Configuration);

@@ -284,6 +284,26 @@ TEST_F(CameraStreamTest, CameraChangeShowsTheStreamAndClosingStopsIt) {
     EXPECT_TRUE(PumpUntil([&] { return Camera().Player().PendingWorkers() == 0; }));
 }
 
+TEST_F(CameraStreamTest, PresetModeShowsTheStreamAsSoonAsItOpens) {
+    OpenThroughSettings(0);
+    ASSERT_EQ(Camera().Mode(), CameraMode::Configuration);
+    ApplyPreview(0, "127.0.0.1");  // the camera preset mode shows first
+    Click(Centre(Camera().ConfigHit(L::kCfgPresetTab)));
+    ASSERT_TRUE(PumpUntil([&] { return test::ShowsPattern(Surface()); })) << Diagnosis();
+    Surface().save(QString::fromStdString(OutputDir() + "/../camera_stream_on_opening.png"));
+    Click(Centre(Camera().PresetHit(L::kPtzExit)));
+    EXPECT_FALSE(Camera().Player().IsPlaying());
+    EXPECT_TRUE(PumpUntil([&] { return !test::ShowsPattern(Surface()); }));
+    // Reopened straight in preset mode, as the launcher's second entry opens
+    // it: the picture again.
+    OpenWindow(CameraMode::Preset);
+    ASSERT_EQ(widget.Dlg().CaptureOwner(), CVARNADlg::kCameraSlot);
+    ASSERT_TRUE(PumpUntil([&] { return test::ShowsPattern(Surface()); })) << Diagnosis();
+    Surface().save(QString::fromStdString(OutputDir() + "/../camera_stream_on_reopening.png"));
+    Click(Centre(Camera().PresetHit(L::kPtzExit)));
+    EXPECT_TRUE(PumpUntil([&] { return Camera().Player().PendingWorkers() == 0; }));
+}
+
 // Nothing of the screen's earlier content or of an earlier stream shows
 // where no picture plays.
 bool IsBlack(const QImage& image) {
