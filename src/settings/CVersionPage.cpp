@@ -3,6 +3,7 @@
 #include "PageServices.h"
 #include "link/CHost.h"
 #include "platform/Canvas.h"
+#include "platform/Gbk.h"
 #include "widgets/Look.h"
 
 namespace varna {
@@ -11,17 +12,24 @@ namespace {
 constexpr std::string_view kFixedVersion = "Ver6.0";
 constexpr int kTextLeftPx = 60;
 constexpr int kSecondLinePx = 25;
+// Labels say what each version is, in the band left of the texts.
+constexpr int kLabelLeftPx = 10;
 }  // namespace
 
 void CVersionPage::Initialise(PageServices& services, const SkinSet& skin) {
     SettingsPage::Initialise(services, skin);
     fixedText_ = std::string(kFixedVersion);
+    softwareLabel_ = gbk::FromUtf8("软件:");
+    firmwareLabel_ = gbk::FromUtf8("固件:");
 }
 
 int CVersionPage::Draw(Canvas& canvas, Point origin) {
     canvas.SetFont(look::kEditFont);
+    canvas.TextOut(origin.x + kLabelLeftPx, origin.y, softwareLabel_, look::kTextNormal);
     canvas.TextOut(origin.x + kTextLeftPx, origin.y, fixedText_, look::kTextNormal);
     if (const CHost* room = services_ ? services_->CurrentHost() : nullptr) {
+        canvas.TextOut(origin.x + kLabelLeftPx, origin.y + kSecondLinePx, firmwareLabel_,
+                       look::kTextNormal);
         canvas.TextOut(origin.x + kTextLeftPx, origin.y + kSecondLinePx, room->state.version,
                        look::kTextNormal);
     }

@@ -7,7 +7,7 @@
 namespace varna {
 
 // Entry 0: the tool's fixed version and, under it, the firmware version the
-// current room reported. Takes no input.
+// current room reported, each with its label. Takes no input.
 class CVersionPage : public SettingsPage {
   public:
     static constexpr int kHeightPx = 55;
@@ -19,6 +19,8 @@ class CVersionPage : public SettingsPage {
 
   private:
     std::string fixedText_;
+    std::string softwareLabel_;
+    std::string firmwareLabel_;
 };
 
 }  // namespace varna

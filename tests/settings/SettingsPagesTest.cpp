@@ -603,6 +603,27 @@ TEST_F(VersionPage, SecondLineShowsTheReportedVersionOnly) {
     EXPECT_NE(SecondLine(), unanswered);
 }
 
+TEST_F(VersionPage, EachVersionLineHasItsLabel) {
+    // Lit pixels in the band left of a line's text (page x 10 to 55).
+    const auto labelPixels = [this](int lineTop) {
+        const Rect& area = panel.PageAt(Panel::kVersionEntry)->Area();
+        const QImage band = Render().copy(area.left + 10, area.top + lineTop, 45, 20);
+        int lit = 0;
+        for (int y = 0; y < band.height(); ++y) {
+            for (int x = 0; x < band.width(); ++x) lit += qGray(band.pixel(x, y)) > 90 ? 1 : 0;
+        }
+        return lit;
+    };
+    Open(Panel::kVersionEntry);
+    room.ParseReports("sys-r-ver-V2.1.7\r\n");
+    EXPECT_GT(labelPixels(0), 20);
+    EXPECT_GT(labelPixels(25), 20);
+    // Without a room there is no firmware line, nor its label.
+    current = nullptr;
+    EXPECT_GT(labelPixels(0), 20);
+    EXPECT_EQ(labelPixels(25), 0);
+}
+
 // --------------------------------------------------------------- renders
 
 class PageRenders : public SettingsFixture {};

@@ -156,7 +156,7 @@ TEST_F(SettingsPanel, WheelOverAnOpenListScrollsTheList) {
         ASSERT_TRUE(panel.DropList().IsVisible());
         ClickHeader(header);
         EXPECT_FALSE(panel.DropList().IsVisible());
-        EXPECT_EQ(panel.OpenEntry(), Panel::kMeetingEntry);
+        ASSERT_EQ(panel.OpenEntry(), Panel::kMeetingEntry);
         EXPECT_EQ(Sent(), Datagrams{});
     }
     // The next press acts again.
