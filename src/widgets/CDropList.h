@@ -90,7 +90,7 @@ class CDropList {
 
   private:
     static constexpr int kStripWidthPx = 10;
-    static constexpr int kThumbMinHeightPx = 12;
+    static constexpr int kThumbMinHeightPx = 20;
 
     int ItemCount() const { return items_ ? static_cast<int>(items_->size()) : 0; }
     int MaxFirstVisible() const { return std::max(ItemCount() - kMaxRows, 0); }

@@ -120,6 +120,7 @@ TEST_F(CameraPresetTest, LongListScrollsByThumbAndAPressBesideItOnlyClosesIt) {
     Release(Point{strip.left + 3, strip.bottom + 40});
     EXPECT_EQ(list.FirstVisible(), 59);
     EXPECT_TRUE(list.IsVisible());
+    test::SaveTestPicture(Render(), "camera_preset_list_end");
     EXPECT_TRUE(Sent().empty());
     const Point lastRow{list.ListRect().left + 10, list.ListRect().bottom - 10};
     window.OnMouseMove(kMouseLeft, lastRow);
@@ -129,6 +130,7 @@ TEST_F(CameraPresetTest, LongListScrollsByThumbAndAPressBesideItOnlyClosesIt) {
 
     // Presses on the strip page through the list; the thumb follows.
     Click(window.PresetHit(L::kPtzPreset));
+    test::SaveTestPicture(Render(), "camera_preset_list_open");
     Click(Point{strip.left + 3, strip.bottom - 3});
     EXPECT_EQ(list.FirstVisible(), 5);
     EXPECT_GT(list.ThumbRect().top, strip.top);

@@ -138,7 +138,7 @@ TEST_F(DropListTest, ScrollStripReachesEveryItem) {
         int y;
         int first;
     } drags[] = {
-        {grab.y + 69, 30}, {grab.y - 50, 0}, {strip.bottom + 100, 59}, {grab.y, 0}, {400, 59}};
+        {grab.y + 66, 30}, {grab.y - 50, 0}, {strip.bottom + 100, 59}, {grab.y, 0}, {400, 59}};
     for (const auto& d : drags) {
         list_.PointerAt({x + 40, d.y});  // off the strip sideways too
         EXPECT_EQ(list_.FirstVisible(), d.first) << d.y;
