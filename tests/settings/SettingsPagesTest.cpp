@@ -448,6 +448,7 @@ TEST_F(UnitPage, LevelsNoReportGaveShowAsNotRead) {
     for (const int row : rows) EXPECT_TRUE(page().ShowsUnread(row)) << row;
     EXPECT_FALSE(page().ShowsUnread(Page::kZoneRow));
     const QImage unread = Render();
+    SaveTestPicture(unread, "settings_unit_not_read");
     unit.info.levelsRead = kMicGainRead;
     page().ShowUnit(&unit, &room);
     EXPECT_FALSE(page().ShowsUnread(Page::kMicGainRow));
@@ -647,6 +648,7 @@ TEST_F(PageRenders, EveryPageWithValues) {
     unit.info.btnGain = 3;
     unit.info.hpVol = 10;
     unit.info.zone = 2;
+    unit.info.levelsRead = kMicGainRead | kBtnGainRead | kHpVolRead;
     panel.UnitPage().ShowUnit(&unit, &room);
     panel.UnitPage().SetShownType(5);
 
