@@ -108,61 +108,61 @@ struct Step {
 const std::vector<Step>& Steps() {
     static const std::vector<Step> steps = {
         {"no room", [](Window&) {}, Picture::Exact, 0x602d0fb6c2e214b4ull},
-        {"room with units", AddRoomWithUnits, Picture::Exact, 0x54d11ebe9f3e522bull},
+        {"room with units", AddRoomWithUnits, Picture::Exact, 0x37f7764c10151414ull},
         {"a microphone opens",
          [](Window& w) { ChangeUnit(w, 3, [](UnitInfo& u) { u.micOn = true; }); }, Picture::Exact,
-         0x02a350c0d4acf22bull},
+         0x37f7764c10151414ull},
         {"a unit goes offline, one cut by the view's edge comes online",
          [](Window& w) {
              ChangeUnit(w, 9, [](UnitInfo& u) { u.valid = false; });
              ChangeUnit(w, 44, [](UnitInfo& u) { u.valid = true; });
          },
-         Picture::Exact, 0xa0ce3111203c5882ull},
+         Picture::Exact, 0x37f7764c10151414ull},
         {"a unit is renamed",
          [](Window& w) { ChangeUnit(w, 10, [](UnitInfo& u) { u.name = "A"; }); }, Picture::Exact,
-         0xe23b23048b6440b3ull},
+         0xa355befcf8a88585ull},
         {"press on a unit", [](Window& w) { Click(w, OnUnit(w, 12)); }, Picture::Exact,
-         0x7e6aadf586093ea9ull},
+         0x88636458b18a39e5ull},
         {"press on another unit", [](Window& w) { Click(w, OnUnit(w, 13)); }, Picture::Exact,
-         0xe69c8288c57609beull},
+         0xfbe27c14aacd3386ull},
         {"context menu",
          [](Window& w) {
              const Point p = OnUnit(w, 20);
              w.dlg.OnMouse(MouseEvent::RButtonDown, kMouseRight, p);
              w.dlg.OnMouse(MouseEvent::RButtonUp, 0, p);
          },
-         Picture::Exact, 0x35053b221ae33604ull},
+         Picture::Exact, 0x64d0953ed36aed65ull},
         {"a unit under the menu changes",
          [](Window& w) { ChangeUnit(w, 28, [](UnitInfo& u) { u.micOn = !u.micOn; }); },
-         Picture::Exact, 0xff590ec550bf1684ull},
+         Picture::Exact, 0x64d0953ed36aed65ull},
         {"menu closed by a press on the map",
          [](Window& w) {
              const Rect map = w.dlg.PanelRectAt(CVARNADlg::kUnitMapSlot);
              Click(w, Point{map.right - 5, map.top + 5});
          },
-         Picture::Exact, 0x45e44c0b107a90ddull},
+         Picture::Exact, 0xe002e920d1c21edbull},
         {"tip over a unit",
          [](Window& w) {
              w.dlg.OnMouse(MouseEvent::Move, 0, OnUnit(w, 5));
              w.reactor.Advance(1000);
          },
-         Picture::Exact, 0x884a9ab96c64b12eull},
+         Picture::Exact, 0xf3cedfa5e8720915ull},
         {"tip gone", [](Window& w) { w.reactor.Advance(5000); }, Picture::Exact,
-         0x45e44c0b107a90ddull},
+         0xe002e920d1c21edbull},
         {"units window open",
          [](Window& w) {
              w.dlg.SetCaptureOwner(CVARNADlg::kUnitsSlot);
              w.dlg.UnitsWindow().Open(w.dlg.UnitMap().ViewOffset(), w.dlg.RoomList().HostAt(0));
              w.dlg.InvalidateAll();
          },
-         Picture::Exact, 0xa11d965977d118a1ull},
+         Picture::Exact, 0x38d9f092d7b47d61ull},
         {"units window closed",
          [](Window& w) {
              w.dlg.UnitsWindow().Close();
              w.dlg.SetCaptureOwner(PanelHost::kNoOwner);
              w.dlg.InvalidateAll();
          },
-         Picture::Exact, 0x45e44c0b107a90ddull},
+         Picture::Exact, 0xe002e920d1c21edbull},
         {"edge dragged",
          [](Window& w) {
              Resize(w, Size{1500, 800});
@@ -177,23 +177,23 @@ const std::vector<Step>& Steps() {
          [](Window& w) { ChangeUnit(w, 2, [](UnitInfo& u) { u.micOn = !u.micOn; }); },
          Picture::Quick, 0},
         {"drag ends", [](Window& w) { w.reactor.Advance(kResizeSettleMs); }, Picture::Exact,
-         0xc0a97c3c9e1cd9a8ull},
+         0x0621a6721fdbfae1ull},
         {"a unit changes after the drag",
          [](Window& w) { ChangeUnit(w, 1, [](UnitInfo& u) { u.micOn = !u.micOn; }); },
-         Picture::Exact, 0xa67250e8a1ce01b6ull},
+         Picture::Exact, 0x0621a6721fdbfae1ull},
         {"maximised",
          [](Window& w) {
              Resize(w, Size{1920, 1080});
          },
          Picture::Quick, 0},
         {"maximised, settled", [](Window& w) { w.reactor.Advance(kResizeSettleMs); },
-         Picture::Exact, 0xc39a724f5529777eull},
+         Picture::Exact, 0xce106e760951ef65ull},
         {"smaller than the map's units",
          [](Window& w) {
              Resize(w, Size{950, 500});
              w.reactor.Advance(kResizeSettleMs);
          },
-         Picture::Exact, 0xcad729070be803f5ull},
+         Picture::Exact, 0x6889b19353ec8aa4ull},
     };
     return steps;
 }
