@@ -97,18 +97,47 @@ void BM_ComposeChangingMap(benchmark::State& state) {
     }
 }
 
+// As above, but every placed unit changes before every paint (a report
+// that turns all microphones at once), so the map draws its whole view again.
+void BM_ComposeAllUnitsChanging(benchmark::State& state) {
+    App();
+    const Size size{static_cast<int>(state.range(0)), static_cast<int>(state.range(1))};
+    Window window(size);
+    QImage screen(size.width, size.height, QImage::Format_ARGB32_Premultiplied);
+    window.dlg.Compose(screen);
+    const auto& placed = window.dlg.RoomList().HostAt(0).units.MapUnits();
+    for (auto _ : state) {
+        for (const auto& unit : placed) unit->info.micOn = !unit->info.micOn;
+        window.dlg.Compose(screen);
+        benchmark::DoNotOptimize(screen.constBits());
+    }
+}
+
+// Which edge of the window the operator drags.
+enum DragEdge { kBottomEdge, kRightEdge, kCorner };
+
+// How far the drag goes: the edge moves in by one pixel a paint, then back
+// out, so every paint has a size other than the one before.
+constexpr int kDragSweepPx = 48;
+
+int DragStep(int paint) {
+    const int phase = paint % (2 * kDragSweepPx);
+    return phase < kDragSweepPx ? phase : 2 * kDragSweepPx - phase;
+}
+
 // Every paint while the operator drags the window's edge: the size changes
 // before each paint, and the window's picture takes the new size in the
 // memory it has (as the window system's backing store does).
-void BM_ComposeDuringResize(benchmark::State& state) {
+void ComposeDuringDrag(benchmark::State& state, DragEdge edge) {
     App();
     const Size size{static_cast<int>(state.range(0)), static_cast<int>(state.range(1))};
     Window window(size);
     QImage store(size.width, size.height, QImage::Format_ARGB32_Premultiplied);
-    int flip = 0;
+    int paint = 0;
     for (auto _ : state) {
-        const Size now{size.width, size.height - flip};
-        flip ^= 1;
+        const int step = DragStep(++paint);
+        const Size now{size.width - (edge == kBottomEdge ? 0 : step),
+                       size.height - (edge == kRightEdge ? 0 : step)};
         window.port.Resize(now);
         window.dlg.OnSize();
         QImage screen(store.bits(), now.width, now.height, store.bytesPerLine(),
@@ -116,6 +145,16 @@ void BM_ComposeDuringResize(benchmark::State& state) {
         window.dlg.Compose(screen);
         benchmark::DoNotOptimize(screen.constBits());
     }
+}
+
+void BM_ComposeDuringResize(benchmark::State& state) {
+    ComposeDuringDrag(state, kBottomEdge);
+}
+void BM_ComposeDuringWidthResize(benchmark::State& state) {
+    ComposeDuringDrag(state, kRightEdge);
+}
+void BM_ComposeDuringCornerResize(benchmark::State& state) {
+    ComposeDuringDrag(state, kCorner);
 }
 
 // The first paint after a size change outside a resize drag (or once it has
@@ -156,7 +195,19 @@ BENCHMARK(BM_ComposeChangingMap)
     ->Args({1335, 705})
     ->Args({1920, 1080})
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ComposeAllUnitsChanging)
+    ->Args({1335, 705})
+    ->Args({1920, 1080})
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ComposeDuringResize)
+    ->Args({1335, 705})
+    ->Args({1920, 1080})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ComposeDuringWidthResize)
+    ->Args({1335, 705})
+    ->Args({1920, 1080})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ComposeDuringCornerResize)
     ->Args({1335, 705})
     ->Args({1920, 1080})
     ->Unit(benchmark::kMicrosecond);
