@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
 #include "ImageMemory.h"
 
@@ -18,18 +17,31 @@ QImage AsPremultiplied(const QImage& picture) {
                : picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
-void StretchRow(const QImage& source, int y, int width, QRgb* out) {
-    const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(y));
-    const qint64 sourceWidth = source.width();
-    for (int x = 0; x < width; ++x) out[x] = in[x * sourceWidth / width];
+// Target columns [from, to) of one row, sampled from a source row;
+// columns[0] is the source column of target column left.
+void SampleRow(const QRgb* in, const int* columns, int left, int from, int to, QRgb* out) {
+    const int* column = columns + (from - left);
+    for (int x = from; x < to; ++x) out[x] = in[*column++];
 }
 
 }  // namespace
 
+const std::vector<int>& QuickStretcher::ColumnsFor(int sourceWidth, int width) {
+    if (columnsSourceWidth_ == sourceWidth && static_cast<int>(columns_.size()) == width)
+        return columns_;
+    columns_.resize(static_cast<std::size_t>(width));
+    for (int x = 0; x < width; ++x)
+        columns_[static_cast<std::size_t>(x)] = static_cast<int>(qint64{x} * sourceWidth / width);
+    columnsSourceWidth_ = sourceWidth;
+    return columns_;
+}
+
 void QuickStretcher::StretchAcross(const QImage& source, int width) {
     across_ = AllocateImage(QSize(width, source.height()), QImage::Format_ARGB32_Premultiplied);
+    const int* columns = ColumnsFor(source.width(), width).data();
     for (int y = 0; y < source.height(); ++y) {
-        StretchRow(source, y, width, reinterpret_cast<QRgb*>(across_.scanLine(y)));
+        SampleRow(reinterpret_cast<const QRgb*>(source.constScanLine(y)), columns, 0, 0, width,
+                  reinterpret_cast<QRgb*>(across_.scanLine(y)));
     }
 }
 
@@ -54,34 +66,41 @@ void QuickStretcher::Draw(const QImage& picture, QImage& target, const Rect& dst
     }
     const bool direct = !(pictureKey_ == picture.cacheKey() && across_.width() == width);
     const int rows = direct ? source.height() : across_.height();
-    std::vector<QRgb> scratch(direct ? static_cast<std::size_t>(width) : 0);
-    int scratchRow = -1;
+    const int* columns = direct ? ColumnsFor(source.width(), width).data() : nullptr;
 
     const Rect clip = dst.Intersected(Rect{0, 0, target.width(), target.height()});
     if (clip.IsEmpty()) return;
-    const int left = clip.left;
-    const int right = clip.right;
-    const auto copy = [&](uchar* line, const uchar* row, int from, int to) {
-        if (from >= to) return;
-        std::memcpy(line + std::ptrdiff_t{from} * 4, row + std::ptrdiff_t{from - dst.left} * 4,
-                    static_cast<std::size_t>(to - from) * 4);
-    };
+    // Target rows that show one source row are copies of the first of them.
+    int lastRow = -1;
+    bool lastHoled = false;
+    const uchar* lastLine = nullptr;
     for (int y = clip.top; y < clip.bottom; ++y) {
         const int sourceRow = static_cast<int>(qint64{y - dst.top} * rows / dst.Height());
-        const uchar* row = nullptr;
-        if (direct) {
-            if (sourceRow != scratchRow) StretchRow(source, sourceRow, width, scratch.data());
-            scratchRow = sourceRow;
-            row = reinterpret_cast<const uchar*>(scratch.data());
-        } else {
-            row = across_.constScanLine(sourceRow);
-        }
+        const bool holed = y >= hole.top && y < hole.bottom && hole.left < hole.right;
+        // Visible target columns: one span, or two beside the hole.
+        const int spans[2][2] = {
+            {clip.left, holed ? std::min(clip.right, hole.left) : clip.right},
+            {holed ? std::max(clip.left, hole.right) : clip.right, clip.right}};
         uchar* line = target.scanLine(y);
-        if (y >= hole.top && y < hole.bottom && hole.left < hole.right) {
-            copy(line, row, left, std::min(right, hole.left));
-            copy(line, row, std::max(left, hole.right), right);
-        } else {
-            copy(line, row, left, right);
+        const bool repeat = direct && sourceRow == lastRow && holed == lastHoled;
+        for (const auto& span : spans) {
+            if (span[0] >= span[1]) continue;
+            const std::ptrdiff_t at = std::ptrdiff_t{span[0]} * 4;
+            const auto bytes = static_cast<std::size_t>(span[1] - span[0]) * 4;
+            if (!direct) {
+                std::memcpy(line + at, across_.constScanLine(sourceRow) + (at - dst.left * 4),
+                            bytes);
+            } else if (repeat) {
+                std::memcpy(line + at, lastLine + at, bytes);
+            } else {
+                SampleRow(reinterpret_cast<const QRgb*>(source.constScanLine(sourceRow)), columns,
+                          dst.left, span[0], span[1], reinterpret_cast<QRgb*>(line));
+            }
+        }
+        if (!repeat) {
+            lastRow = sourceRow;
+            lastHoled = holed;
+            lastLine = line;
         }
     }
 }
@@ -91,6 +110,8 @@ void QuickStretcher::Clear() {
     pictureKey_ = 0;
     lastKey_ = 0;
     lastWidth_ = 0;
+    columns_ = {};
+    columnsSourceWidth_ = 0;
 }
 
 }  // namespace varna
