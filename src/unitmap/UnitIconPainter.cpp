@@ -1,7 +1,9 @@
 #include "unitmap/UnitIconPainter.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
+#include <iterator>
 
 #include "platform/Canvas.h"
 #include "skin/SkinCatalog.h"
@@ -68,6 +70,33 @@ void CopyKeyed(Canvas& canvas, const QImage& img, int x, int y) {
 
 void DrawAlpha(Canvas& canvas, const QImage& img, int x, int y) {
     if (!img.isNull()) canvas.DrawAlpha(img, x, y);
+}
+
+void AppendNumber(std::string& text, int number) {
+    char digits[16];
+    const auto end = std::to_chars(std::begin(digits), std::end(digits), number).ptr;
+    text.append(digits, end);
+}
+
+// The smallest rectangle holding every pixel that is not fully transparent;
+// empty when there is none.
+QRect VisibleBounds(const QImage& picture) {
+    const int width = picture.width();
+    int left = width;
+    int right = 0;
+    int top = picture.height();
+    int bottom = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+        for (int x = 0; x < width; ++x) {
+            if (line[x] == 0) continue;
+            left = std::min(left, x);
+            right = std::max(right, x + 1);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y + 1);
+        }
+    }
+    return left < right ? QRect(left, top, right - left, bottom - top) : QRect();
 }
 
 }  // namespace
@@ -146,17 +175,20 @@ bool UnitIconPainter::ShowsMicOpen(const CUnitIcon& unit) const {
     return roomOnline_ && unit.info.micOn;
 }
 
-const QImage& UnitIconPainter::Look(const CUnitIcon& unit) {
+const UnitIconPainter::TrimmedLook& UnitIconPainter::Look(const CUnitIcon& unit) {
     const UnitInfo& info = unit.info;
-    std::string key;
-    key.reserve(info.name.size() + 32);
+    // Made in one kept buffer: every unit of every paint asks.
+    std::string& key = keyBuffer_;
+    key.clear();
     key += static_cast<char>(info.type);
     key += static_cast<char>((unit.selected ? 1 : 0) | (ShowsPresent(unit) ? 2 : 0) |
                              (ShowsMicOpen(unit) ? 4 : 0));
     key += static_cast<char>(info.zone);
-    key += std::to_string(info.id);
+    AppendNumber(key, info.id);
     key += ':';
-    key += std::to_string(unit.rect.Width()) + 'x' + std::to_string(unit.rect.Height());
+    AppendNumber(key, unit.rect.Width());
+    key += 'x';
+    AppendNumber(key, unit.rect.Height());
     key += ':';
     key += info.name;
     if (auto it = looks_.find(key); it != looks_.end()) return it->second;
@@ -170,7 +202,10 @@ const QImage& UnitIconPainter::Look(const CUnitIcon& unit) {
         const std::string label = Label(canvas, unit);
         DrawLayers(canvas, unit, margin_, margin_, label);
     }
-    return looks_.emplace(std::move(key), std::move(picture)).first->second;
+    const QRect visible = VisibleBounds(picture);
+    TrimmedLook look{visible.isEmpty() ? QImage() : picture.copy(visible),
+                     Point{visible.left(), visible.top()}};
+    return looks_.emplace(key, std::move(look)).first->second;
 }
 
 void UnitIconPainter::Draw(Canvas& canvas, const CUnitIcon& unit, Point viewOffset, Point origin) {
@@ -182,7 +217,9 @@ void UnitIconPainter::Draw(Canvas& canvas, const CUnitIcon& unit, Point viewOffs
     if (origin.x + sx - margin_ >= target.width() || origin.y + sy - margin_ >= target.height()) {
         return;
     }
-    canvas.DrawAlpha(Look(unit), origin.x + sx - margin_, origin.y + sy - margin_);
+    const TrimmedLook& look = Look(unit);
+    canvas.DrawAlpha(look.picture, origin.x + sx - margin_ + look.at.x,
+                     origin.y + sy - margin_ + look.at.y);
 }
 
 }  // namespace varna

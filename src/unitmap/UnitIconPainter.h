@@ -46,15 +46,23 @@ class UnitIconPainter {
     std::string Label(Canvas& canvas, const CUnitIcon& unit) const;
 
   private:
-    const QImage& Look(const CUnitIcon& unit);
     bool ShowsPresent(const CUnitIcon& unit) const;
     bool ShowsMicOpen(const CUnitIcon& unit) const;
+    // A composed look without the fully transparent rows and columns around
+    // it (most of the margin kept for the online mark), which an alpha draw
+    // leaves as they are but still pays for; at is its place in the margin.
+    struct TrimmedLook {
+        QImage picture;
+        Point at;
+    };
+    const TrimmedLook& Look(const CUnitIcon& unit);
 
     const SkinSet* skin_ = nullptr;
     Size iconSize_ = kDefaultIconSize;
     int margin_ = 8;  // room around the button for the online mark
     bool roomOnline_ = true;
-    std::unordered_map<std::string, QImage> looks_;
+    std::unordered_map<std::string, TrimmedLook> looks_;
+    std::string keyBuffer_;  // the key of the look asked for last
 };
 
 }  // namespace varna
