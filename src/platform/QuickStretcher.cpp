@@ -88,8 +88,8 @@ void QuickStretcher::Draw(const QImage& picture, QImage& target, const Rect& dst
             const std::ptrdiff_t at = std::ptrdiff_t{span[0]} * 4;
             const auto bytes = static_cast<std::size_t>(span[1] - span[0]) * 4;
             if (!direct) {
-                std::memcpy(line + at, across_.constScanLine(sourceRow) + (at - dst.left * 4),
-                            bytes);
+                const std::ptrdiff_t from = std::ptrdiff_t{span[0] - dst.left} * 4;
+                std::memcpy(line + at, across_.constScanLine(sourceRow) + from, bytes);
             } else if (repeat) {
                 std::memcpy(line + at, lastLine + at, bytes);
             } else {
