@@ -12,6 +12,10 @@
 #endif
 
 #include <cstdint>
+#include <cstdio>
+#include <mutex>
+#include <set>
+#include <string>
 
 #include "PlainBitmap.h"
 #include "PlainPng.h"
@@ -93,13 +97,14 @@ const char* FormatOfName(const QString& path) {
     return path.endsWith(QLatin1String(".png"), Qt::CaseInsensitive) ? "PNG" : nullptr;
 }
 
-// A PNG of the skin's kind decoded straight from its bytes, or null.
-QImage DecodePlainPngAt(const QString& path) {
+// A PNG of the skin's kind decoded straight from its bytes, else what kept
+// it from being decoded.
+PlainPngResult ReadPlainPngAt(const QString& path) {
     bool inPlace = false;
     const QByteArray bytes = ReadBytes(path, inPlace);
-    QImage decoded = DecodePlainPng(bytes);
+    PlainPngResult read = ReadPlainPng(bytes);
     if (inPlace) ReleaseReadPages(bytes);
-    return decoded;
+    return read;
 }
 
 QImage Decode(const QString& path, const char* format) {
@@ -108,8 +113,11 @@ QImage Decode(const QString& path, const char* format) {
         // added, loading every image plugin to list them.
         if (!QFile::exists(path)) return {};
         if (const char* named = format == nullptr ? FormatOfName(path) : nullptr) {
-            QImage plain = DecodePlainPngAt(path);
-            if (!plain.isNull()) return plain;
+            PlainPngResult plain = ReadPlainPngAt(path);
+            if (plain.outcome == PngOutcome::Decoded) return std::move(plain.picture);
+            // Qt's readers would fail on it as well, each with libpng's
+            // error on stderr; the caller names the file once instead.
+            if (plain.outcome == PngOutcome::Damaged) return {};
             QImageReader reader(path, named);
             reader.setAutoDetectImageFormat(false);
             QImage image = reader.read();
@@ -144,11 +152,33 @@ QImage PremultiplyTruncating(const QImage& source) {
     return result;
 }
 
+// A replacement picture in res/ that is there but does not decode: one line
+// on stderr naming it, once per file for the life of the process (the skin
+// may decode a picture again after releasing it).
+void ReportUnreadFile(std::string_view path, bool builtInUsed) {
+    static std::mutex mutex;
+    static std::set<std::string, std::less<>> reported;
+    const std::lock_guard lock(mutex);
+    if (!reported.emplace(path).second) return;
+    std::fprintf(
+        stderr, "varna: %.*s is damaged or no picture; %s\n", static_cast<int>(path.size()),
+        path.data(),
+        builtInUsed ? "the built-in copy is used" : "it has no built-in copy, none is shown");
+}
+
+// The file failed to decode: says so when it is there at all.
+void ReportIfThere(std::string_view path, bool builtInUsed) {
+    if (QFile::exists(FilePath(path))) ReportUnreadFile(path, builtInUsed);
+}
+
 }  // namespace
 
 bool LoadImage(QImage& target, std::string_view path) {
     QImage decoded = Decode(FilePath(path), nullptr);
-    if (decoded.isNull()) decoded = Decode(EmbeddedPath(path), nullptr);
+    if (decoded.isNull()) {
+        decoded = Decode(EmbeddedPath(path), nullptr);
+        ReportIfThere(path, !decoded.isNull());
+    }
     if (decoded.isNull()) {
         target = QImage();
         return false;
@@ -168,12 +198,16 @@ bool LoadBitmap(QImage& target, std::string_view path) {
     }
     const QImage embedded = Decode(EmbeddedPath(path), "BMP");
     if (!embedded.isNull()) target = embedded.convertToFormat(QImage::Format_RGB32);
+    ReportIfThere(path, !embedded.isNull());
     return false;
 }
 
 bool LoadImageFromBitmap(QImage& target, std::string_view path) {
     QImage decoded = Decode(FilePath(path), nullptr);
-    if (decoded.isNull()) decoded = Decode(EmbeddedPath(path), "BMP");
+    if (decoded.isNull()) {
+        decoded = Decode(EmbeddedPath(path), "BMP");
+        ReportIfThere(path, !decoded.isNull());
+    }
     if (decoded.isNull()) return false;
     target = decoded.convertToFormat(decoded.hasAlphaChannel() ? QImage::Format_ARGB32
                                                                : QImage::Format_RGB32);

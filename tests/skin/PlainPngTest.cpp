@@ -69,34 +69,41 @@ TEST(PlainPng, SamePixelsAsQtsReader) {
     }
 }
 
-// Whatever Qt's reader would turn into more than plain 8-bit pixels, and
-// damaged files, are left to it.
+// Whatever Qt's reader would turn into more than plain 8-bit pixels is left
+// to it; a damaged file is told apart, as Qt's reader would fail on it too.
 TEST(PlainPng, LeavesEverythingElseToQt) {
     const QByteArray good = Png(Ramp(QImage::Format_ARGB32));
     QImage texted = Ramp(QImage::Format_ARGB32);
     texted.setText(QStringLiteral("Title"), QStringLiteral("logo"));
     QImage spaced = Ramp(QImage::Format_ARGB32);
     spaced.setColorSpace(QColorSpace::DisplayP3);
+    const QByteArray palette = Png(Ramp(QImage::Format_Indexed8));
     QByteArray badCrc = good;
     badCrc[badCrc.size() - 20] = static_cast<char>(badCrc[badCrc.size() - 20] ^ 0x55);
     struct Case {
         const char* what;
         QByteArray bytes;
+        // Damaged: libpng rejects it, so Qt's reader is not asked again.
+        PngOutcome outcome;
     };
     const Case cases[] = {
-        {"palette", Png(Ramp(QImage::Format_Indexed8))},
-        {"grey", Png(Ramp(QImage::Format_Grayscale8))},
-        {"16 bits a channel", Png(Ramp(QImage::Format_RGBA64))},
-        {"colour space", Png(spaced)},
-        {"text", Png(texted)},
-        {"damaged", badCrc},
-        {"truncated", good.left(good.size() / 2)},
-        {"not a PNG", QByteArray("BM not a png at all")},
-        {"empty", QByteArray()},
+        {"palette", palette, PngOutcome::OtherKind},
+        {"grey", Png(Ramp(QImage::Format_Grayscale8)), PngOutcome::OtherKind},
+        {"16 bits a channel", Png(Ramp(QImage::Format_RGBA64)), PngOutcome::OtherKind},
+        {"colour space", Png(spaced), PngOutcome::OtherKind},
+        {"text", Png(texted), PngOutcome::OtherKind},
+        {"damaged", badCrc, PngOutcome::Damaged},
+        {"truncated", good.left(good.size() / 2), PngOutcome::Damaged},
+        {"palette, damaged", palette.left(palette.size() - 30), PngOutcome::Damaged},
+        {"not a PNG", QByteArray("BM not a png at all"), PngOutcome::OtherKind},
+        {"empty", QByteArray(), PngOutcome::OtherKind},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_TRUE(DecodePlainPng(c.bytes).isNull());
+        const PlainPngResult read = ReadPlainPng(c.bytes);
+        EXPECT_TRUE(read.picture.isNull());
+        EXPECT_EQ(read.outcome, c.outcome);
     }
 }
 

@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageWriter>
 #include <QTemporaryDir>
+#include <cstdio>
 
 #include "skin/SkinCatalog.h"
 #include "skin/SkinSet.h"
@@ -144,6 +150,124 @@ TEST_F(SkinLoading, SizesWithoutDecodingAndFramePicturesDecodedOnce) {
     EXPECT_EQ(replaced.SizeOf("res/PNG/AreaWndbackground.png"), (Size{40, 20}));
     EXPECT_EQ(replaced.Get(skin::kUnitFrame).pixel(10, 10), qRgb(0, 0, 255));
     EXPECT_NE(replaced.UnitFrame().pixel(10, 10), qRgb(0, 0, 255));
+}
+
+// What the process writes on stderr (file descriptor 2, where libpng's own
+// handler prints too) while it lives.
+class StderrCapture {
+  public:
+    StderrCapture() : saved_(::dup(2)) {
+        std::fflush(stderr);
+        const int fd = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(fd, 2);
+        ::close(fd);
+    }
+    ~StderrCapture() { Restore(); }
+    StderrCapture(const StderrCapture&) = delete;
+    StderrCapture& operator=(const StderrCapture&) = delete;
+
+    QStringList Lines() {
+        Restore();
+        QFile file(QString::fromStdString(file_));
+        if (!file.open(QIODevice::ReadOnly)) return {};
+        return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+  private:
+    void Restore() {
+        if (saved_ < 0) return;
+        std::fflush(stderr);
+        ::dup2(saved_, 2);
+        ::close(saved_);
+        saved_ = -1;
+    }
+    std::string file_ =
+        QDir::current().absoluteFilePath(QStringLiteral("stderr.txt")).toStdString();
+    int saved_;
+};
+
+QByteArray EmbeddedBytes(std::string_view path) {
+    QFile file(QStringLiteral(":/") +
+               QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size())));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray FlippedNearTheEnd(QByteArray bytes) {
+    const qsizetype at = bytes.size() - 20;  // in the last image data, before IEND
+    bytes[at] = static_cast<char>(bytes[at] ^ 0x55);
+    return bytes;
+}
+
+QByteArray PalettePng() {
+    QImage picture(15, 15, QImage::Format_Indexed8);
+    picture.setColorCount(2);
+    picture.setColor(0, qRgb(0, 0, 0));
+    picture.setColor(1, qRgb(255, 255, 255));
+    for (int y = 0; y < 15; ++y)
+        for (int x = 0; x < 15; ++x) picture.setPixel(x, y, (x * y) & 1);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter(&buffer, "PNG").write(picture);
+    return buffer.data();
+}
+
+// A replacement picture that is there but does not decode is named on stderr
+// in one line, and only once, whatever libpng or Qt's readers made of it; the
+// built-in copy is drawn instead.
+TEST_F(SkinLoading, DamagedReplacementIsNamedInOneLine) {
+    struct Case {
+        const char* what;
+        std::string_view path;
+        QByteArray bytes;
+        QSize builtIn;
+    };
+    const Case cases[] = {
+        {"bad checksum",
+         "res/PNG/ON.png",
+         FlippedNearTheEnd(EmbeddedBytes("res/PNG/ON.png")),
+         {58, 30}},
+        {"truncated", "res/PNG/Off.png", EmbeddedBytes("res/PNG/Off.png").first(200), {60, 30}},
+        {"palette, bad checksum", "res/PNG/勾选框.png", FlippedNearTheEnd(PalettePng()), {15, 15}},
+        {"no picture", "res/PNG/点选.png", QByteArray("not a picture at all"), {15, 15}},
+        {"bitmap", "res/BMP/on line.bmp", QByteArray("BM not really a bitmap"), {15, 15}},
+    };
+    for (const Case& c : cases) {
+        const QString path =
+            QString::fromUtf8(c.path.data(), static_cast<qsizetype>(c.path.size()));
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.bytes);
+        file.close();
+
+        StderrCapture capture;
+        SkinSet set;
+        set.Load();
+        EXPECT_EQ(set.Get(c.path).size(), c.builtIn);
+        SkinSet again;
+        again.Load();
+        EXPECT_EQ(again.Get(c.path).size(), c.builtIn);
+        const QStringList lines = capture.Lines();
+        ASSERT_EQ(lines.size(), 1) << lines.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(lines.front(),
+                  QStringLiteral("varna: %1 is damaged or no picture; the built-in copy is used")
+                      .arg(path));
+    }
+
+    // A sound picture of another kind still goes to Qt's reader, silently.
+    QFile palette(QStringLiteral("res/PNG/点选 拷贝 4.png"));
+    ASSERT_TRUE(palette.open(QIODevice::WriteOnly));
+    palette.write(PalettePng());
+    palette.close();
+    StderrCapture capture;
+    SkinSet set;
+    set.Load();
+    const QImage& read = set.Get("res/PNG/点选 拷贝 4.png");
+    EXPECT_TRUE(capture.Lines().isEmpty());
+    ASSERT_EQ(read.size(), QSize(15, 15));
+    EXPECT_EQ(read.pixel(1, 1), qRgb(255, 255, 255));
+    EXPECT_EQ(read.pixel(0, 1), qRgb(0, 0, 0));
 }
 
 }  // namespace
