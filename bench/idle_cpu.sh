@@ -22,6 +22,9 @@ export SIM=$build/bin/varna-sim
 export TOOLS=${TOOLS:-"$build/bin/varna $build/bin/bench_idle_floor"}
 export ROOMS_LIST=${ROOMS_LIST:-${ROOMS:-1000}} SIMS_LIST=${SIMS_LIST:-${SIMS:-10}}
 export ROUNDS=${ROUNDS:-3} WARM_S=${WARM_S:-20} MEASURE_S=${MEASURE_S:-60}
+# A single-instance scope of the bench's own: a copy of the tool running
+# elsewhere for the same user would otherwise take each start over.
+export VARNA_INSTANCE=bench-idle-$$
 exec scripts/netns scripts/with-xvfb bash -c '
   set -euo pipefail
   work=$(mktemp -d)

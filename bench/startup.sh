@@ -21,6 +21,9 @@ export PROBE=${PROBE:-$build/bin/bench_startup_probe}
 # The bare window is its own binary, linked with Qt Widgets only.
 export BARE=${BARE:-$build/bin/bench_bare_window}
 export ROUNDS=${ROUNDS:-7} ROOMS_LIST=${ROOMS_LIST:-"0 1000 10000"}
+# A single-instance scope of the bench's own: a copy of the tool running
+# elsewhere for the same user would otherwise take each start over.
+export VARNA_INSTANCE=bench-startup-$$
 exec scripts/netns scripts/with-xvfb bash -c '
   set -euo pipefail
   work=$(mktemp -d)

@@ -5,6 +5,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
+#include <cstdio>
 
 #include "app/AboutDialog.h"
 #include "app/CloseOnSignals.h"
@@ -53,6 +54,29 @@ void PlaceWindow(MainWidget& window) {
     if (work.isValid()) window.resize(window.size().boundedTo(work.size()));
 }
 
+// A later start hands over to the running copy and says so: without a word
+// it would look as if nothing had started. Status 1 when the running copy
+// could not be asked (it is still starting or already closing).
+int HandOverToRunningCopy(const SingleInstance& instance, const QString& name,
+                          const QString& scope) {
+    const QByteArray program = name.toLocal8Bit();
+    const QByteArray where =
+        scope.isEmpty() ? QByteArray("for this user")
+                        : QStringLiteral("in instance scope \"%1\"").arg(scope).toLocal8Bit();
+    if (instance.AskRunningCopyToRaise()) {
+        std::fprintf(stderr,
+                     "%s: already running %s; its window was raised (%s=<name> starts a "
+                     "window of its own)\n",
+                     program.constData(), where.constData(), SingleInstance::kScopeVariable);
+        return 0;
+    }
+    std::fprintf(stderr,
+                 "%s: already running %s, but it does not answer (starting or closing); "
+                 "try again in a moment\n",
+                 program.constData(), where.constData());
+    return 1;
+}
+
 }  // namespace
 
 int CVARNAApp::Start(int argc, char** argv) {
@@ -61,11 +85,10 @@ int CVARNAApp::Start(int argc, char** argv) {
     // a second. Someone who set the variable either way keeps their choice.
     if (!qEnvironmentVariableIsSet("QT_NO_GLIB")) qputenv("QT_NO_GLIB", "1");
     QApplication app(argc, argv);
-    SingleInstance instance(SingleInstance::ExecutableName());
-    if (!instance.Acquire()) {
-        instance.AskRunningCopyToRaise();
-        return 0;
-    }
+    const QString name = SingleInstance::ExecutableName();
+    const QString scope = SingleInstance::ScopeFromEnvironment();
+    SingleInstance instance(name, scope);
+    if (!instance.Acquire()) return HandOverToRunningCopy(instance, name, scope);
     RegisterFontSubstitutes();
     // Before the window: its room list takes its link budget from the limit.
     LinkBudget::RaiseOpenFileLimit();

@@ -19,6 +19,8 @@ namespace varna {
 namespace {
 
 constexpr std::string_view kRaiseRequest = "raise\n";
+// Keeps the socket's path within the 108 bytes an address holds.
+constexpr qsizetype kMaxScopeChars = 40;
 
 // The temporary directory, shared by every session of the machine; the user
 // id in the file names keeps users apart.
@@ -36,10 +38,24 @@ bool SocketAddress(const QString& path, sockaddr_un& address) {
     return true;
 }
 
+// The scope as a part of a file name: no '/' or other surprises.
+QString FileNamePart(const QString& scope) {
+    QString part = scope.left(kMaxScopeChars);
+    for (QChar& c : part) {
+        const bool plain = (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+                           (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+                           (c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
+                           c == QLatin1Char('.') || c == QLatin1Char('_') || c == QLatin1Char('-');
+        if (!plain) c = QLatin1Char('_');
+    }
+    return part;
+}
+
 }  // namespace
 
-SingleInstance::SingleInstance(const QString& name) {
-    const QString base = QStringLiteral("%1/%2-%3").arg(InstanceDirectory(), name).arg(getuid());
+SingleInstance::SingleInstance(const QString& name, const QString& scope) {
+    QString base = QStringLiteral("%1/%2-%3").arg(InstanceDirectory(), name).arg(getuid());
+    if (!scope.isEmpty()) base += QStringLiteral("-scope-") + FileNamePart(scope);
     lockPath_ = base + QStringLiteral(".lock");
     serverPath_ = base + QStringLiteral(".sock");
 }
@@ -55,6 +71,10 @@ SingleInstance::~SingleInstance() {
 
 QString SingleInstance::ExecutableName() {
     return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+}
+
+QString SingleInstance::ScopeFromEnvironment() {
+    return qEnvironmentVariable(kScopeVariable);
 }
 
 bool SingleInstance::Acquire() {

@@ -7,15 +7,22 @@
 
 namespace varna {
 
-// One running copy per executable file name: a lock on a file, held for the
-// life of the process, marks the running copy, and a local datagram socket
-// next to it lets a later start ask that copy to bring its window to the
-// front. Plain POSIX sockets: Qt's local sockets would load its network
-// module and the Kerberos and proxy libraries behind it at every start.
+// One running copy per executable file name, user and scope: a lock on a
+// file, held for the life of the process, marks the running copy, and a
+// local datagram socket next to it lets a later start ask that copy to bring
+// its window to the front. Plain POSIX sockets: Qt's local sockets would load
+// its network module and the Kerberos and proxy libraries behind it at every
+// start. A scope (VARNA_INSTANCE) sets copies apart that must not meet the
+// user's own window: the demo, the benches.
 class SingleInstance {
   public:
-    // name: the executable's file name without its extension.
-    explicit SingleInstance(const QString& name);
+    // The environment variable naming the scope; unset or empty: none.
+    static constexpr const char* kScopeVariable = "VARNA_INSTANCE";
+
+    // name: the executable's file name without its extension. scope: empty
+    // for the user's one copy; letters, digits, '.', '_' and '-' are kept,
+    // anything else becomes '_'.
+    explicit SingleInstance(const QString& name, const QString& scope = {});
     ~SingleInstance();
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;
@@ -30,6 +37,8 @@ class SingleInstance {
 
     // The name of the running executable, as used for the instance.
     static QString ExecutableName();
+    // The scope the environment gives (kScopeVariable), or empty.
+    static QString ScopeFromEnvironment();
 
   private:
     void ReadRequests();

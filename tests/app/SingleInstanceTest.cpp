@@ -56,6 +56,29 @@ TEST_F(SingleInstanceTest, SecondCopyAsksTheFirstToRaiseItsWindow) {
     EXPECT_FALSE(renamed.AskRunningCopyToRaise());
 }
 
+// A scope sets a copy apart from the user's own, and its name stays a plain
+// part of the file name, in the temporary directory.
+TEST_F(SingleInstanceTest, ScopedCopiesAreInstancesOfTheirOwn) {
+    const QString name = QStringLiteral("varna-instance-scoped");
+    SingleInstance own(name);
+    ASSERT_TRUE(own.Acquire());
+    ASSERT_TRUE(own.Listen([] {}));
+    int raises = 0;
+    SingleInstance demo(name, QStringLiteral("demo 1/../x"));
+    ASSERT_TRUE(demo.Acquire());
+    ASSERT_TRUE(demo.Listen([&raises] { ++raises; }));
+    const QString file =
+        QStringLiteral("%1/%2-%3-scope-demo_1_.._x.sock").arg(QDir::tempPath(), name).arg(getuid());
+    EXPECT_TRUE(QFile::exists(file)) << file.toStdString();
+
+    SingleInstance again(name, QStringLiteral("demo 1/../x"));
+    EXPECT_FALSE(again.Acquire());
+    EXPECT_TRUE(again.AskRunningCopyToRaise());
+    EXPECT_TRUE(ProcessEventsUntil([&] { return raises == 1; }));
+    SingleInstance other(name, QStringLiteral("bench"));
+    EXPECT_TRUE(other.Acquire());
+}
+
 // Also when the copy crashed and left its lock file behind.
 TEST_F(SingleInstanceTest, LockIsFreeAgainWhenTheFirstCopyEnds) {
     const QString leftBehind =
