@@ -26,6 +26,11 @@ install(FILES ${CMAKE_SOURCE_DIR}/docs/monitoring/prometheus.yml
         ${CMAKE_SOURCE_DIR}/docs/monitoring/varna-alerts.yml
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs/monitoring)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# lintian's reasons to accept what it would report as unhardened.
+configure_file(${CMAKE_SOURCE_DIR}/packaging/lintian-overrides.in
+               ${CMAKE_BINARY_DIR}/packaging/lintian-overrides @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME varna)
 
 include(${CMAKE_SOURCE_DIR}/cmake/ManPages.cmake)
 install(FILES ${VARNA_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

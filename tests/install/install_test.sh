@@ -47,6 +47,7 @@ expected=(
     usr/share/icons/hicolor/128x128/apps/varna.png
     usr/share/icons/hicolor/256x256/apps/varna.png
     usr/share/icons/hicolor/48x48/apps/varna.png
+    usr/share/lintian/overrides/varna
     usr/share/man/man1/varna-launcher.1.gz
     usr/share/man/man1/varna-sim.1.gz
     usr/share/man/man1/varna.1.gz

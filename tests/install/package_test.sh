@@ -3,7 +3,8 @@
 # its control data names the library dependencies dpkg-shlibdeps computed
 # (the preview's come from its module, not from the tool) and libVLC's
 # plugins, it holds the installed files with a manual page per program, its
-# README links only to files it holds, and lintian finds nothing to report.
+# README links only to files it holds, and lintian finds nothing to report
+# (no hardening tag even when pedantic).
 #   package_test.sh <build dir> <project version>
 set -euo pipefail
 build=$(readlink -f "$1")
@@ -57,11 +58,20 @@ done < <(grep -o '](\([^)#:]*\))' "$doc/README.md" | sed 's/^](\(.*\))$/\1/')
 version_line=$(zcat "$doc/changelog.gz" | head -n 1)
 [[ "$version_line" == "varna ($want_version) "* ]] || fail "changelog starts with: $version_line"
 
-# No error and no warning; informational tags are shown, not failed on.
+# No error, no warning and no hardening tag even at the pedantic level (the
+# programs and the module are built with dpkg-buildflags' hardening); other
+# informational and pedantic tags are shown, not failed on. A sanitizer build
+# leaves the fortified calls out on purpose: AddressSanitizer checks them.
 # Overrides, where the package has any, carry their reasons.
-lintian --display-info --fail-on error,warning "$deb" >lintian.txt 2>&1 ||
+lintian --display-info --pedantic --fail-on error,warning "$deb" >lintian.txt 2>&1 ||
     fail "lintian: $(cat lintian.txt)"
 ! grep -q '^[EW]: ' lintian.txt || fail "lintian: $(cat lintian.txt)"
+hardening=$(grep -E '^[A-Z]: [^ ]+: hardening-' lintian.txt || true)
+if grep -q '^VARNA_SANITIZE:BOOL=ON$' "$build/CMakeCache.txt"; then
+    hardening=$(grep -v ' hardening-no-fortify-functions ' <<<"$hardening" || true)
+fi
+[ -z "$hardening" ] || fail "lintian finds the build unhardened:
+$hardening"
 cat lintian.txt
 echo "ok: $(basename "$deb") version $version, $(stat -c %s "$deb") bytes, lintian clean"
 echo "  Depends: $depends"
