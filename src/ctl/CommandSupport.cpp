@@ -210,7 +210,7 @@ bool RunRoundsAfterStop(PollReactor& reactor, const std::function<bool()>& round
 }
 
 bool ReadRoom(PollReactor& reactor, RoomSession& session, std::int64_t deadlineMs) {
-    if (!session.Connect()) return false;
+    if (!session.Linked()) return false;
     if (!RunUntil(
             reactor, [&] { return session.Host().Synced(); }, deadlineMs))
         return false;
@@ -219,11 +219,11 @@ bool ReadRoom(PollReactor& reactor, RoomSession& session, std::int64_t deadlineM
     return true;
 }
 
-std::unique_ptr<RoomSession> OpenRoom(const CtlOptions& o, PollReactor& reactor, MessageSink& sink,
-                                      int& code) {
+std::unique_ptr<RoomSession> OpenRoom(const CtlOptions& o, RoomRegistry& rooms,
+                                      PollReactor& reactor, int& code) {
     StoredRoom room;
     if (!FindRoom(o, room, code)) return nullptr;
-    auto session = std::make_unique<RoomSession>(reactor, sink, room);
+    auto session = StartSession(rooms, room);
     if (!ReadRoom(reactor, *session, reactor.NowMs() + WaitMs(o))) {
         if (StopRequested()) {
             code =

@@ -12,6 +12,7 @@
 #include "db/StoredRoom.h"
 #include "platform/MessageSink.h"
 #include "platform/PollReactor.h"
+#include "registry/RoomRegistry.h"
 #include "snapshot/RoomSession.h"
 #include "snapshot/Snapshot.h"
 
@@ -68,12 +69,13 @@ bool RunRounds(PollReactor& reactor, const std::function<bool()>& round, std::in
 // signal, what was already sent. round must send nothing but questions.
 bool RunRoundsAfterStop(PollReactor& reactor, const std::function<bool()>& round,
                         std::int64_t deadlineMs);
-// Links the room and reads every value it reports; false when it never came
+// Reads every value the linked room reports; false when it never came
 // online. Values not reported by the deadline stay missing.
 bool ReadRoom(PollReactor& reactor, RoomSession& session, std::int64_t deadlineMs);
-// Finds the room, links it and reads it; code holds the exit code on failure.
-std::unique_ptr<RoomSession> OpenRoom(const CtlOptions& o, PollReactor& reactor, MessageSink& sink,
-                                      int& code);
+// Finds the room, links it through rooms (on their reactor) and reads it;
+// code holds the exit code on failure.
+std::unique_ptr<RoomSession> OpenRoom(const CtlOptions& o, RoomRegistry& rooms,
+                                      PollReactor& reactor, int& code);
 void ReportMissing(const Snapshot& snapshot);
 
 // Control bytes and bytes outside ASCII as escapes, for printing lines.

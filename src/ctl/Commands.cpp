@@ -7,13 +7,16 @@
 #include <ctime>
 #include <iostream>
 #include <memory>
+#include <unordered_map>
 
 #include "CommandSupport.h"
 #include "CtlExit.h"
+#include "link/LinkBudget.h"
 #include "platform/Gbk.h"
 #include "platform/PollReactor.h"
 #include "protocol/Commands.h"
 #include "protocol/Lines.h"
+#include "registry/RoomRegistry.h"
 #include "snapshot/BackupTaker.h"
 #include "snapshot/RestorePlan.h"
 #include "snapshot/RoomSession.h"
@@ -26,6 +29,8 @@ constexpr int kManagementMode = 1;
 // status --json; docs/json-formats.md describes every field.
 constexpr const char* kStatusFormatName = "varna-status";
 constexpr int kStatusFormatVersion = 1;
+// The command draws no units: their records get no size.
+constexpr Size kNoIcons{};
 
 std::string ClockTime() {
     using namespace std::chrono;
@@ -65,12 +70,21 @@ int RunStatus(const CtlOptions& o) {
     std::vector<StoredRoom> rooms;
     int code = kExitOk;
     if (!LoadRooms(o, rooms, code)) return code;
+    // One descriptor per room: the usual soft limit would leave rooms unlinked.
+    LinkBudget::RaiseOpenFileLimit();
     PollReactor reactor;
     StderrSink sink;
-    std::vector<std::unique_ptr<RoomSession>> sessions;
+    RoomRegistry registry(reactor, sink, nullptr);
+    // Linked in file order; rows sharing an address share the room's link.
+    registry.AddBatch(rooms, kNoIcons);
+    std::vector<std::unique_ptr<RoomSession>> sessions;  // one per room, in file order
+    std::vector<std::size_t> sessionOfRow;
+    std::unordered_map<int, std::size_t> sessionOfIndex;
     for (const StoredRoom& room : rooms) {
-        sessions.push_back(std::make_unique<RoomSession>(reactor, sink, room));
-        sessions.back()->Connect();
+        const int index = registry.Find(protocol::FormatIpv4(room.ip));
+        const auto [at, isNew] = sessionOfIndex.emplace(index, sessions.size());
+        if (isNew) sessions.push_back(std::make_unique<RoomSession>(registry.HostAt(index), room));
+        sessionOfRow.push_back(at->second);
     }
     const std::vector<std::string> wanted = {
         std::string(keys::kVersion), std::string(keys::kDevMode), std::string(keys::kHostId),
@@ -95,25 +109,27 @@ int RunStatus(const CtlOptions& o) {
 
     Json list = Json::array();
     bool anyOffline = false;
-    for (auto& s : sessions) {
+    for (std::size_t row = 0; row < rooms.size(); ++row) {
+        const StoredRoom& room = rooms[row];
+        const RoomSession& s = *sessions[sessionOfRow[row]];
         auto value = [&](std::string_view key) {
             Json v;
-            return s->ValueOf(std::string(key), v) ? v : Json();
+            return s.ValueOf(std::string(key), v) ? v : Json();
         };
         const Json mode = value(keys::kDevMode);
         const bool management = mode.is_number_integer() && mode.get<int>() == kManagementMode;
         Json entry;
-        entry["name"] = gbk::ToUtf8(s->Room().name);
-        entry["address"] = protocol::FormatIpv4(s->Room().ip);
-        entry["online"] = s->Host().Synced();
-        anyOffline = anyOffline || !s->Host().Synced();
+        entry["name"] = gbk::ToUtf8(room.name);
+        entry["address"] = protocol::FormatIpv4(room.ip);
+        entry["online"] = s.Host().Synced();
+        anyOffline = anyOffline || !s.Host().Synced();
         entry["version"] = value(keys::kVersion);
         entry["deviceId"] = value(management ? keys::kHostId : keys::kUnitId);
         entry["mode"] = mode.is_null() ? Json() : Json(management ? "management" : "unit");
         entry["modeNumber"] = mode;
         const Json registered = value(keys::kRegistered);
         entry["registered"] = registered.is_array() ? Json(registered.size()) : Json();
-        entry["placed"] = s->Room().units.size();
+        entry["placed"] = room.units.size();
         list.push_back(entry);
     }
     const int exitCode = o.failOffline && anyOffline ? kExitOffline : kExitOk;
@@ -146,8 +162,9 @@ int RunSnapshot(const CtlOptions& o) {
     InstallStopHandler();
     PollReactor reactor;
     StderrSink sink;
+    RoomRegistry rooms(reactor, sink, nullptr);
     int code = kExitOk;
-    const auto session = OpenRoom(o, reactor, sink, code);
+    const auto session = OpenRoom(o, rooms, reactor, code);
     if (!session) return code;
     const Snapshot snapshot = session->TakeSnapshot(UtcTimestamp());
     ReportMissing(snapshot);
@@ -212,8 +229,9 @@ int RunDiff(const CtlOptions& o) {
     if (!ReadCheckedSnapshot(o.file, file, error)) return Fail(kExitBadFile, error);
     PollReactor reactor;
     StderrSink sink;
+    RoomRegistry rooms(reactor, sink, nullptr);
     int code = kExitOk;
-    const auto session = OpenRoom(o, reactor, sink, code);
+    const auto session = OpenRoom(o, rooms, reactor, code);
     if (!session) return code;
     const Snapshot now = session->TakeSnapshot(UtcTimestamp());
     const std::vector<Difference> differences = Compare(now, file);
@@ -264,12 +282,13 @@ int RunTrace(const CtlOptions& o) {
     if (!FindRoom(o, room, code)) return code;
     PollReactor reactor;
     StderrSink sink;
-    RoomSession session(reactor, sink, room);
-    session.SetTrace([](Traffic direction, const varna::Endpoint& peer, std::string_view bytes) {
-        std::cout << ClockTime() << (direction == Traffic::Sent ? " > " : " < ") << Endpoint(peer)
-                  << " " << Escaped(bytes) << std::endl;
-    });
-    if (!session.Connect()) return Fail(kExitOffline, "cannot open a link");
+    RoomRegistry rooms(reactor, sink, nullptr);
+    const auto session = StartSession(
+        rooms, room, [](Traffic direction, const varna::Endpoint& peer, std::string_view bytes) {
+            std::cout << ClockTime() << (direction == Traffic::Sent ? " > " : " < ")
+                      << Endpoint(peer) << " " << Escaped(bytes) << std::endl;
+        });
+    if (!session->Linked()) return Fail(kExitOffline, "cannot open a link");
     reactor.Run(StopFlag());
     return kExitOk;
 }

@@ -18,8 +18,10 @@
 #include "Commands.h"
 #include "CtlExit.h"
 #include "FleetMetrics.h"
+#include "link/LinkBudget.h"
 #include "platform/Gbk.h"
 #include "protocol/Ipv4.h"
+#include "registry/RoomRegistry.h"
 #include "snapshot/RoomSession.h"
 #include "snapshot/RoomText.h"
 #include "snapshot/ValueCatalog.h"
@@ -55,7 +57,7 @@ bool StampOf(const std::string& path, FileStamp& out) {
     return true;
 }
 
-// One linked room and when it was last heard.
+// One linked room (its host in the registry) and when it was last heard.
 struct LinkedRoom {
     StoredRoom stored;
     std::string name;     // UTF-8, converted once: a conversion per room and second is not free
@@ -67,7 +69,10 @@ struct LinkedRoom {
 class Exporter {
   public:
     Exporter(const CtlOptions& o, PollReactor& reactor)
-        : options_(o), reactor_(reactor), metrics_(std::make_shared<FleetMetrics>()) {}
+        : options_(o),
+          reactor_(reactor),
+          rooms_(reactor, sink_, nullptr),
+          metrics_(std::make_shared<FleetMetrics>()) {}
     ~Exporter() { reactor_.StopTimers(this); }
 
     std::shared_ptr<FleetMetrics> Metrics() const { return metrics_; }
@@ -86,14 +91,19 @@ class Exporter {
   private:
     // Keeps the links of rooms still listed, links new ones and ends the
     // links of rooms that left the database.
+    // A row sharing an address with an earlier one adds nothing: one room,
+    // one link, under the earlier row's name.
     void Relink(std::vector<StoredRoom>& rooms) {
         std::map<std::uint32_t, std::unique_ptr<LinkedRoom>> next;
         for (StoredRoom& room : rooms) {
             const std::uint32_t ip = room.ip;
+            if (next.count(ip) != 0) continue;
             auto old = linked_.find(ip);
             if (old != linked_.end()) {
-                old->second->stored = std::move(room);
-                old->second->name = gbk::ToUtf8(old->second->stored.name);
+                LinkedRoom& kept = *old->second;
+                kept.stored = std::move(room);
+                kept.name = gbk::ToUtf8(kept.stored.name);
+                rooms_.Rename(rooms_.Find(kept.address), kept.stored.name);
                 next.emplace(ip, std::move(old->second));
                 linked_.erase(old);
                 continue;
@@ -102,16 +112,22 @@ class Exporter {
             added->stored = std::move(room);
             added->name = gbk::ToUtf8(added->stored.name);
             added->address = protocol::FormatIpv4(ip);
-            added->session = std::make_unique<RoomSession>(reactor_, sink_, added->stored);
             LinkedRoom* const self = added.get();
-            added->session->SetTrace(
+            added->session = StartSession(
+                rooms_, added->stored,
                 [self, ip](Traffic direction, const varna::Endpoint& peer, std::string_view) {
                     if (direction == Traffic::Received && peer.address == ip) {
                         self->lastHeard = UnixSeconds();
                     }
                 });
-            added->session->Connect();
             next.emplace(ip, std::move(added));
+        }
+        // What is left of the old list left the database: each session ends
+        // (the room is asked to stop reporting) before its host goes.
+        for (auto& [ip, gone] : linked_) {
+            const std::string address = gone->address;
+            gone.reset();
+            rooms_.Remove(rooms_.Find(address));
         }
         linked_ = std::move(next);
     }
@@ -166,7 +182,9 @@ class Exporter {
     const CtlOptions& options_;
     PollReactor& reactor_;
     StderrSink sink_;
+    RoomRegistry rooms_;  // the hosts; before linked_, whose sessions watch them
     std::shared_ptr<FleetMetrics> metrics_;
+    // The sessions, by address in network order (the order of the series).
     std::map<std::uint32_t, std::unique_ptr<LinkedRoom>> linked_;
     FileStamp stamp_;
 };
@@ -220,6 +238,8 @@ int AnswerHead(mg_connection* connection) {
 
 int RunExporter(const CtlOptions& o) {
     InstallStopHandler();
+    // One descriptor per room: the usual soft limit would leave rooms unlinked.
+    LinkBudget::RaiseOpenFileLimit();
     PollReactor reactor;
     Exporter exporter(o, reactor);
     int code = kExitOk;

@@ -403,7 +403,8 @@ int RunRestore(const CtlOptions& o) {
     }
     PollReactor reactor;
     StderrSink sink;
-    const auto session = OpenRoom(o, reactor, sink, code);
+    RoomRegistry rooms(reactor, sink, nullptr);
+    const auto session = OpenRoom(o, rooms, reactor, code);
     if (!session) return code;
     if (StopRequested()) {
         return Fail(kExitInterrupted, "interrupted while reading the room; nothing was written");

@@ -59,7 +59,6 @@ class CHost final : private DispatcherHost {
 
     LinkState State() const { return linkState_; }
     bool Synced() const { return state.synced; }
-    HostViews* Views() const { return views_; }
 
     std::string name;       // GBK
     protocol::Ipv4 ip = 0;  // network byte order

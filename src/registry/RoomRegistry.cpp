@@ -53,8 +53,15 @@ void RoomRegistry::Link(Room& room) {
     ++linkedRooms_;
 }
 
+bool RoomRegistry::LinkAt(int index) {
+    if (index < 0 || index >= Count()) return false;
+    Room& room = rooms_[static_cast<std::size_t>(index)];
+    if (!room.linked) Link(room);
+    return room.linked;
+}
+
 int RoomRegistry::Add(const std::string& gbkName, std::uint32_t ipNetworkOrder, int deviceId,
-                      const std::vector<StoredUnit>& units, Size iconSize) {
+                      const std::vector<StoredUnit>& units, Size iconSize, Linking linking) {
     const std::string address = protocol::FormatIpv4(ipNetworkOrder);
     auto at = std::lower_bound(
         rooms_.begin(), rooms_.end(), address,
@@ -69,7 +76,7 @@ int RoomRegistry::Add(const std::string& gbkName, std::uint32_t ipNetworkOrder, 
     }
     at = rooms_.insert(at,
                        Room{address, MakeHost(gbkName, ipNetworkOrder, deviceId, units, iconSize)});
-    Link(*at);
+    if (linking == Linking::AtOnce) Link(*at);
     for (RoomRegistryObserver* observer : std::vector(observers_)) observer->RoomInserted(index);
     return index;
 }

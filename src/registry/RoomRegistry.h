@@ -48,6 +48,11 @@ class RoomRegistry {
     RoomRegistry(const RoomRegistry&) = delete;
     RoomRegistry& operator=(const RoomRegistry&) = delete;
 
+    // Whether Add links a new room at once or leaves it to LinkAt, for a
+    // caller that must see the link's first datagram (a trace's tap goes on
+    // in between).
+    enum class Linking { Invalid = 0, AtOnce, Later };
+
     void AddObserver(RoomRegistryObserver& observer);
     void RemoveObserver(RoomRegistryObserver& observer);
 
@@ -55,7 +60,7 @@ class RoomRegistry {
     // already, gives that room the new name and keeps its link and units.
     // The units' records get iconSize. Returns the room's index.
     int Add(const std::string& gbkName, std::uint32_t ipNetworkOrder, int deviceId,
-            const std::vector<StoredUnit>& units, Size iconSize);
+            const std::vector<StoredUnit>& units, Size iconSize, Linking linking = Linking::AtOnce);
     // The stored rooms at once, as Add one after the other would list them
     // (device ID 0; the same rooms linked, names and units), in n log n time:
     // the file may hold a million rooms.
@@ -85,6 +90,9 @@ class RoomRegistry {
     void SetLinkBudget(int links) { linkBudget_ = links; }
     int LinkLimit() const { return linkBudget_; }
     int LinkedRooms() const { return linkedRooms_; }
+    // Links the room at index unless it is linked already or the budget is
+    // spent; true when it is linked.
+    bool LinkAt(int index);
 
     // Ends every room's link politely (the close sequence).
     void DisconnectAll();

@@ -67,9 +67,11 @@ bool BackupTaker::Start(const StoredRoom& room, const std::string& databasePath,
                         Done done) {
     if (session_) return false;
     lastComplete_ = false;
-    session_ = std::make_unique<RoomSession>(reactor_, messages_, room);
-    if (!session_->Connect()) {
+    room_ = std::make_unique<RoomRegistry>(reactor_, messages_, nullptr);
+    session_ = StartSession(*room_, room);
+    if (!session_->Linked()) {
         session_.reset();
+        room_.reset();
         return false;
     }
     databasePath_ = databasePath;
@@ -92,6 +94,7 @@ void BackupTaker::Finish() {
     // The room reports to every subscribed link; this one is done listening.
     session_->Disconnect();
     session_.reset();
+    room_.reset();
     const std::string path = UnusedPath(BackupPath(databasePath_, snapshot.address));
     const std::string dir = path.substr(0, path.rfind('/'));
     std::string error;

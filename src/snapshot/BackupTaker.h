@@ -5,6 +5,7 @@
 #include <string>
 
 #include "RoomSession.h"
+#include "registry/RoomRegistry.h"
 
 namespace varna::ctl {
 
@@ -55,6 +56,8 @@ class BackupTaker {
 
     Reactor& reactor_;
     MessageSink& messages_;
+    // The backup's own link: a registry of one room, made for each backup.
+    std::unique_ptr<RoomRegistry> room_;
     std::unique_ptr<RoomSession> session_;
     std::string databasePath_;
     std::int64_t deadlineMs_ = 0;

@@ -2,18 +2,20 @@
 
 #include <algorithm>
 #include <ctime>
-#include <memory>
 #include <set>
 
 #include "ValueCatalog.h"
 #include "platform/Gbk.h"
 #include "protocol/Commands.h"
+#include "registry/RoomRegistry.h"
 
 namespace varna::ctl {
 
 namespace {
 // Requests are packed below what a central unit reads of one datagram.
 constexpr std::size_t kPackBytes = 1000;
+// Nothing here draws the units: their records get no size.
+constexpr Size kNoIcons{};
 }  // namespace
 
 std::string UtcTimestamp() {
@@ -25,19 +27,17 @@ std::string UtcTimestamp() {
     return text;
 }
 
-RoomSession::RoomSession(Reactor& reactor, MessageSink& messages, const StoredRoom& room)
-    : room_(room), host_(reactor, messages, nullptr) {
-    host_.name = room.name;
-    host_.ip = room.ip;
-    for (const StoredUnit& stored : room.units) {
-        auto unit = std::make_unique<CUnitIcon>();
-        unit->info.name = stored.name;
-        unit->info.id = stored.id;
-        unit->info.x = stored.x;
-        unit->info.y = stored.y;
-        unit->info.type = static_cast<std::uint8_t>(stored.type);
-        host_.units.AddMapUnit(std::move(unit));
-    }
+std::unique_ptr<RoomSession> StartSession(RoomRegistry& rooms, const StoredRoom& room,
+                                          RoomSession::Tap trace) {
+    const int index =
+        rooms.Add(room.name, room.ip, 0, room.units, kNoIcons, RoomRegistry::Linking::Later);
+    auto session = std::make_unique<RoomSession>(rooms.HostAt(index), room);
+    session->SetTrace(std::move(trace));
+    rooms.LinkAt(index);
+    return session;
+}
+
+RoomSession::RoomSession(CHost& host, const StoredRoom& room) : room_(room), host_(host) {
     host_.link.SetTap([this](Traffic direction, const Endpoint& peer, std::string_view bytes) {
         OnTraffic(direction, peer, bytes);
     });

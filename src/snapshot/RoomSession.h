@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,23 +11,34 @@
 #include "db/StoredRoom.h"
 #include "link/CHost.h"
 
+namespace varna {
+class RoomRegistry;
+}
+
 namespace varna::ctl {
 
-// One room linked the way the window links it (a CHost with its handshake and
-// dispatcher), plus a log of what the room reported. Values are read from the
-// host's device state and unit lists; the log says which of them the room
-// actually reported, so nothing unreported is passed off as a value.
+// One snapshot conversation with one room: a log of what the room reported
+// over the link of a host that a RoomRegistry owns and links (the window's
+// handshake and dispatcher). Values are read from the host's device state and
+// unit lists; the log says which of them the room actually reported, so
+// nothing unreported is passed off as a value. The host must outlive the
+// session; the session watches it from construction (before its link opens,
+// a trace sees the first datagram) and, at its end, asks the room to stop
+// reporting to the link.
 class RoomSession {
   public:
     // Every datagram both ways, for a trace.
     using Tap = CLinkSocket::Tap;
 
-    RoomSession(Reactor& reactor, MessageSink& messages, const StoredRoom& room);
+    // room is the database's form of the host's room: its placed units.
+    RoomSession(CHost& host, const StoredRoom& room);
     ~RoomSession();
     RoomSession(const RoomSession&) = delete;
     RoomSession& operator=(const RoomSession&) = delete;
 
-    bool Connect() { return host_.Connect(); }
+    // Whether the host's link is open (a registry past its budget, or one
+    // without a socket to spare, leaves it closed).
+    bool Linked() const { return host_.link.IsOpen(); }
     void Disconnect() { host_.Disconnect(); }
     // Moves the link to another address (after the room was told to move).
     bool Reconnect(protocol::Ipv4 ip);
@@ -64,10 +76,16 @@ class RoomSession {
     void OnTraffic(Traffic direction, const Endpoint& peer, std::string_view bytes);
 
     StoredRoom room_;
-    CHost host_;
+    CHost& host_;
     ReportLog log_;
     Tap trace_;
 };
+
+// Lists the room in rooms, starts a session on its host and only then links
+// it, so the session (and trace, when given) sees every datagram from the
+// first. The session comes back whether the link opened or not (Linked()).
+std::unique_ptr<RoomSession> StartSession(RoomRegistry& rooms, const StoredRoom& room,
+                                          RoomSession::Tap trace = {});
 
 // "2026-12-16T14:20:05Z" for now.
 std::string UtcTimestamp();

@@ -80,6 +80,23 @@ grep -q "Room 1 *127.0.0.2 *online *VARNA-SIM.* 50001 *management *6 *0" status.
 "$ctl" --db status.db status --fail-offline >/dev/null
 check "status --fail-offline with offline rooms" 5 $?
 
+echo "--- status: two rows at one address are one room with one link"
+{
+    echo "$schema"
+    echo "insert into host values('Twice A',$(stored 127 0 0 2));"
+    echo "insert into host values('Other',$(stored 127 0 0 3));"
+    echo "insert into host values('Twice B',$(stored 127 0 0 2));"
+} | sqlite3 twice.db
+links() { grep -c '^127.0.0.2: reports to' sim_a.log; }
+logged_all 127.0.0.2 sim_a.log
+links_before=$(links)
+"$ctl" --db twice.db status >twice.txt
+check "status exit, two rows at one address" 0 $?
+logged_all 127.0.0.2 sim_a.log
+check "links to the room of two rows" 1 "$(($(links) - links_before))"
+check "rows listed, each online" "Other online|Twice A online|Twice B online" \
+    "$(sed -E -n 's/^(Twice A|Other|Twice B) .* (online|offline) .*/\1 \2/p' twice.txt | sort | paste -sd'|')"
+
 echo "--- snapshot, four changes, diff, restore"
 "$ctl" snapshot 一号会议室 -o first.json
 check "snapshot exit" 0 $?

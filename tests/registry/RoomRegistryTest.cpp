@@ -190,6 +190,32 @@ TEST_F(RoomRegistryTest, LinksForRealAndDisconnectsOnRemoveAndClose) {
     EXPECT_TRUE(mirror.Matches());
 }
 
+// A room listed to be linked later sends nothing until LinkAt, so a tap put on
+// in between sees the link's first datagram; LinkAt keeps to the budget and
+// links a room once.
+TEST_F(RoomRegistryTest, LinkAtLinksALaterRoomOnceWithinTheBudget) {
+    testing::UdpPeer peer{At(35), kDevicePort};
+    ASSERT_TRUE(peer.Bound());
+    rooms.SetLinkBudget(1);
+    const int later = rooms.Add("a", At(35), 0, {}, kIconSize, RoomRegistry::Linking::Later);
+    EXPECT_FALSE(rooms.HostAt(later).link.IsOpen());
+    EXPECT_TRUE(peer.Drain(100).empty());
+    std::vector<std::string> tapped;
+    rooms.HostAt(later).link.SetTap(
+        [&](Traffic, const Endpoint&, std::string_view bytes) { tapped.emplace_back(bytes); });
+    EXPECT_TRUE(rooms.LinkAt(later));
+    EXPECT_TRUE(rooms.LinkAt(later));  // linked already: no second handshake
+    EXPECT_EQ(tapped, std::vector<std::string>{protocol::cmd::Ack()});
+    EXPECT_EQ(peer.Drain(1000), std::vector<std::string>{protocol::cmd::Ack()});
+    EXPECT_EQ(rooms.LinkedRooms(), 1);
+
+    const int past = rooms.Add("b", At(36), 0, {}, kIconSize, RoomRegistry::Linking::Later);
+    EXPECT_FALSE(rooms.LinkAt(past));  // the budget is spent
+    EXPECT_FALSE(rooms.LinkAt(rooms.Count()));
+    EXPECT_EQ(rooms.LinkedRooms(), 1);
+    rooms.HostAt(rooms.Find("127.0.6.35")).link.SetTap({});
+}
+
 TEST_F(RoomRegistryTest, OtherRoomAtSeesListedAddressesAndMovedUnits) {
     rooms.Add("a", At(41), 0, {}, kIconSize);
     rooms.Add("b", At(42), 0, {}, kIconSize);
