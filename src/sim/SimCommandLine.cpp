@@ -15,7 +15,7 @@ std::string UsageText() {
            "                        a chair, IDs 10001 upward (default 8, at most 1270)\n"
            "  --multicast           answer the LAN search on 224.1.1.1:10013 and send level\n"
            "                        datagrams to the audio group, port 10300; run this only\n"
-           "                        inside a private network namespace (scripts/netns)\n"
+           "                        inside a private network namespace (see below)\n"
            "  --silent              receive but never answer\n"
            "  --drop PERCENT        lose this share of outgoing datagrams\n"
            "  --delay MS            send every datagram this much later\n"
@@ -28,7 +28,11 @@ std::string UsageText() {
            "  --help                this text\n"
            "  --version             the version of varna-sim\n"
            "\n"
-           "Stop with Ctrl-C. SIGUSR1 silences every unit; the next SIGUSR1 brings them back.\n";
+           "Stop with Ctrl-C. SIGUSR1 silences every unit; the next SIGUSR1 brings them back.\n"
+           "\n"
+           "In a private network namespace (unshare -rn) only loopback exists, so nothing\n"
+           "sent there reaches a real network. Inside it, bring loopback up and route\n"
+           "multicast to it first: ip link set lo up; ip route add 224.0.0.0/4 dev lo\n";
 }
 
 namespace {

@@ -78,6 +78,17 @@ rm "$stage/usr/bin/video_module_probe"
 [ "$found" = "$stage/$module" ] || fail "the probe loaded $found, not $stage/$module"
 echo "ok: installed module loads from $module"
 
+# 1c. Installed help texts and manual pages name only what is installed: the
+#     source tree's scripts are not.
+for program in varna varna-ctl varna-sim varna-launcher; do
+    [ -x "$stage/usr/bin/$program" ] || continue
+    named=$("$stage/usr/bin/$program" --help 2>&1 | grep 'scripts/' || true)
+    [ -z "$named" ] || fail "$program --help names what the package does not hold: $named"
+    named=$(zcat "$stage/usr/share/man/man1/$program.1.gz" | grep 'scripts/' || true)
+    [ -z "$named" ] || fail "the $program manual page names what the package does not hold: $named"
+done
+echo "ok: installed help texts"
+
 # 2. The desktop entry: valid, and what it names is installed.
 entry=$stage/usr/share/applications/varna.desktop
 desktop-file-validate "$entry" || fail "desktop-file-validate rejects the entry"
@@ -105,6 +116,15 @@ check_folder "XDG_DATA_HOME unset" "$work/home/.local/share/varna" env -u XDG_DA
 check_folder "XDG_DATA_HOME absolute" "$work/xdg/varna" env XDG_DATA_HOME="$work/xdg"
 check_folder "XDG_DATA_HOME relative" "$work/home/.local/share/varna" env XDG_DATA_HOME=rel
 check_folder "XDG_DATA_HOME empty" "$work/home/.local/share/varna" env XDG_DATA_HOME=
+# Asked for a version or help (the tool's, anywhere on the line), it makes nothing.
+for question in --version --help "--fullscreen --version" "--fullscreen -h"; do
+    rm -rf quiet
+    mkdir quiet
+    # shellcheck disable=SC2086 # the arguments split on purpose
+    (cd / && env -u XDG_DATA_HOME HOME="$work/quiet" "$work/probe/varna-launcher" $question \
+        >/dev/null) || fail "varna-launcher $question failed"
+    [ -z "$(ls -A quiet)" ] || fail "varna-launcher $question made $(cd quiet && find . -mindepth 1)"
+done
 echo "ok: launcher data folder"
 
 # 4. The installed launcher starts the real tool with a scratch HOME; closing
