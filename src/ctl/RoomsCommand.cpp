@@ -235,7 +235,9 @@ int RunRoomsRemove(const CtlOptions& o) {
         std::size_t index = 0;
         int pickCode = kExitOk;
         if (!PickRoom(rooms, o, index, pickCode)) return pickCode;
-        removed = "\"" + gbk::ToUtf8(rooms[index].name) + "\" at " + Address(rooms[index]);
+        removed = "\"";
+        removed.append(gbk::ToUtf8(rooms[index].name)).append("\" at ");
+        removed.append(Address(rooms[index]));
         if (!rooms[index].units.empty()) {
             removed += " with its " + std::to_string(rooms[index].units.size()) + " placed unit(s)";
         }

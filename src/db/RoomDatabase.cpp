@@ -270,7 +270,7 @@ std::string InsertSql(const TableShape& shape, const std::vector<std::string>& e
     std::string values;
     const std::size_t count = shape.columns.size() + extras.size();
     for (std::size_t i = 1; i <= count; ++i) {
-        values += "?" + std::to_string(i) + (i < count ? ", " : "");
+        values.append("?").append(std::to_string(i)).append(i < count ? ", " : "");
     }
     return std::string("INSERT INTO ") + shape.table + "(" + columns + ") VALUES (" + values + ")";
 }

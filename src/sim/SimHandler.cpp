@@ -315,7 +315,9 @@ void SimHandler::GetZoneMembers(std::string_view args, SimReply& r) {
     do {
         const std::size_t end = std::min(members.size(), i + kMicIdsPerZoneLine);
         std::string payload = std::to_string(zone) + "," + std::to_string(end - i);
-        for (std::size_t k = i; k < end; ++k) payload += "," + std::to_string(members[k]);
+        for (std::size_t k = i; k < end; ++k) {
+            payload.append(",").append(std::to_string(members[k]));
+        }
         r.Answer(Line("pxm-r-micpsmul-", payload));
         i = end;
     } while (i < members.size());
@@ -323,7 +325,7 @@ void SimHandler::GetZoneMembers(std::string_view args, SimReply& r) {
 
 std::string SimHandler::ZoneGainLine(int zone) {
     std::string payload = std::to_string(zone) + "," + std::to_string(kAllUnits);
-    for (int step : model_.zoneSteps[zone - 1]) payload += "," + std::to_string(step);
+    for (int step : model_.zoneSteps[zone - 1]) payload.append(",").append(std::to_string(step));
     return Line("pxm-r-psvol-", payload);
 }
 
@@ -353,7 +355,7 @@ void SimHandler::GetCameraConfig(std::string_view args, SimReply& r) {
     const SimCamera& c = model_.cameras[camera - 1];
     std::string payload = std::to_string(camera);
     for (int v : {c.address, c.baudDiv100, c.dataBits, c.parity, c.stopBits, c.protocol}) {
-        payload += "," + std::to_string(v);
+        payload.append(",").append(std::to_string(v));
     }
     r.Answer(Line("came-r-config-", payload));
 }
