@@ -36,7 +36,7 @@ stored() { echo $(($1 + $2 * 256 + $3 * 65536 + $4 * 16777216)); }
     echo "insert into Unit values($(stored 127 0 0 2),'席位2',10002,140,40,0);"
 } | sqlite3 demodb.db
 
-"$sim" --rooms 2 --first-ip 127.0.0.2 --mics 5 >sim.log 2>&1 & pids+=($!)
+"$sim" --rooms 2 --first-ip 127.0.0.2 --mics 5 --verbose >sim.log 2>&1 & pids+=($!)
 "$sim" --rooms 1 --first-ip 127.0.0.4 --mics 3 >sim2.log 2>&1 & pids+=($!)
 wait_for "the simulators" grep -q running sim.log
 wait_for "the second simulator" grep -q running sim2.log
@@ -59,6 +59,17 @@ grep -q "^# HELP varna_exporter_scrape_duration_seconds " metrics.txt || fail "n
 sqlite3 demodb.db "insert into host values('Annex',$(stored 127 0 0 4)); delete from host where name='Hall';"
 wait_for "the added room up" has 'varna_room_up{address="127.0.0.4",room="Annex"} 1'
 wait_for "the removed room gone" bash -c '! grep -q "room=\"Hall\"" metrics.txt && grep -q "varna_exporter_rooms 3" metrics.txt'
+
+# A second row at a listed room's address is no second room: no link opens
+# (and closes) beside the room's own when the list is read again.
+sqlite3 demodb.db "insert into host values('Copy',$(stored 127 0 0 2));"
+wait_for "the database read again" bash -c '[ "$(grep -c " changed; " exporter.log)" -ge 2 ]'
+printf 'exporter-mark\r\n' >/dev/udp/127.0.0.2/6000
+wait_for "the simulator to log what came before the mark" grep -q '< exporter-mark' sim.log
+grep -q '^127.0.0.2 < sys-s-reqsync-0' sim.log && fail "a second link to 127.0.0.2 came and went"
+has "varna_exporter_rooms 3" || fail "room count with a shared address: $(grep exporter_rooms metrics.txt)"
+[ "$(grep -c '^varna_room_up{address="127.0.0.2"' metrics.txt)" = 1 ] ||
+    fail "127.0.0.2 listed other than once: $(grep 'varna_room_up{' metrics.txt)"
 
 # HEAD answers as GET does, with the headers and without the body.
 head_answer=$(timeout 5 bash -c 'exec 3<>/dev/tcp/127.0.0.1/9123 &&
