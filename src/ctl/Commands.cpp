@@ -29,8 +29,6 @@ constexpr int kManagementMode = 1;
 // status --json; docs/json-formats.md describes every field.
 constexpr const char* kStatusFormatName = "varna-status";
 constexpr int kStatusFormatVersion = 1;
-// The command draws no units: their records get no size.
-constexpr Size kNoIcons{};
 
 std::string ClockTime() {
     using namespace std::chrono;
@@ -76,7 +74,7 @@ int RunStatus(const CtlOptions& o) {
     StderrSink sink;
     RoomRegistry registry(reactor, sink, nullptr);
     // Linked in file order; rows sharing an address share the room's link.
-    registry.AddBatch(rooms, kNoIcons);
+    registry.AddBatch(rooms, RoomSession::kNoIcons);
     std::vector<std::unique_ptr<RoomSession>> sessions;  // one per room, in file order
     std::vector<std::size_t> sessionOfRow;
     std::unordered_map<int, std::size_t> sessionOfIndex;

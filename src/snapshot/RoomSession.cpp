@@ -14,8 +14,6 @@ namespace varna::ctl {
 namespace {
 // Requests are packed below what a central unit reads of one datagram.
 constexpr std::size_t kPackBytes = 1000;
-// Nothing here draws the units: their records get no size.
-constexpr Size kNoIcons{};
 }  // namespace
 
 std::string UtcTimestamp() {
@@ -29,8 +27,8 @@ std::string UtcTimestamp() {
 
 std::unique_ptr<RoomSession> StartSession(RoomRegistry& rooms, const StoredRoom& room,
                                           RoomSession::Tap trace) {
-    const int index =
-        rooms.Add(room.name, room.ip, 0, room.units, kNoIcons, RoomRegistry::Linking::Later);
+    const int index = rooms.Add(room.name, room.ip, 0, room.units, RoomSession::kNoIcons,
+                                RoomRegistry::Linking::Later);
     auto session = std::make_unique<RoomSession>(rooms.HostAt(index), room);
     session->SetTrace(std::move(trace));
     rooms.LinkAt(index);

@@ -10,6 +10,7 @@
 #include "Snapshot.h"
 #include "db/StoredRoom.h"
 #include "link/CHost.h"
+#include "platform/Geometry.h"
 
 namespace varna {
 class RoomRegistry;
@@ -29,6 +30,8 @@ class RoomSession {
   public:
     // Every datagram both ways, for a trace.
     using Tap = CLinkSocket::Tap;
+    // What the units' records measure: nothing here draws them.
+    static constexpr Size kNoIcons{};
 
     // room is the database's form of the host's room: its placed units.
     RoomSession(CHost& host, const StoredRoom& room);
