@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "db/SqliteConnection.h"
+
+namespace varna {
+
+// Who made a change.
+enum class ChangeOrigin { Window = 0, Restore, Send, Undo, Redo };
+
+// What the room said afterwards. Pending until its report came back or the
+// offline time passed.
+enum class ChangeOutcome { Pending = 0, Confirmed, NotConfirmed, Different };
+
+struct ChangeEntry {
+    std::int64_t id = 0;      // given by Record
+    std::int64_t timeMs = 0;  // wall clock, ms since the epoch
+    std::string roomName;     // the room's name bytes as stored (GBK)
+    std::string roomAddress;  // dotted decimal
+    std::string what;         // a catalogue key, or a seat-plan/room-list action
+    std::string before;       // as the tool held it; empty when unknown
+    std::string sent;         // the value sent or the action's argument
+    ChangeOrigin origin = ChangeOrigin::Window;
+    std::string backupFile;  // the backup made before a guarded act
+    ChangeOutcome outcome = ChangeOutcome::Pending;
+    std::string reported;        // the value the room reported, when Different
+    std::int64_t takesBack = 0;  // the entry an undo or redo reverses
+};
+
+// The change history beside the rooms file. Each entry is its own
+// transaction in a write-ahead log, so a kill loses no entry whose Record
+// returned, readers never wait for the window, and the window and
+// varna-ctl can write at once (SQLite serialises them; the busy timeout
+// covers the wait).
+class ChangeHistory {
+  public:
+    // Past this many entries the oldest are dropped. A heavy month (a
+    // change every 5 s, 10 h a day, in every room at once for 20 rooms) is
+    // about 450,000 entries.
+    static constexpr std::int64_t kMaxEntries = 1'000'000;
+
+    // history.db in the folder of the rooms file.
+    static std::string PathBeside(const std::string& roomsPath);
+
+    // Opens or creates the file; false with a reason when it cannot.
+    bool Open(const std::string& path, std::string* reason);
+    bool IsOpen() const { return connection_.Handle() != nullptr; }
+
+    // Stores the entry and returns its id, or 0 when it could not be kept.
+    std::int64_t Record(const ChangeEntry& entry);
+    bool SetOutcome(std::int64_t id, ChangeOutcome outcome, const std::string& reported);
+
+    // The room's entries at or after sinceMs, newest first, at most limit.
+    std::vector<ChangeEntry> ForRoom(const std::string& roomAddress, std::int64_t sinceMs = 0,
+                                     std::size_t limit = 1000);
+    // Follows a re-keyed room: its older entries are kept under the new address.
+    bool MoveRoom(const std::string& fromAddress, const std::string& toAddress);
+
+    // The limit is a parameter so that the dropping can be tested small.
+    void SetLimitForTest(std::int64_t limit) { limit_ = limit; }
+
+  private:
+    bool CreateSchema();
+    void DropOldest();
+
+    SqliteConnection connection_;
+    std::int64_t limit_ = kMaxEntries;
+};
+
+const char* OriginWord(ChangeOrigin origin);
+const char* OutcomeWord(ChangeOutcome outcome);
+
+}  // namespace varna
