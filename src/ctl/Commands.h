@@ -15,6 +15,7 @@ struct CtlOptions {
     std::string output;
     std::string include;
     std::string listen;  // exporter: ADDRESS:PORT
+    std::string since;   // history --since
     std::vector<std::string> lines;
     double waitSeconds = 7;  // past the 6.5 s after which a silent room counts offline
     double sendWaitSeconds = 1;
@@ -33,6 +34,7 @@ int RunRestore(const CtlOptions& options);
 int RunSend(const CtlOptions& options);
 int RunTrace(const CtlOptions& options);
 int RunExporter(const CtlOptions& options);
+int RunHistory(const CtlOptions& options);
 // The rooms of the database, without the window (RoomsCommand.cpp).
 int RunRoomsList(const CtlOptions& options);
 int RunRoomsAdd(const CtlOptions& options);

@@ -165,6 +165,14 @@ int main(int argc, char** argv) {
                      "seconds to print replies (default 1; 500ms also works; no reply: exit 5)");
     send->add_flag("--no-newline", o.noNewline, "send the lines without \\r\\n");
 
+    CLI::App* history = app.add_subcommand(
+        "history", "what the window and varna-ctl changed in a room, newest first");
+    roomArgument(history);
+    history->add_flag("--json", o.json, "print JSON (docs/json-formats.md)");
+    history->add_option("--since", o.since,
+                        "only changes from then on: 2027-01-04T10:00:00Z, 2027-01-04, or 90m, "
+                        "12h, 7d back from now");
+
     CLI::App* trace = app.add_subcommand("trace", "every datagram both ways until Ctrl-C");
     roomArgument(trace);
 
@@ -219,6 +227,7 @@ int main(int argc, char** argv) {
         return RunSend(o);
     }
     if (trace->parsed()) return RunTrace(o);
+    if (history->parsed()) return RunHistory(o);
     if (exporter->parsed()) return RunExporter(o);
     if (roomsList->parsed()) return RunRoomsList(o);
     if (roomsAdd->parsed()) return RunRoomsAdd(o);
