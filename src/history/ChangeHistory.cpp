@@ -22,12 +22,13 @@ constexpr const char* kSchema =
     " BackupFile TEXT NOT NULL,"
     " Outcome INTEGER NOT NULL,"
     " Reported TEXT NOT NULL,"
-    " TakesBack INTEGER NOT NULL);"
+    " TakesBack INTEGER NOT NULL,"
+    " Batch INTEGER NOT NULL);"
     "CREATE INDEX IF NOT EXISTS ChangeByRoom ON Change(RoomAddress, Id);";
 
 constexpr const char* kColumns =
     "Id, Time, RoomName, RoomAddress, What, Before, Sent, Origin, BackupFile, Outcome, Reported, "
-    "TakesBack";
+    "TakesBack, Batch";
 
 ChangeEntry ReadEntry(const SqliteStatement& row) {
     ChangeEntry entry;
@@ -43,6 +44,7 @@ ChangeEntry ReadEntry(const SqliteStatement& row) {
     entry.outcome = static_cast<ChangeOutcome>(row.ColumnInt(9));
     entry.reported = row.ColumnText(10);
     entry.takesBack = row.ColumnInt64(11);
+    entry.batch = row.ColumnInt64(12);
     return entry;
 }
 
@@ -77,32 +79,53 @@ bool ChangeHistory::CreateSchema() {
 }
 
 std::int64_t ChangeHistory::Record(const ChangeEntry& entry) {
-    if (!IsOpen()) return 0;
+    std::vector<ChangeEntry> one = {entry};
+    return RecordBatch(one) ? one.front().id : 0;
+}
+
+bool ChangeHistory::RecordBatch(std::vector<ChangeEntry>& entries) {
+    if (!IsOpen() || entries.empty()) return false;
     // IMMEDIATE takes the write lock at once, so two writers queue on the
     // busy timeout instead of one failing at its commit.
-    if (!connection_.Exec("BEGIN IMMEDIATE;")) return 0;
+    if (!connection_.Exec("BEGIN IMMEDIATE;")) return false;
+    std::int64_t batch = 0;
+    for (ChangeEntry& entry : entries) {
+        entry.id = Insert(entry, batch);
+        if (entry.id == 0) {
+            connection_.Exec("ROLLBACK;");
+            return false;
+        }
+        if (batch == 0) batch = entry.id;
+        entry.batch = batch;
+    }
+    DropOldest();
+    if (!connection_.Exec("COMMIT;")) {
+        connection_.Exec("ROLLBACK;");
+        return false;
+    }
+    return true;
+}
+
+// The first entry of a batch names it; its own batch is its id, which it
+// learns once inserted.
+std::int64_t ChangeHistory::Insert(const ChangeEntry& entry, std::int64_t batch) {
     SqliteStatement insert(connection_,
                            "INSERT INTO Change(Time, RoomName, RoomAddress, What, Before, Sent, "
-                           "Origin, BackupFile, Outcome, Reported, TakesBack) "
-                           "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11);");
+                           "Origin, BackupFile, Outcome, Reported, TakesBack, Batch) "
+                           "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12);");
     const bool bound = insert.BindInt64(1, entry.timeMs) && insert.BindText(2, entry.roomName) &&
                        insert.BindText(3, entry.roomAddress) && insert.BindText(4, entry.what) &&
                        insert.BindText(5, entry.before) && insert.BindText(6, entry.sent) &&
                        insert.BindInt64(7, static_cast<int>(entry.origin)) &&
                        insert.BindText(8, entry.backupFile) &&
                        insert.BindInt64(9, static_cast<int>(entry.outcome)) &&
-                       insert.BindText(10, entry.reported) && insert.BindInt64(11, entry.takesBack);
-    if (!bound || insert.Step() != StepResult::Done) {
-        connection_.Exec("ROLLBACK;");
-        return 0;
-    }
+                       insert.BindText(10, entry.reported) &&
+                       insert.BindInt64(11, entry.takesBack) && insert.BindInt64(12, batch);
+    if (!bound || insert.Step() != StepResult::Done) return 0;
     const std::int64_t id = sqlite3_last_insert_rowid(connection_.Handle());
-    DropOldest();
-    if (!connection_.Exec("COMMIT;")) {
-        connection_.Exec("ROLLBACK;");
-        return 0;
-    }
-    return id;
+    if (batch != 0) return id;
+    SqliteStatement own(connection_, "UPDATE Change SET Batch = ?1 WHERE Id = ?1;");
+    return own.BindInt64(1, id) && own.Step() == StepResult::Done ? id : 0;
 }
 
 void ChangeHistory::DropOldest() {

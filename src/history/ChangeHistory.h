@@ -27,7 +27,8 @@ struct ChangeEntry {
     std::string backupFile;  // the backup made before a guarded act
     ChangeOutcome outcome = ChangeOutcome::Pending;
     std::string reported;        // the value the room reported, when Different
-    std::int64_t takesBack = 0;  // the entry an undo or redo reverses
+    std::int64_t takesBack = 0;  // the batch an undo or redo reverses
+    std::int64_t batch = 0;      // the first id of the entries that left together
 };
 
 // The change history beside the rooms file. Each entry is its own
@@ -51,6 +52,10 @@ class ChangeHistory {
 
     // Stores the entry and returns its id, or 0 when it could not be kept.
     std::int64_t Record(const ChangeEntry& entry);
+    // Stores entries that leave in one datagram together, in one
+    // transaction, as one batch; fills in their ids and batch. False (nothing
+    // kept) when they could not be stored.
+    bool RecordBatch(std::vector<ChangeEntry>& entries);
     bool SetOutcome(std::int64_t id, ChangeOutcome outcome, const std::string& reported);
 
     // The room's entries at or after sinceMs, newest first, at most limit.
@@ -64,6 +69,7 @@ class ChangeHistory {
 
   private:
     bool CreateSchema();
+    std::int64_t Insert(const ChangeEntry& entry, std::int64_t batch);
     void DropOldest();
 
     SqliteConnection connection_;

@@ -66,6 +66,14 @@ TEST_F(ChangeHistoryTest, KeepsEntriesBesideTheRoomsFileNewestFirst) {
     EXPECT_EQ(entries[1].outcome, ChangeOutcome::Pending);
 
     EXPECT_EQ(history.ForRoom("10.0.0.2", 1001).size(), 1U);  // since
+    EXPECT_EQ(entries[1].batch, first);
+
+    // Entries that leave together share the first one's id as their batch.
+    std::vector<ChangeEntry> zone = {Entry("10.0.0.4", "g1", 3000), Entry("10.0.0.4", "g2", 3000)};
+    ASSERT_TRUE(history.RecordBatch(zone));
+    EXPECT_EQ(zone[0].batch, zone[0].id);
+    EXPECT_EQ(zone[1].batch, zone[0].id);
+    EXPECT_EQ(history.ForRoom("10.0.0.4").front().batch, zone[0].id);
     EXPECT_EQ(history.ForRoom("10.0.0.2", 0, 1).size(), 1U);  // limit
 
     EXPECT_TRUE(history.SetOutcome(first, ChangeOutcome::Different, "4"));
@@ -121,8 +129,8 @@ TEST_F(ChangeHistoryTest, AnEntryOutlivesAKillAndReadsDuringAWrite) {
     ASSERT_TRUE(writer.Open(path_));
     ASSERT_TRUE(
         writer.Exec("BEGIN IMMEDIATE; INSERT INTO Change(Time, RoomName, RoomAddress, "
-                    "What, Before, Sent, Origin, BackupFile, Outcome, Reported, TakesBack)"
-                    " VALUES(2, '', '10.0.0.2', 'open', '', '', 0, '', 0, '', 0);"));
+                    "What, Before, Sent, Origin, BackupFile, Outcome, Reported, TakesBack, "
+                    "Batch) VALUES(2, '', '10.0.0.2', 'open', '', '', 0, '', 0, '', 0, 0);"));
     ChangeHistory reader;
     ASSERT_TRUE(reader.Open(path_, nullptr));
     const auto entries = reader.ForRoom("10.0.0.2");
