@@ -196,6 +196,8 @@ const char* OutcomeWord(ChangeOutcome outcome) {
             return "not confirmed";
         case ChangeOutcome::Different:
             return "different";
+        case ChangeOutcome::Sent:
+            return "sent";
     }
     return "pending";
 }

@@ -12,8 +12,9 @@ namespace varna {
 enum class ChangeOrigin { Window = 0, Restore, Send, Undo, Redo };
 
 // What the room said afterwards. Pending until its report came back or the
-// offline time passed.
-enum class ChangeOutcome { Pending = 0, Confirmed, NotConfirmed, Different };
+// offline time passed; Sent for an act the room answers with no value (a
+// factory reset) and for what changes only the tool's own data.
+enum class ChangeOutcome { Pending = 0, Confirmed, NotConfirmed, Different, Sent };
 
 struct ChangeEntry {
     std::int64_t id = 0;      // given by Record
