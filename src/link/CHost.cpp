@@ -56,7 +56,9 @@ void CHost::OnSocketNotify() {
     if (n <= 0) return;
     buffer[n] = '\0';
     if (source.address != ip) return;  // the source port is not compared
-    ParseReports(std::string_view(buffer, static_cast<std::size_t>(n)));
+    const std::string_view datagram(buffer, static_cast<std::size_t>(n));
+    if (views_) views_->DatagramAccepted(*this, datagram);
+    ParseReports(datagram);
 }
 
 void CHost::RestartActivityTimers() {

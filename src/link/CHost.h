@@ -55,7 +55,10 @@ class CHost final : private DispatcherHost {
     void OnSocketNotify();
     // The report dispatcher: every accepted datagram goes here.
     void ParseReports(std::string_view datagram) { dispatcher_.Parse(datagram); }
-    bool Send(std::string_view text) override { return link.Send(text); }
+    bool Send(std::string_view text) override {
+        if (views_) views_->Sending(*this, text);
+        return link.Send(text);
+    }
 
     LinkState State() const { return linkState_; }
     bool Synced() const { return state.synced; }

@@ -65,6 +65,11 @@ class HostViews {
     // every poll), after the datagram is handled, so a message may be shown.
     virtual void UnusableAddress(CHost& /*host*/, std::uint32_t /*address*/,
                                  std::string_view /*why*/) {}
+    // Every datagram accepted from the room, before its lines are handled.
+    virtual void DatagramAccepted(CHost& /*host*/, std::string_view /*datagram*/) {}
+    // Text about to leave for the room through CHost::Send (the link's own
+    // polls do not pass here): the change history records it first.
+    virtual void Sending(CHost& /*host*/, std::string_view /*text*/) {}
 };
 
 }  // namespace varna
