@@ -129,11 +129,9 @@ void ReadLine(std::string_view line, const Ints& registered, Out& out) {
     for (const Reader& reader : kReaders) {
         if (line.substr(0, reader.prefix.size()) != reader.prefix) continue;
         const std::string_view rest = line.substr(reader.prefix.size());
-        if (reader.count == 0) {
+        // A text value is taken whole; numbers must be exactly the line's.
+        if (reader.count == 0 || ReadInts(rest, reader.count, numbers))
             reader.read(numbers, rest, registered, out);
-        } else if (ReadInts(rest, reader.count, numbers)) {
-            reader.read(numbers, rest, registered, out);
-        }
         return;
     }
 }
