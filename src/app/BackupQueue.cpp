@@ -125,6 +125,8 @@ void BackupQueue::EndPendingWrite(bool written, const std::string& pathOrError) 
     // that keeps subscribers by address alone would have ended the window's
     // too, so the room's own link asks for them again.
     if (room->Synced()) room->Send(protocol::cmd::ReqSync(protocol::cmd::OnOff::On));
+    // The history keeps the file with the act, so the act can be taken back from it.
+    owner_.Changes().BackupMade(*room, written ? pathOrError : std::string());
     proceed();
 }
 

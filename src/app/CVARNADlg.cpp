@@ -147,6 +147,20 @@ void CVARNADlg::InitialiseWindow() {
     frame_.PlaceLogo(ClientSize().width);
     initialised_ = true;
     storedRoomsPending_ = true;
+    OpenHistory();
+}
+
+void CVARNADlg::OpenHistory() {
+    const std::string path = ChangeHistory::PathBeside(RoomDatabase::kDefaultPath);
+    std::string why;
+    if (history_.Open(path, &why)) return;
+    // The window works without it; what it changes is then not recorded.
+    messages_.ShowMessage(
+        "无法打开变更记录“" + path + "”：" + why + "\n更改仍会发送，但不会被记录。", "变更记录");
+}
+
+void CVARNADlg::Sending(CHost& host, std::string_view text) {
+    if (history_.IsOpen()) changes_.Sending(host, text, sendOrigin_, sendTakesBack_);
 }
 
 void CVARNADlg::LoadStoredRooms() {
@@ -391,6 +405,7 @@ bool CVARNADlg::CameraOpenFor(const CHost& host) const {
 // While a floating window is open the panels under it wait; the zone window
 // follows its room.
 void CVARNADlg::ReportsHandled(CHost& host, unsigned changes) {
+    changes_.ReportsHandled(host);
     if (std::exchange(shownLevelsChangedIn_, nullptr) == &host) changes |= kSettingsChanged;
     const bool current = &host == currentHost_;
     if (!FloatingWindowOpen()) {

@@ -14,6 +14,8 @@
 #include "camera/CCameraLauncher.h"
 #include "camera/CCameraWnd.h"
 #include "db/DatabaseLock.h"
+#include "history/ChangeHistory.h"
+#include "history/ChangeTracker.h"
 #include "platform/Canvas.h"
 #include "platform/Geometry.h"
 #include "protocol/ReportReaders.h"
@@ -214,6 +216,22 @@ class CVARNADlg : public PanelHost,
     // Refuses an address another room holds and says so at once.
     bool AcceptAddress(CHost& host, std::uint32_t address) override;
     void UnusableAddress(CHost& host, std::uint32_t address, std::string_view why) override;
+    // Every change a room is sent is recorded before it leaves, and settled
+    // from the room's reports afterwards.
+    void DatagramAccepted(CHost& host, std::string_view datagram) override {
+        changes_.Received(host, datagram);
+    }
+    void Sending(CHost& host, std::string_view text) override;
+
+    // The change history beside the rooms file; not open when it could not be.
+    ChangeHistory& History() { return history_; }
+    ChangeTracker& Changes() { return changes_; }
+    // What the next sends are recorded as: an undo or redo of a batch sets
+    // it around its own lines.
+    void SetSendOrigin(ChangeOrigin origin, std::int64_t takesBack) {
+        sendOrigin_ = origin;
+        sendTakesBack_ = takesBack;
+    }
 
     // PanelHost
     int CaptureOwner() const override { return captureOwner_; }
@@ -260,6 +278,7 @@ class CVARNADlg : public PanelHost,
     bool RoomListTakesKeys() const;
     enum class CloseState { Invalid = 0, Open, Closing, Closed };
 
+    void OpenHistory();
     void SaveOrAsk();
     bool MaySaveOverRoomsFile();
     void HoldDatabaseLock(const std::string& path);
@@ -275,6 +294,11 @@ class CVARNADlg : public PanelHost,
     MessageSink& messages_;
 
     SkinSet skin_;
+    // Before the rooms: a room's last sends are recorded while it goes.
+    ChangeHistory history_;
+    ChangeTracker changes_{history_, reactor_};
+    ChangeOrigin sendOrigin_ = ChangeOrigin::Window;
+    std::int64_t sendTakesBack_ = 0;
     // Every room's host; the room list draws it. Goes after the panels.
     RoomRegistry rooms_;
     CRoomList roomList_;

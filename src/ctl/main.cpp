@@ -165,14 +165,6 @@ int main(int argc, char** argv) {
                      "seconds to print replies (default 1; 500ms also works; no reply: exit 5)");
     send->add_flag("--no-newline", o.noNewline, "send the lines without \\r\\n");
 
-    CLI::App* history = app.add_subcommand(
-        "history", "what the window and varna-ctl changed in a room, newest first");
-    roomArgument(history);
-    history->add_flag("--json", o.json, "print JSON (docs/json-formats.md)");
-    history->add_option("--since", o.since,
-                        "only changes from then on: 2027-01-04T10:00:00Z, 2027-01-04, or 90m, "
-                        "12h, 7d back from now");
-
     CLI::App* trace = app.add_subcommand("trace", "every datagram both ways until Ctrl-C");
     roomArgument(trace);
 
@@ -200,6 +192,14 @@ int main(int argc, char** argv) {
         "exporter", "link every stored room and serve their state on /metrics for monitoring");
     exporter->add_option("--listen", o.listen, "ADDRESS:PORT to serve on, e.g. 127.0.0.1:9123")
         ->required();
+
+    CLI::App* history = app.add_subcommand(
+        "history", "what the window and varna-ctl changed in a room, newest first");
+    roomArgument(history);
+    history->add_flag("--json", o.json, "print JSON (docs/json-formats.md)");
+    history->add_option("--since", o.since,
+                        "only changes from then on: 2027-01-04T10:00:00Z, 2027-01-04, or 90m, "
+                        "12h, 7d back from now");
 
     try {
         app.parse(argc, argv);

@@ -22,7 +22,9 @@ Json SampleOf(const ValueRow& row) {
         case ValueKind::Switch:
             return true;
         case ValueKind::Address:
-            return row.key == keys::kMask ? "255.255.0.0" : "239.1.2.3";
+            return row.key == keys::kMask ? "255.255.0.0" : "10.1.2.3";
+        case ValueKind::Group:
+            return "239.1.2.3";
         case ValueKind::Mac:
             return "00.1a.2b.3c.4d.5e";
         case ValueKind::HostId:
