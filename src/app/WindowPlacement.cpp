@@ -1,8 +1,9 @@
 #include "app/WindowPlacement.h"
 
-#include <cstdio>
 #include <fstream>
 #include <sstream>
+
+#include "snapshot/FileAside.h"
 
 namespace varna {
 namespace {
@@ -79,23 +80,8 @@ bool WriteWindowPlacement(const std::string& path, const WindowPlacement& placem
          << "height=" << placement.normal.Height() << "\n"
          << "maximized=" << (placement.maximized ? 1 : 0) << "\n";
     // Renamed over the old file, so a failed write never leaves half a record.
-    const std::string temp = path + ".new";
-    {
-        std::ofstream out(temp, std::ios::trunc | std::ios::binary);
-        if (!out) return false;
-        out << text.str();
-        out.flush();
-        if (!out) {
-            out.close();
-            std::remove(temp.c_str());
-            return false;
-        }
-    }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::remove(temp.c_str());
-        return false;
-    }
-    return true;
+    std::string error;
+    return ctl::WriteFileAside(path, text.str(), error);
 }
 
 }  // namespace varna
