@@ -41,8 +41,9 @@ constexpr RouteRow kRoutes[] = {
     {MouseEvent::LButtonDown, {H, H, H, H, H, H, H, H}, InputResult::DefaultHandling},
     {MouseEvent::LButtonUp, {H, H, H, H, H, H, H, H}, InputResult::DefaultHandling},
     // Double-click: the room list renames, the map toggles a microphone, the
-    // units window has its own; the others take it as a second press.
-    {MouseEvent::LButtonDblClk, {H, D, H, D, D, D, H, I}, InputResult::Ignored},
+    // toolbar's mini-map shows every unit, the units window has its own; the
+    // others take it as a second press.
+    {MouseEvent::LButtonDblClk, {H, D, H, H, D, D, H, I}, InputResult::Ignored},
     {MouseEvent::Move, {H, I, H, H, H, H, H, H}, InputResult::DefaultHandling},
     {MouseEvent::RButtonDown, {H, I, H, I, I, I, I, I}, InputResult::Ignored},
     {MouseEvent::RButtonUp, {I, I, H, I, I, I, I, I}, InputResult::Ignored},
@@ -358,6 +359,16 @@ InputResult CVARNADlg::OnNavKey(CRoomList::NavKey key) {
     }
     roomList_.OnNavKey(key);
     return InputResult::Delivered;
+}
+
+InputResult CVARNADlg::OnMapKey(MapKey key, bool shift) {
+    // The map's keys once it or its toolbar was pressed last, unless a field
+    // or the room list's find holds the keys.
+    if (EditHoldsKeys() || RoomListTakesKeys() ||
+        !IsOneOf(lastPressedPanel_, {kUnitMapSlot, kMapToolbarSlot})) {
+        return InputResult::Ignored;
+    }
+    return unitMap_.OnKey(key, shift) ? InputResult::Delivered : InputResult::Ignored;
 }
 
 bool CVARNADlg::OnEscape() {

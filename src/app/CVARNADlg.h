@@ -121,6 +121,10 @@ class CVARNADlg : public PanelHost,
     // while the pointer is over the list, the list was pressed last or its
     // find field is open.
     InputResult OnNavKey(CRoomList::NavKey key);
+    // Arrows and Home for the unit map once it or its toolbar was pressed
+    // last (and no field or the room list's find holds the keys); Ignored
+    // when the map has no use for the key, which then goes on as before.
+    InputResult OnMapKey(MapKey key, bool shift);
     // Esc: closes the room list's find field; false when nothing took it.
     bool OnEscape();
     // Raw wheel distance (one notch = 120).

@@ -30,6 +30,7 @@ unsigned MouseFlagsOf(const QSinglePointEvent& event) {
     if (buttons & Qt::MiddleButton) flags |= kMouseMiddle;
     if (event.modifiers() & Qt::ShiftModifier) flags |= kMouseShift;
     if (event.modifiers() & Qt::ControlModifier) flags |= kMouseControl;
+    if (event.modifiers() & Qt::AltModifier) flags |= kMouseAlt;
     return flags;
 }
 
@@ -331,7 +332,34 @@ void MainWidget::wheelEvent(QWheelEvent* event) {
     event->accept();
 }
 
+namespace {
+
+// The keys the unit map may take, before their usual meaning.
+MapKey MapKeyOf(int key) {
+    switch (key) {
+        case Qt::Key_Left:
+            return MapKey::Left;
+        case Qt::Key_Right:
+            return MapKey::Right;
+        case Qt::Key_Up:
+            return MapKey::Up;
+        case Qt::Key_Down:
+            return MapKey::Down;
+        case Qt::Key_Home:
+            return MapKey::Home;
+        default:
+            return MapKey::Invalid;
+    }
+}
+
+}  // namespace
+
 void MainWidget::keyPressEvent(QKeyEvent* event) {
+    if (const MapKey key = MapKeyOf(event->key());
+        key != MapKey::Invalid && dlg_.OnMapKey(key, (event->modifiers() & Qt::ShiftModifier) !=
+                                                         0) == InputResult::Delivered) {
+        return;
+    }
     switch (event->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:

@@ -8,6 +8,7 @@
 #include "skin/SkinSet.h"
 #include "unitmap/CUnitManageWnd.h"
 #include "unitmap/CUnitMap.h"
+#include "unitmap/MiniMapPainter.h"
 #include "widgets/Drawing.h"
 #include "widgets/Look.h"
 #include "widgets/PanelHost.h"
@@ -22,8 +23,6 @@ constexpr std::string_view kFacePressed = "res/button_background01.bmp";
 constexpr FontSpec kToolbarFont{FontFace::Hei, 12};
 // Only the top-left 80 x 30 of a face picture is stretched into a button.
 constexpr Rect kFaceSource{0, 0, 80, 30};
-constexpr Rgb kMiniMapFill{1, 1, 1};
-constexpr Rgb kFrameColour{255, 255, 255};
 // The frame at its start: the map as if it showed 1920 x 1080.
 constexpr Rect kStartFrame{3, 0, 67, 36};
 // A frame left of 3 is the canvas x 0; the map scrolls to frame left x 30 - 90.
@@ -97,8 +96,8 @@ void CMapToolbar::Draw(Canvas& canvas, Point origin) {
         canvas.Copy(stretched_, origin.x + w - stretched_.width(),
                     origin.y + kHeightPx - stretched_.height());
     }
-    canvas.FillRect(items_[kMiniMap].Offset(origin.x, origin.y), kMiniMapFill);
-    canvas.FrameRect(frame_.Offset(origin.x, origin.y), kFrameColour, 1);
+    MiniMapPainter::Draw(canvas, items_[kMiniMap].Offset(origin.x, origin.y), map_.Units(),
+                         frame_.Offset(origin.x, origin.y), miniFloorPlan_);
     canvas.SetFont(kToolbarFont);
     for (int item : {kAddRemove, kLayout}) {
         if (!IsShown(item)) continue;
@@ -159,6 +158,17 @@ void CMapToolbar::OnLButtonDown(unsigned /*flags*/, Point p) {
         default:
             break;
     }
+}
+
+// On the mini-map a double-click brings every unit into view; elsewhere it
+// is a second press, as it always was.
+void CMapToolbar::OnLButtonDblClk(unsigned flags, Point p) {
+    const int item = HitItem(p);
+    if (item == kFrame || item == kMiniMap) {
+        map_.ShowAllUnits();
+        return;
+    }
+    OnLButtonDown(flags, p);
 }
 
 void CMapToolbar::OnMouseMove(unsigned /*flags*/, Point p) {

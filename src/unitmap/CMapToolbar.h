@@ -20,6 +20,8 @@ class CUnitMap;
 //   press on "添加/移除"        -> the units window opens for the map's room
 //                                  (the button stays pressed until it closes)
 //   press + release "调整布局"  -> layout mode toggles, wherever the release is
+//   double-click on the mini-map -> the map brings every placed unit into view
+// The mini-map shows every placed unit as a dot in its state's colour.
 class CMapToolbar : public Panel {
   public:
     static constexpr int kHeightPx = 75;
@@ -34,10 +36,14 @@ class CMapToolbar : public Panel {
     void Draw(Canvas& canvas, Point origin) override;
     void OnLButtonDown(unsigned flags, Point p) override;
     void OnLButtonUp(unsigned flags, Point p) override;
+    void OnLButtonDblClk(unsigned flags, Point p) override;
     void OnMouseMove(unsigned flags, Point p) override;
 
     // The canvas rectangle the map shows (canvas coordinates).
     void SetViewport(const Rect& visible);
+    // A floor plan under the mini-map's dots, already scaled to the mini-map
+    // (128 x 72); null for none. It must live until the next call.
+    void SetFloorPlan(const QImage* scaledToMiniMap) { miniFloorPlan_ = scaledToMiniMap; }
     // The units window lets go of the add/remove button when it closes.
     void ReleaseAddRemove();
 
@@ -60,6 +66,7 @@ class CMapToolbar : public Panel {
     QImage facePressed_;
     QImage stretched_;  // the part of the background under the toolbar, for the current sizes
     Size stretchedFor_;
+    const QImage* miniFloorPlan_ = nullptr;
     std::string addRemoveText_;
     std::string layoutText_;
     std::string exitText_;

@@ -22,6 +22,10 @@ namespace {
 constexpr std::string_view kMenuPicture = "res/RMenu.bmp";
 constexpr FontSpec kMenuFont{FontFace::Hei, 10};
 constexpr int kMenuRows = 3;
+// The layout menu: the menu picture once for every three rows.
+constexpr const char* kLayoutMenuTexts[] = {"左对齐",   "顶端对齐", "水平居中",
+                                            "垂直居中", "水平等距", "垂直等距"};
+constexpr Rgb kBandColour = look::kTextSelected;
 // Shipped menu picture size, for a skin without it.
 constexpr Size kDefaultMenuSize{107, 75};
 
@@ -43,6 +47,8 @@ void CUnitMap::Initialise(PanelHost& host, int slot, const SkinSet& skin) {
     menuTexts_[kMenuOpenMic] = gbk::FromUtf8("打开麦克风");
     menuTexts_[kMenuCloseMic] = gbk::FromUtf8("关闭麦克风");
     menuTexts_[kMenuRename] = gbk::FromUtf8("重命名");
+    for (int r = 0; r < kLayoutMenuRows; ++r)
+        layoutMenuTexts_[r] = gbk::FromUtf8(kLayoutMenuTexts[r]);
     tip_.SetOwner(host);
 }
 
@@ -81,7 +87,10 @@ void CUnitMap::TellViewport() {
 }
 
 void CUnitMap::Refresh() {
-    if (host_ != nullptr) host_->RedrawPanel(slot_);
+    if (host_ == nullptr) return;
+    host_->RedrawPanel(slot_);
+    // The mini-map's dots show what the map shows.
+    if (toolbar_ != nullptr) host_->RedrawPanel(toolbar_->Slot());
 }
 
 void CUnitMap::ReleaseKeptPictures() {
@@ -114,6 +123,9 @@ void CUnitMap::Draw(Canvas& canvas, Point origin) {
     overlay.menuShown = menuShown_;
     overlay.menuRect = menuRect_;
     overlay.menuHoverRow = menuHoverRow_;
+    overlay.menuRows = menuKind_ == MenuKind::Layout ? kLayoutMenuRows : kMenuRows;
+    overlay.bandShown = bandShown_;
+    overlay.bandRect = BandRect().Offset(-viewOffset_.x, -viewOffset_.y);
     picture_.Draw(canvas, origin, Units(), scene);
 }
 
@@ -126,32 +138,46 @@ void CUnitMap::DrawOverlay(Canvas& canvas, Point origin) {
     } else if (menuShown_) {
         DrawMenu(canvas, origin);
     }
+    if (bandShown_) {
+        canvas.FrameRect(BandRect().Offset(origin.x - viewOffset_.x, origin.y - viewOffset_.y),
+                         kBandColour, 1);
+    }
 }
 
 void CUnitMap::DrawMenu(Canvas& canvas, Point origin) {
     const int x = origin.x + menuRect_.left;
     const int y = origin.y + menuRect_.top;
     const Size menu = MenuSize();
+    const bool layout = menuKind_ == MenuKind::Layout;
+    const int rows = layout ? kLayoutMenuRows : kMenuRows;
+    const int rowHeight = menu.height / rows;
     // Decoded when the menu is first drawn, not at start-up.
-    if (skin_ != nullptr) canvas.Copy(skin_->Get(kMenuPicture), x, y);
+    if (skin_ != nullptr) {
+        for (int r = 0; r < rows; r += kMenuRows) {
+            canvas.Copy(skin_->Get(kMenuPicture), x, y + r * rowHeight);
+        }
+    }
     canvas.SetFont(kMenuFont);
-    const int rowHeight = menu.height / kMenuRows;
-    for (int r = 0; r < kMenuRows; ++r) {
-        const Size text = canvas.TextExtent(menuTexts_[r]);
+    for (int r = 0; r < rows; ++r) {
+        const std::string& label = layout ? layoutMenuTexts_[r] : menuTexts_[r];
+        const Size text = canvas.TextExtent(label);
         canvas.TextOut(x + (menu.width - text.width) / 2,
-                       y + r * rowHeight + (rowHeight - text.height) / 2, menuTexts_[r],
+                       y + r * rowHeight + (rowHeight - text.height) / 2, label,
                        r == menuHoverRow_ ? look::kTextSelected : look::kTextNormal);
     }
 }
 
 Size CUnitMap::MenuSize() const {
-    return skin_ != nullptr ? skin_->SizeOr(kMenuPicture, kDefaultMenuSize) : kDefaultMenuSize;
+    Size size = skin_ != nullptr ? skin_->SizeOr(kMenuPicture, kDefaultMenuSize) : kDefaultMenuSize;
+    if (menuKind_ == MenuKind::Layout) size.height = size.height / kMenuRows * kLayoutMenuRows;
+    return size;
 }
 
 int CUnitMap::MenuRowAt(Point p) const {
     if (!menuRect_.ContainsStrictly(p)) return -1;
     const int menuHeight = MenuSize().height;
-    return (p.y - menuRect_.top) / (menuHeight / kMenuRows);
+    const int rows = menuKind_ == MenuKind::Layout ? kLayoutMenuRows : kMenuRows;
+    return (p.y - menuRect_.top) / (menuHeight / rows);
 }
 
 int CUnitMap::HitTest(Point p) const {
@@ -167,6 +193,7 @@ void CUnitMap::ClearSelection() {
     for (const auto& unit : Units()) unit->selected = false;
     selection_.clear();
     selectionBounds_ = Rect{};
+    dragStarts_.clear();
 }
 
 void CUnitMap::RecomputeSelectionBounds() {
@@ -231,6 +258,9 @@ void CUnitMap::HandOnPress(unsigned flags, Point p) {
 //   no     | yes  | elsewhere       | menu closes, then as without menu
 //   no     | no   | outside view    | selection from the point, press handed on
 //   no     | no   | inside view     | selection from the point, button held
+//   yes    | yes  | inside menu     | menu closes, its row's layout command runs
+//   yes    | -    | empty place     | a rubber band starts (without Ctrl the
+//          |      | in the view     | selection is emptied first)
 //   yes    | -    | with Ctrl       | the topmost unit toggles in the selection
 //   yes    | -    | on a unit of a  | the whole selection is grabbed: a drag moves
 //          |      | multi-selection | it, a release without a move selects that
@@ -239,7 +269,23 @@ void CUnitMap::HandOnPress(unsigned flags, Point p) {
 void CUnitMap::OnLButtonDown(unsigned flags, Point p) {
     if (host_ == nullptr) return;
     if (layoutMode_) {
-        if (flags & kMouseControl) {
+        if (menuShown_) {
+            menuShown_ = false;
+            if (menuRect_.ContainsStrictly(p)) {
+                RunLayoutCommand(MenuRowAt(p));
+                buttonHeld_ = false;
+                Refresh();
+                return;
+            }
+        }
+        dragStarts_.clear();
+        if (HitTest(p) < 0 && InsideView(p)) {
+            // An empty place: a rubber band from here; without Ctrl it
+            // replaces the selection.
+            if (!(flags & kMouseControl)) dragIndex_ = SelectAt(p);
+            bandShown_ = true;
+            bandStart_ = bandEnd_ = {p.x + viewOffset_.x, p.y + viewOffset_.y};
+        } else if (flags & kMouseControl) {
             if (CUnitIcon* unit = UnitAt(HitTest(p))) {
                 unit->selected = !unit->selected;
                 if (unit->selected) {
@@ -298,6 +344,12 @@ void CUnitMap::OnLButtonDown(unsigned flags, Point p) {
 void CUnitMap::OnLButtonUp(unsigned /*flags*/, Point /*p*/) {
     buttonHeld_ = false;
     if (layoutMode_) {
+        if (bandShown_) FinishBand();
+        if (!dragStarts_.empty()) {
+            // Snapped units may lie a little off the drag's bounds.
+            dragStarts_.clear();
+            RecomputeSelectionBounds();
+        }
         if (selectAloneOnRelease_) {
             // A press on the selection that moved nothing: that unit alone.
             selectAloneOnRelease_ = false;
@@ -334,11 +386,11 @@ void CUnitMap::OnLButtonDblClk(unsigned flags, Point p) {
 void CUnitMap::OnMouseMove(unsigned flags, Point p) {
     if (host_ == nullptr) return;
     if (layoutMode_) {
-        LayoutMove(p);
+        LayoutMove(flags, p);
     } else {
         NormalMove(p);
     }
-    if (flags != 0) {
+    if ((flags & ~kMouseAlt) != 0) {
         if (host_->CaptureOwner() != slot_) host_->TakeMouse(slot_);
         return;
     }
@@ -382,11 +434,23 @@ void CUnitMap::NormalMove(Point p) {
     Refresh();
 }
 
-void CUnitMap::LayoutMove(Point p) {
-    if (dragIndex_ >= 0) {
+void CUnitMap::LayoutMove(unsigned flags, Point p) {
+    if (menuShown_) {
+        if (const int row = MenuRowAt(p); row != menuHoverRow_) {
+            menuHoverRow_ = row;
+            Refresh();
+        }
+    }
+    if (bandShown_) {
+        // The band ends inside the view.
+        bandEnd_ = {std::clamp(p.x, 0, ViewWidth()) + viewOffset_.x,
+                    std::clamp(p.y, 0, ViewHeight()) + viewOffset_.y};
+        Refresh();
+    } else if (dragIndex_ >= 0) {
         if (!(p == pressPoint_)) selectAloneOnRelease_ = false;
-        DragSelection(p);
+        DragSelection(p, (flags & kMouseAlt) == 0);
     } else if (panning_) {
+        if (!(p == lastPointer_)) movedSinceRightDown_ = true;
         Pan(p);
     }
 }
@@ -400,10 +464,10 @@ void CUnitMap::Pan(Point p) {
     TellViewport();
 }
 
-void CUnitMap::DragSelection(Point p) {
+void CUnitMap::DragSelection(Point p, bool snap) {
     if (selection_.empty()) return;
     if (InsideView(p)) {
-        MoveSelectionTo({p.x + viewOffset_.x, p.y + viewOffset_.y});
+        MoveSelectionTo({p.x + viewOffset_.x, p.y + viewOffset_.y}, snap);
         Refresh();
         return;
     }
@@ -436,7 +500,13 @@ void CUnitMap::DragSelection(Point p) {
     Refresh();
 }
 
-void CUnitMap::MoveSelectionTo(Point c) {
+// The drag's bounds follow the pointer freely, stopped at the canvas edge;
+// each unit goes to where the bounds took it, snapped to the grid if asked.
+void CUnitMap::MoveSelectionTo(Point c, bool snap) {
+    if (dragStarts_.empty()) {
+        for (CUnitIcon* unit : selection_) dragStarts_.emplace_back(unit, unit->rect);
+        dragStartBounds_ = selectionBounds_;
+    }
     Point d{c.x - lastPointer_.x, c.y - lastPointer_.y};
     Rect bounds = selectionBounds_.Offset(d.x, d.y);
     if (bounds.left < 0) {
@@ -455,8 +525,12 @@ void CUnitMap::MoveSelectionTo(Point c) {
     }
     selectionBounds_ = bounds;
     lastPointer_ = {lastPointer_.x + d.x, lastPointer_.y + d.y};
-    if (d.x == 0 && d.y == 0) return;
-    for (CUnitIcon* unit : selection_) unit->MoveBy(d.x, d.y);
+    const Point total{bounds.left - dragStartBounds_.left, bounds.top - dragStartBounds_.top};
+    for (const auto& [unit, start] : dragStarts_) {
+        Rect to = start.Offset(total.x, total.y);
+        if (snap) to = tools_.Snapped(to);
+        unit->MoveBy(to.left - unit->rect.left, to.top - unit->rect.top);
+    }
 }
 
 void CUnitMap::OnRButtonDown(unsigned /*flags*/, Point p) {
@@ -465,7 +539,12 @@ void CUnitMap::OnRButtonDown(unsigned /*flags*/, Point p) {
         host_->SetPointerShape(PointerShape::Hand);
         buttonHeld_ = true;
         panning_ = true;
+        movedSinceRightDown_ = false;
         lastPointer_ = p;
+        if (menuShown_ && !menuRect_.ContainsStrictly(p)) {
+            menuShown_ = false;
+            Refresh();
+        }
         return;
     }
     if (menuShown_) {
@@ -499,6 +578,11 @@ void CUnitMap::OnRButtonUp(unsigned /*flags*/, Point p) {
     panning_ = false;
     if (layoutMode_) {
         buttonHeld_ = false;
+        const CUnitIcon* unit = UnitAt(HitTest(p));
+        if (!movedSinceRightDown_ && unit != nullptr && unit->selected && InsideView(p)) {
+            OpenMenu(MenuKind::Layout, p);
+        }
+        movedSinceRightDown_ = false;
         return;
     }
     if (movedSinceRightDown_) {
@@ -507,20 +591,25 @@ void CUnitMap::OnRButtonUp(unsigned /*flags*/, Point p) {
         SelectAt(p);
         CUnitIcon* unit = UnitAt(HitTest(p));
         if (unit == nullptr) return;
-        const Size menu = MenuSize();
-        menuShown_ = true;
         menuUnit_ = unit;
-        Point corner = p;
-        if (corner.x > ViewWidth() - menu.width) corner.x = ViewWidth() - menu.width;
-        if (corner.y > ViewHeight() - menu.height) corner.y = ViewHeight() - menu.height;
-        menuRect_ = {corner.x, corner.y, corner.x + menu.width - 1, corner.y + menu.height - 1};
-        // A new menu lights only the row under the pointer, never the last
-        // menu's.
-        menuHoverRow_ = MenuRowAt(p);
+        OpenMenu(MenuKind::Unit, p);
         buttonHeld_ = true;
-        Refresh();
     }
     movedSinceRightDown_ = false;
+}
+
+void CUnitMap::OpenMenu(MenuKind kind, Point p) {
+    menuKind_ = kind;
+    const Size menu = MenuSize();
+    menuShown_ = true;
+    Point corner = p;
+    if (corner.x > ViewWidth() - menu.width) corner.x = ViewWidth() - menu.width;
+    if (corner.y > ViewHeight() - menu.height) corner.y = ViewHeight() - menu.height;
+    menuRect_ = {corner.x, corner.y, corner.x + menu.width - 1, corner.y + menu.height - 1};
+    // A new menu lights only the row under the pointer, never the last
+    // menu's.
+    menuHoverRow_ = MenuRowAt(p);
+    Refresh();
 }
 
 void CUnitMap::RunMenuCommand(int row) {
@@ -594,6 +683,8 @@ CHost* CUnitMap::SetRoom(CHost* room) {
         shownUnit_ = nullptr;
         dragIndex_ = -1;
         selectAloneOnRelease_ = false;
+        dragStarts_.clear();
+        bandShown_ = false;
     }
     room_ = room;
     viewOffset_ = {0, 0};
@@ -610,6 +701,8 @@ void CUnitMap::ScrollTo(int x, int y) {
 void CUnitMap::SetLayoutMode(MapMode mode) {
     dragIndex_ = -1;
     selectAloneOnRelease_ = false;
+    bandShown_ = false;
+    if (menuKind_ == MenuKind::Layout) menuShown_ = false;
     ClearSelection();
     layoutMode_ = mode == MapMode::Layout;
     if (host_ != nullptr) host_->ReleaseMouse();
@@ -656,6 +749,104 @@ void CUnitMap::ForgetUnit(const CUnitIcon& unit) {
     // List positions shift when a record leaves the list.
     dragIndex_ = -1;
     selectAloneOnRelease_ = false;
+    dragStarts_.clear();
+}
+
+void CUnitMap::FinishBand() {
+    bandShown_ = false;
+    const auto& units = Units();
+    std::vector<Rect> rects;
+    for (const auto& unit : units) rects.push_back(unit->rect);
+    for (const std::size_t i : tools_.Inside(BandRect(), rects)) {
+        CUnitIcon* unit = units[i].get();
+        if (unit->selected) continue;
+        unit->selected = true;
+        selectionBounds_ = selection_.empty() ? unit->rect : selectionBounds_.United(unit->rect);
+        selection_.push_back(unit);
+    }
+    Refresh();
+}
+
+void CUnitMap::PlaceSelection(const std::vector<Rect>& rects) {
+    for (std::size_t i = 0; i < selection_.size() && i < rects.size(); ++i) {
+        CUnitIcon& unit = *selection_[i];
+        unit.MoveBy(rects[i].left - unit.rect.left, rects[i].top - unit.rect.top);
+    }
+    RecomputeSelectionBounds();
+    Refresh();
+}
+
+void CUnitMap::MoveSelectionBy(Point d) {
+    if (selection_.empty()) return;
+    RecomputeSelectionBounds();
+    const Point kept = tools_.GroupOffset(selectionBounds_, d);
+    for (CUnitIcon* unit : selection_) unit->MoveBy(kept.x, kept.y);
+    RecomputeSelectionBounds();
+    Refresh();
+}
+
+void CUnitMap::RunLayoutCommand(int row) {
+    std::vector<Rect> rects;
+    for (const CUnitIcon* unit : selection_) rects.push_back(unit->rect);
+    switch (row) {
+        case kMenuAlignLeft:
+            PlaceSelection(tools_.Aligned(rects, LayoutTools::Align::LeftEdges));
+            break;
+        case kMenuAlignTop:
+            PlaceSelection(tools_.Aligned(rects, LayoutTools::Align::TopEdges));
+            break;
+        case kMenuCentreHorizontally:
+            PlaceSelection(tools_.Aligned(rects, LayoutTools::Align::HorizontalCentres));
+            break;
+        case kMenuCentreVertically:
+            PlaceSelection(tools_.Aligned(rects, LayoutTools::Align::VerticalCentres));
+            break;
+        case kMenuSpaceInRow:
+            PlaceSelection(tools_.SpacedEvenly(rects, LayoutTools::Axis::Row));
+            break;
+        case kMenuSpaceInColumn:
+            PlaceSelection(tools_.SpacedEvenly(rects, LayoutTools::Axis::Column));
+            break;
+        default:
+            break;
+    }
+}
+
+void CUnitMap::ShowAllUnits() {
+    const auto& units = Units();
+    if (units.empty()) return;
+    Rect all = units.front()->rect;
+    for (const auto& unit : units) all = all.United(unit->rect);
+    viewOffset_ = tools_.OffsetShowing(all, {ViewWidth(), ViewHeight()});
+    ClampOffset();
+    TellViewport();
+    Refresh();
+}
+
+bool CUnitMap::OnKey(MapKey key, bool shift) {
+    if (key == MapKey::Home) {
+        ShowAllUnits();
+        return true;
+    }
+    // Arrows move the selection in layout mode, not while the pointer drags it.
+    if (!layoutMode_ || selection_.empty() || dragIndex_ >= 0 || bandShown_) return false;
+    const int step = shift ? 1 : tools_.GridStep();
+    switch (key) {
+        case MapKey::Left:
+            MoveSelectionBy({-step, 0});
+            return true;
+        case MapKey::Right:
+            MoveSelectionBy({step, 0});
+            return true;
+        case MapKey::Up:
+            MoveSelectionBy({0, -step});
+            return true;
+        case MapKey::Down:
+            MoveSelectionBy({0, step});
+            return true;
+        default:
+            return false;
+    }
 }
 
 }  // namespace varna

@@ -2,9 +2,11 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "state/UnitLists.h"
+#include "unitmap/LayoutTools.h"
 #include "unitmap/MapPictureCache.h"
 #include "unitmap/UnitIconPainter.h"
 #include "widgets/CHoverTip.h"
@@ -20,6 +22,8 @@ class Reactor;
 class UnitSelectionTarget;
 
 enum class MapMode { Invalid = 0, Normal, Layout };
+// Keys the map takes when it was pressed last.
+enum class MapKey { Invalid = 0, Left, Right, Up, Down, Home };
 
 // The seat plan of the current room (panel slot 2): a view onto a canvas of
 // 3840 x 2160 pixels on which every unit of the room's map list is drawn,
@@ -41,6 +45,17 @@ enum class MapMode { Invalid = 0, Normal, Layout };
 // press on a unit of a multi-selection grabs the whole selection, and selects
 // that unit alone only when it is released without a move. Past the view's
 // edge the view scrolls and the pointer is put back into it.
+//
+// Layout tools (layout mode):
+//   press on an empty place, drag  -> rubber band: the units wholly inside it
+//                                     are selected (with Ctrl added)
+//   drag of units                  -> each lands on a grid point, unless Alt
+//                                     is held
+//   right click on a selected unit -> menu: align left edges, top edges,
+//                                     centres; space evenly in a row, column
+//   arrow keys                     -> the selection moves a grid step (Shift:
+//                                     one pixel), kept on the canvas
+// Home (either mode) brings every placed unit into view.
 class CUnitMap : public Panel {
   public:
     static constexpr int kCanvasWidth = CUnitIcon::kCanvasWidth;
@@ -51,6 +66,16 @@ class CUnitMap : public Panel {
     static constexpr int kShowTipDelayMs = 1000;
     static constexpr int kTipShownMs = 5000;
     enum MenuRow : int { kMenuOpenMic = 0, kMenuCloseMic = 1, kMenuRename = 2 };
+    enum LayoutMenuRow : int {
+        kMenuAlignLeft = 0,
+        kMenuAlignTop,
+        kMenuCentreHorizontally,
+        kMenuCentreVertically,
+        kMenuSpaceInRow,
+        kMenuSpaceInColumn,
+        kLayoutMenuRows
+    };
+    enum class MenuKind { Invalid = 0, Unit, Layout };
 
     CUnitMap();
     ~CUnitMap() override;
@@ -93,6 +118,12 @@ class CUnitMap : public Panel {
     void ShiftAllUnits(int dx, int dy);
     // Index of the topmost unit under a view point, or -1 (edges excluded).
     int HitTest(Point p) const;
+    // Scrolls so that every placed unit shows (as many as the view holds).
+    void ShowAllUnits();
+    // false when the key means nothing to the map now.
+    bool OnKey(MapKey key, bool shift);
+    // The layout menu's command for the selection (a row of LayoutMenuRow).
+    void RunLayoutCommand(int row);
 
     // A record is about to be destroyed: nothing here may point at it after.
     void ForgetUnit(const CUnitIcon& unit);
@@ -105,6 +136,10 @@ class CUnitMap : public Panel {
     const Rect& SelectionBounds() const { return selectionBounds_; }
     Point ViewOffset() const { return viewOffset_; }
     Rect MenuRect() const { return menuRect_; }
+    MenuKind ShownMenu() const { return menuShown_ ? menuKind_ : MenuKind::Invalid; }
+    bool IsBandShown() const { return bandShown_; }
+    // The rubber band in canvas coordinates.
+    Rect BandRect() const { return LayoutTools::Band(bandStart_, bandEnd_); }
     int MenuHoverRow() const { return menuHoverRow_; }
     CUnitIcon* MenuUnit() const { return menuUnit_; }
     bool IsTipVisible() const { return tip_.Visible(); }
@@ -131,10 +166,15 @@ class CUnitMap : public Panel {
     void ShowUnitOnPage(CUnitIcon* unit, bool openEntry);
     void RunMenuCommand(int row);
     void NormalMove(Point p);
-    void LayoutMove(Point p);
+    void LayoutMove(unsigned flags, Point p);
     void Pan(Point p);
-    void DragSelection(Point p);
-    void MoveSelectionTo(Point canvasPoint);
+    void DragSelection(Point p, bool snap);
+    void MoveSelectionTo(Point canvasPoint, bool snap);
+    // Every selected unit to its rectangle in rects (selection order).
+    void PlaceSelection(const std::vector<Rect>& rects);
+    void MoveSelectionBy(Point d);
+    void OpenMenu(MenuKind kind, Point p);
+    void FinishBand();
     void OnShowTimer();
     void OnHideTimer();
     void DrawMenu(Canvas& canvas, Point origin);
@@ -153,6 +193,8 @@ class CUnitMap : public Panel {
     // The kept pictures of the view, drawn through painter_ and DrawOverlay.
     MapPictureCache picture_;
     std::string menuTexts_[3];
+    std::string layoutMenuTexts_[kLayoutMenuRows];
+    LayoutTools tools_{{kCanvasWidth, kCanvasHeight}, LayoutTools::kGridStepPx};
 
     Point viewOffset_;
     CHost* room_ = nullptr;
@@ -165,6 +207,14 @@ class CUnitMap : public Panel {
     // the release selects that unit alone (the press point's unit).
     bool selectAloneOnRelease_ = false;
     Point pressPoint_;
+    // A drag's units where it began, and their bounds: each step places them
+    // from there, so a snapped unit can leave its grid point again.
+    std::vector<std::pair<CUnitIcon*, Rect>> dragStarts_;
+    Rect dragStartBounds_;
+    // The rubber band (canvas points); what it holds joins the selection.
+    bool bandShown_ = false;
+    Point bandStart_;
+    Point bandEnd_;
     Point lastPointer_;
     bool panning_ = false;
     bool layoutMode_ = false;
@@ -179,6 +229,7 @@ class CUnitMap : public Panel {
     Rect menuRect_;  // view coordinates
     int menuHoverRow_ = -1;
     CUnitIcon* menuUnit_ = nullptr;
+    MenuKind menuKind_ = MenuKind::Unit;
 };
 
 }  // namespace varna

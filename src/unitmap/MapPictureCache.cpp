@@ -227,7 +227,7 @@ std::uint64_t MapPictureCache::SceneSignature(const Scene& scene) {
     const Overlay& o = scene.overlay;
     Signature s;
     s.Add(Rect{scene.viewOffset.x, scene.viewOffset.y, 0, 0});
-    const bool overlay = o.tipShown || o.menuShown;
+    const bool overlay = o.tipShown || o.menuShown || o.bandShown;
     // A quick picture serves any smaller view, unless the tip's bounds depend on it.
     if (scene.quality == StretchQuality::Smooth || overlay) {
         s.Add(Rect{0, 0, scene.view.width, scene.view.height});
@@ -241,7 +241,9 @@ std::uint64_t MapPictureCache::SceneSignature(const Scene& scene) {
     if (o.menuShown) {
         s.Add(o.menuRect);
         s.Add(static_cast<std::uint64_t>(o.menuHoverRow) + 1);
+        s.Add(static_cast<std::uint64_t>(o.menuRows));
     }
+    if (o.bandShown) s.Add(o.bandRect);
     return s.Value();
 }
 

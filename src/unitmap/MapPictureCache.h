@@ -39,6 +39,9 @@ class MapPictureCache {
         bool menuShown = false;
         Rect menuRect;  // view coordinates
         int menuHoverRow = -1;
+        int menuRows = 3;
+        bool bandShown = false;
+        Rect bandRect;  // view coordinates
     };
     // Everything the view's picture depends on but the units.
     struct Scene {

@@ -15,6 +15,8 @@ enum MouseFlags : unsigned {
     kMouseShift = 0x0004,
     kMouseControl = 0x0008,
     kMouseMiddle = 0x0010,
+    // Alt only changes what a drag does; it is no reason to take the mouse.
+    kMouseAlt = 0x0020,
 };
 
 // Character codes the main window produces from keys.

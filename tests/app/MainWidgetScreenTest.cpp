@@ -92,7 +92,8 @@ class MainWidgetScreenTest : public ::testing::Test {
                << "x" << wanted.height();
     }
 
-    void RedrawMap() { window.Dlg().RedrawPanel(CVARNADlg::kUnitMapSlot); }
+    // As a report does: the map and the mini-map under it.
+    void RedrawMap() { window.Dlg().RefreshUnitMap(); }
 
     int argc = 1;
     char arg0[16] = "screen-test";

@@ -171,7 +171,7 @@ TEST_F(MainWindowInputTest, RoutingTablePerSlot) {
     };
     const Row rows[] = {
         {MouseEvent::LButtonDown, "DDDDDDDD"},   {MouseEvent::LButtonUp, "UUUUUUUU"},
-        {MouseEvent::LButtonDblClk, "2D2DDD2-"}, {MouseEvent::Move, "M-MMMMMM"},
+        {MouseEvent::LButtonDblClk, "2D22DD2-"}, {MouseEvent::Move, "M-MMMMMM"},
         {MouseEvent::RButtonDown, "R-R-----"},   {MouseEvent::RButtonUp, "--r-----"},
     };
     for (const Row& row : rows) {

@@ -159,8 +159,11 @@ TEST_F(UnitMapTest, IconsClipAtTheViewAndVanishLeftOrAbove) {
         }
         EXPECT_EQ(changedOutside, 0);
         if (c.inView.IsEmpty()) {
-            // Nothing of the unit anywhere in the view.
-            EXPECT_EQ(image, empty);
+            // Nothing of the unit anywhere in the view (the mini-map below
+            // shows its dot).
+            const Rect view = map.PanelRect();
+            const QRect viewArea(view.left, view.top, view.Width(), view.Height());
+            EXPECT_EQ(image.copy(viewArea), empty.copy(viewArea));
         }
     }
 }
@@ -414,7 +417,7 @@ TEST_F(UnitMapTest, MenuCommandsSwitchTheMicrophoneAndRename) {
 }
 
 // Units dragged against the canvas edge stop there and wait until the
-// pointer comes back past the point where they stopped.
+// pointer comes back past the point where they stopped (Alt: off the grid).
 TEST_F(UnitMapTest, DraggedUnitsStopAtTheCanvasEdgeAndWaitForThePointer) {
     CUnitIcon& unit = AddUnit(10001, 100, 100);
     map.SetLayoutMode(MapMode::Layout);
@@ -426,7 +429,7 @@ TEST_F(UnitMapTest, DraggedUnitsStopAtTheCanvasEdgeAndWaitForThePointer) {
     const Step steps[] = {{40, 0}, {20, 0}, {30, 0}, {39, 0}, {45, 5}, {140, 100}};
     for (const Step& s : steps) {
         SCOPED_TRACE(s.pointerX);
-        map.OnMouseMove(kMouseLeft, {s.pointerX, 140});
+        map.OnMouseMove(kMouseLeft | kMouseAlt, {s.pointerX, 140});
         EXPECT_EQ(unit.rect.left, s.unitX);
         EXPECT_EQ(unit.info.x, s.unitX);
         EXPECT_EQ(unit.rect.Width(), 81);

@@ -92,16 +92,18 @@ for cell in "10 10" "101 100" "192 190"; do
     xdotool mousemove --window "$window" $((276 + x + 40)) $((80 + y + 40)) \
         keydown ctrl click 1 keyup ctrl
 done
-# A plain press on the middle one, then a drag by (+230, +140) in steps.
+# A plain press on the middle one, then a drag by (+230, +140) in steps,
+# with Alt held once the button is down (off the grid; pressed with the
+# button the window manager would take the drag).
 dx=230
 dy=140
 grab_x=$((276 + 101 + 40))
 grab_y=$((80 + 100 + 40))
-xdotool mousemove --window "$window" "$grab_x" "$grab_y" mousedown 1
+xdotool mousemove --window "$window" "$grab_x" "$grab_y" mousedown 1 keydown alt
 for step in 1 2 3 4 5; do
     xdotool mousemove --window "$window" $((grab_x + dx * step / 5)) $((grab_y + dy * step / 5))
 done
-xdotool mouseup 1
+xdotool mouseup 1 keyup alt
 click $((map_right - 70)) $((toolbar_top + 35))  # "退  出": layout mode ends
 import -window "$window" dragged.png 2>/dev/null
 close_tool "$window"
