@@ -96,8 +96,8 @@ void CMapToolbar::Draw(Canvas& canvas, Point origin) {
         canvas.Copy(stretched_, origin.x + w - stretched_.width(),
                     origin.y + kHeightPx - stretched_.height());
     }
-    MiniMapPainter::Draw(canvas, items_[kMiniMap].Offset(origin.x, origin.y), map_.Units(),
-                         frame_.Offset(origin.x, origin.y), miniFloorPlan_);
+    miniMap_.Draw(canvas, items_[kMiniMap].Offset(origin.x, origin.y), map_.Units(),
+                  frame_.Offset(origin.x, origin.y), miniFloorPlan_);
     canvas.SetFont(kToolbarFont);
     for (int item : {kAddRemove, kLayout}) {
         if (!IsShown(item)) continue;

@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "unitmap/MiniMapPainter.h"
 #include "widgets/Panel.h"
 
 namespace varna {
@@ -67,6 +68,7 @@ class CMapToolbar : public Panel {
     QImage stretched_;  // the part of the background under the toolbar, for the current sizes
     Size stretchedFor_;
     const QImage* miniFloorPlan_ = nullptr;
+    MiniMapPainter miniMap_;
     std::string addRemoveText_;
     std::string layoutText_;
     std::string exitText_;

@@ -1,5 +1,6 @@
 #include "unitmap/MiniMapPainter.h"
 
+#include <QPainter>
 #include <algorithm>
 
 namespace varna {
@@ -17,18 +18,32 @@ Rect MiniMapPainter::DotRect(const Rect& unitRect) {
 
 void MiniMapPainter::Draw(Canvas& canvas, const Rect& miniMap, const UnitLists::MapList& units,
                           const Rect& frame, const QImage* floorPlan) {
-    canvas.FillRect(miniMap, kGround);
-    // Clipped by hand: the caller's clip stays as it is.
-    if (floorPlan != nullptr && !floorPlan->isNull()) {
-        const Rect part{0, 0, std::min(floorPlan->width(), miniMap.Width()),
-                        std::min(floorPlan->height(), miniMap.Height())};
-        canvas.DrawAlpha(*floorPlan, part, part.Offset(miniMap.left, miniMap.top));
-    }
-    for (const auto& unit : units) {
-        const Rect dot = DotRect(unit->rect).Offset(miniMap.left, miniMap.top).Intersected(miniMap);
-        if (!dot.IsEmpty()) canvas.FillRect(dot, DotColour(*unit));
-    }
+    if (miniMap.IsEmpty()) return;
+    Render({miniMap.Width(), miniMap.Height()}, units, floorPlan);
+    canvas.Copy(picture_, miniMap.left, miniMap.top);
     canvas.FrameRect(frame, kFrame, 1);
+}
+
+void MiniMapPainter::Render(Size size, const UnitLists::MapList& units, const QImage* floorPlan) {
+    if (picture_.width() != size.width || picture_.height() != size.height) {
+        picture_ = QImage(size.width, size.height, QImage::Format_ARGB32_Premultiplied);
+    }
+    picture_.fill(qRgb(kGround.r, kGround.g, kGround.b));
+    if (floorPlan != nullptr && !floorPlan->isNull()) {
+        QPainter painter(&picture_);
+        painter.drawImage(0, 0, *floorPlan);
+    }
+    const Rect whole{0, 0, size.width, size.height};
+    for (const auto& unit : units) {
+        const Rect dot = DotRect(unit->rect).Intersected(whole);
+        if (dot.IsEmpty()) continue;
+        const Rgb c = DotColour(*unit);
+        const QRgb pixel = qRgb(c.r, c.g, c.b);
+        for (int y = dot.top; y < dot.bottom; ++y) {
+            auto* row = reinterpret_cast<QRgb*>(picture_.scanLine(y));
+            std::fill(row + dot.left, row + dot.right, pixel);
+        }
+    }
 }
 
 }  // namespace varna

@@ -30,8 +30,16 @@ class MiniMapPainter {
     // miniMap and frame in the canvas's coordinates (the frame as the
     // toolbar keeps it). floorPlan: null for none, else already scaled to
     // the mini-map's size and drawn at its top-left corner with its alpha.
-    static void Draw(Canvas& canvas, const Rect& miniMap, const UnitLists::MapList& units,
-                     const Rect& frame, const QImage* floorPlan = nullptr);
+    void Draw(Canvas& canvas, const Rect& miniMap, const UnitLists::MapList& units,
+              const Rect& frame, const QImage* floorPlan = nullptr);
+
+  private:
+    // The ground, the floor plan and the dots, written pixel by pixel into
+    // a picture of the mini-map's size and copied once: hundreds of dots
+    // cost less than one painter call each would.
+    void Render(Size size, const UnitLists::MapList& units, const QImage* floorPlan);
+
+    QImage picture_;
 };
 
 }  // namespace varna
