@@ -215,6 +215,33 @@ BENCHMARK(BM_ComposeAfterResize)
     ->Args({1335, 705})
     ->Args({1920, 1080})
     ->Unit(benchmark::kMicrosecond);
+// Layout mode, one unit selected and nudged by an arrow key before every
+// paint: the map redraws where it was and where it is, and the mini-map its
+// dots.
+void BM_ComposeNudgedUnit(benchmark::State& state) {
+    App();
+    const Size size{static_cast<int>(state.range(0)), static_cast<int>(state.range(1))};
+    Window window(size);
+    QImage screen(size.width, size.height, QImage::Format_ARGB32_Premultiplied);
+    CUnitMap& map = window.dlg.UnitMap();
+    map.SetLayoutMode(MapMode::Layout);
+    const CUnitIcon& unit = *window.dlg.RoomList().HostAt(0).units.MapUnits()[21];
+    map.OnLButtonDown(kMouseLeft, {unit.rect.left + 40, unit.rect.top + 40});
+    map.OnLButtonUp(0, {unit.rect.left + 40, unit.rect.top + 40});
+    window.dlg.Compose(screen);
+    int flip = 0;
+    for (auto _ : state) {
+        map.OnKey(flip == 0 ? MapKey::Right : MapKey::Left, false);
+        flip ^= 1;
+        window.dlg.Compose(screen);
+        benchmark::DoNotOptimize(screen.constBits());
+    }
+}
+
+BENCHMARK(BM_ComposeNudgedUnit)
+    ->Args({1335, 705})
+    ->Args({1920, 1080})
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FillAndCopy)->Args({1335, 705})->Args({1920, 1080})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
