@@ -108,61 +108,61 @@ struct Step {
 const std::vector<Step>& Steps() {
     static const std::vector<Step> steps = {
         {"no room", [](Window&) {}, Picture::Exact, 0x602d0fb6c2e214b4ull},
-        {"room with units", AddRoomWithUnits, Picture::Exact, 0x37f7764c10151414ull},
+        {"room with units", AddRoomWithUnits, Picture::Exact, 0x0e392a64a3f106cfull},
         {"a microphone opens",
          [](Window& w) { ChangeUnit(w, 3, [](UnitInfo& u) { u.micOn = true; }); }, Picture::Exact,
-         0x37f7764c10151414ull},
+         0x3dc9650dd37a9f0full},
         {"a unit goes offline, one cut by the view's edge comes online",
          [](Window& w) {
              ChangeUnit(w, 9, [](UnitInfo& u) { u.valid = false; });
              ChangeUnit(w, 44, [](UnitInfo& u) { u.valid = true; });
          },
-         Picture::Exact, 0x37f7764c10151414ull},
+         Picture::Exact, 0x7e2397283a424bcfull},
         {"a unit is renamed",
          [](Window& w) { ChangeUnit(w, 10, [](UnitInfo& u) { u.name = "A"; }); }, Picture::Exact,
-         0xa355befcf8a88585ull},
+         0xd79c89aeef04e34aull},
         {"press on a unit", [](Window& w) { Click(w, OnUnit(w, 12)); }, Picture::Exact,
-         0x88636458b18a39e5ull},
+         0x71e32f9b31fde47aull},
         {"press on another unit", [](Window& w) { Click(w, OnUnit(w, 13)); }, Picture::Exact,
-         0xfbe27c14aacd3386ull},
+         0x5feae78f2b561a51ull},
         {"context menu",
          [](Window& w) {
              const Point p = OnUnit(w, 20);
              w.dlg.OnMouse(MouseEvent::RButtonDown, kMouseRight, p);
              w.dlg.OnMouse(MouseEvent::RButtonUp, 0, p);
          },
-         Picture::Exact, 0x64d0953ed36aed65ull},
+         Picture::Exact, 0x09317d6acae10cfaull},
         {"a unit under the menu changes",
          [](Window& w) { ChangeUnit(w, 28, [](UnitInfo& u) { u.micOn = !u.micOn; }); },
-         Picture::Exact, 0x64d0953ed36aed65ull},
+         Picture::Exact, 0x36f7f97ab9c23ea5ull},
         {"menu closed by a press on the map",
          [](Window& w) {
              const Rect map = w.dlg.PanelRectAt(CVARNADlg::kUnitMapSlot);
              Click(w, Point{map.right - 5, map.top + 5});
          },
-         Picture::Exact, 0xe002e920d1c21edbull},
+         Picture::Exact, 0xdb295ebfebcb043full},
         {"tip over a unit",
          [](Window& w) {
              w.dlg.OnMouse(MouseEvent::Move, 0, OnUnit(w, 5));
              w.reactor.Advance(1000);
          },
-         Picture::Exact, 0xf3cedfa5e8720915ull},
+         Picture::Exact, 0xdb3d717a4f87eb95ull},
         {"tip gone", [](Window& w) { w.reactor.Advance(5000); }, Picture::Exact,
-         0xe002e920d1c21edbull},
+         0xdb295ebfebcb043full},
         {"units window open",
          [](Window& w) {
              w.dlg.SetCaptureOwner(CVARNADlg::kUnitsSlot);
              w.dlg.UnitsWindow().Open(w.dlg.UnitMap().ViewOffset(), w.dlg.RoomList().HostAt(0));
              w.dlg.InvalidateAll();
          },
-         Picture::Exact, 0x38d9f092d7b47d61ull},
+         Picture::Exact, 0xb4cfa00b01f124b1ull},
         {"units window closed",
          [](Window& w) {
              w.dlg.UnitsWindow().Close();
              w.dlg.SetCaptureOwner(PanelHost::kNoOwner);
              w.dlg.InvalidateAll();
          },
-         Picture::Exact, 0xe002e920d1c21edbull},
+         Picture::Exact, 0xdb295ebfebcb043full},
         {"edge dragged",
          [](Window& w) {
              Resize(w, Size{1500, 800});
@@ -177,23 +177,23 @@ const std::vector<Step>& Steps() {
          [](Window& w) { ChangeUnit(w, 2, [](UnitInfo& u) { u.micOn = !u.micOn; }); },
          Picture::Quick, 0},
         {"drag ends", [](Window& w) { w.reactor.Advance(kResizeSettleMs); }, Picture::Exact,
-         0x0621a6721fdbfae1ull},
+         0x5d3cb859d8ff3101ull},
         {"a unit changes after the drag",
          [](Window& w) { ChangeUnit(w, 1, [](UnitInfo& u) { u.micOn = !u.micOn; }); },
-         Picture::Exact, 0x0621a6721fdbfae1ull},
+         Picture::Exact, 0x45eacc964e8aafadull},
         {"maximised",
          [](Window& w) {
              Resize(w, Size{1920, 1080});
          },
          Picture::Quick, 0},
         {"maximised, settled", [](Window& w) { w.reactor.Advance(kResizeSettleMs); },
-         Picture::Exact, 0xce106e760951ef65ull},
+         Picture::Exact, 0x6df27b6ec03c6481ull},
         {"smaller than the map's units",
          [](Window& w) {
              Resize(w, Size{950, 500});
              w.reactor.Advance(kResizeSettleMs);
          },
-         Picture::Exact, 0x6889b19353ec8aa4ull},
+         Picture::Exact, 0xbaafbea08522f9d3ull},
     };
     return steps;
 }
