@@ -8,6 +8,9 @@ namespace varna {
 namespace {
 
 constexpr const char* kFileName = "history.db";
+// Longer than the rooms file's wait: a restore writing many entries in a
+// row must not make the window's entry fail, nor the other way round.
+constexpr int kWriterWaitMs = 15000;
 
 constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS Change("
@@ -71,11 +74,14 @@ bool ChangeHistory::Open(const std::string& path, std::string* reason) {
 }
 
 bool ChangeHistory::CreateSchema() {
-    // The write-ahead log lets the window read while varna-ctl writes; a full
-    // sync per commit keeps an entry once Record has returned, even past a
-    // power cut, at a cost an operator's pace never notices.
+    // The write-ahead log lets the window read while varna-ctl writes. With
+    // it, a commit is in the file once Record returns, so a killed process
+    // loses nothing recorded; only a power cut may take the last entries,
+    // which a sync per commit would keep at the price of holding the write
+    // lock through every sync while another writer waits.
+    sqlite3_busy_timeout(connection_.Handle(), kWriterWaitMs);
     return connection_.Exec("PRAGMA journal_mode=WAL;") &&
-           connection_.Exec("PRAGMA synchronous=FULL;") && connection_.Exec(kSchema);
+           connection_.Exec("PRAGMA synchronous=NORMAL;") && connection_.Exec(kSchema);
 }
 
 std::int64_t ChangeHistory::Record(const ChangeEntry& entry) {
