@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 
 #include <nlohmann/json.hpp>
 
@@ -142,6 +143,10 @@ std::int64_t ChangeTracker::Sending(const CHost& room, std::string_view text, Ch
     return entries.front().batch;
 }
 
+bool ChangeTracker::Changes(std::string_view text) {
+    return !ctl::WrittenValues(text).empty() || !GuardedActsIn(text).empty();
+}
+
 void ChangeTracker::BackupMade(const CHost& room, const std::string& path) {
     rooms_[&room].backup = path;
 }
@@ -186,6 +191,10 @@ void ChangeTracker::ReportsHandled(const CHost& room) {
 void ChangeTracker::StartChecking() {
     if (pending_.empty() || reactor_.IsTimerRunning(this, kCheckTimer)) return;
     reactor_.StartTimer(this, kCheckTimer, kCheckEveryMs, [this] { Settle(reactor_.NowMs()); });
+}
+
+void ChangeTracker::SettleAll() {
+    Settle(std::numeric_limits<std::int64_t>::max());
 }
 
 void ChangeTracker::Settle(std::int64_t nowMs) {

@@ -40,6 +40,9 @@ class ChangeTracker {
     // The room leaves the list or its link is closed: its entries still
     // pending stay pending in the file.
     void Forget(const CHost& room);
+    // A command that ends before the offline time: what the room has not
+    // confirmed by now is settled as if the time had passed.
+    void SettleAll();
 
     // Before text leaves for the room: one entry per catalogue value it
     // writes and one per guarded act (a factory reset, a network restore, ID
@@ -47,6 +50,9 @@ class ChangeTracker {
     // nothing (queries, microphones) or could not be recorded.
     std::int64_t Sending(const CHost& room, std::string_view text,
                          ChangeOrigin origin = ChangeOrigin::Window, std::int64_t takesBack = 0);
+    // Whether Sending would record the text for a room with no unit
+    // registered: it writes a catalogue value or is a guarded act.
+    static bool Changes(std::string_view text);
     // The backup made before the room's next guarded act, kept in its entry.
     void BackupMade(const CHost& room, const std::string& path);
     // A change that sends nothing (the seat plan, the room list): recorded

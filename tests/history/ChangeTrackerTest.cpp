@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "history/ChangeTracker.h"
@@ -132,6 +133,26 @@ TEST_F(ChangeTrackerTest, BuildsTheLinesThatTakeABatchBackOrPutItAgain) {
     wild.before = "150";
     EXPECT_FALSE(tracker.LinesFor(host, {wild}, true, lines, whyNot));
     EXPECT_FALSE(whyNot.empty());
+}
+
+// A command ends long before the offline time: what it leaves unsettled is
+// settled at its end, from what the room reported until then.
+TEST_F(ChangeTrackerTest, SettlesEverythingStillPendingWhenTheCommandEnds) {
+    tracker.Sending(host, cmd::SetAiVol(1, 40));
+    const std::int64_t confirmed = Newest().id;
+    tracker.Sending(host, cmd::SetAiVol(2, 41));
+    const std::int64_t other = Newest().id;
+    tracker.Sending(host, cmd::SetAoVol(1, 42));
+    const std::int64_t silent = Newest().id;
+    Report("pxm-r-aivol-1,40\r\npxm-r-aivol-2,7\r\n");
+
+    tracker.SettleAll();
+    std::map<std::int64_t, ChangeEntry> byId;
+    for (const ChangeEntry& e : history.ForRoom("10.0.0.2")) byId[e.id] = e;
+    EXPECT_EQ(byId[confirmed].outcome, ChangeOutcome::Confirmed);
+    EXPECT_EQ(byId[other].outcome, ChangeOutcome::Different);
+    EXPECT_EQ(byId[other].reported, "7");
+    EXPECT_EQ(byId[silent].outcome, ChangeOutcome::NotConfirmed);
 }
 
 }  // namespace
