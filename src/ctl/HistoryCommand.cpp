@@ -62,25 +62,43 @@ bool ReadSince(const std::string& text, std::int64_t nowMs, std::int64_t& sinceM
     return true;
 }
 
+// The file keeps values as JSON text, empty when unknown. Text that does not
+// read as JSON (a file written by hand) is shown as the string it is.
+nlohmann::json ValueOf(const std::string& text) {
+    if (text.empty()) return nullptr;
+    nlohmann::json value = nlohmann::json::parse(text, nullptr, false);
+    if (value.is_discarded()) return text;
+    return value;
+}
+
+// A value as an operator reads it: text without its quotes, "?" when unknown.
+std::string PlainValue(const std::string& text) {
+    const nlohmann::json value = ValueOf(text);
+    if (value.is_null()) return "?";
+    if (value.is_string()) return value.get<std::string>();
+    return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
 nlohmann::json EntryJson(const ChangeEntry& entry) {
     nlohmann::json json = {{"id", entry.id},
                            {"time", UtcText(entry.timeMs)},
                            {"what", entry.what},
-                           {"before", entry.before},
-                           {"sent", entry.sent},
+                           {"before", ValueOf(entry.before)},
+                           {"sent", ValueOf(entry.sent)},
                            {"origin", OriginWord(entry.origin)},
                            {"outcome", OutcomeWord(entry.outcome)}};
-    if (entry.outcome == ChangeOutcome::Different) json["reported"] = entry.reported;
+    if (entry.outcome == ChangeOutcome::Different) json["reported"] = ValueOf(entry.reported);
     if (!entry.backupFile.empty()) json["backup"] = entry.backupFile;
     if (entry.takesBack != 0) json["takesBack"] = entry.takesBack;
     return json;
 }
 
 void PrintEntry(const ChangeEntry& entry) {
-    std::cout << UtcText(entry.timeMs) << "  " << entry.what << "  " << entry.before << " -> "
-              << entry.sent << "  " << OriginWord(entry.origin) << "  "
+    std::cout << UtcText(entry.timeMs) << "  " << entry.what << "  " << PlainValue(entry.before)
+              << " -> " << PlainValue(entry.sent) << "  " << OriginWord(entry.origin) << "  "
               << OutcomeWord(entry.outcome);
-    if (entry.outcome == ChangeOutcome::Different) std::cout << " (room: " << entry.reported << ")";
+    if (entry.outcome == ChangeOutcome::Different)
+        std::cout << " (room: " << PlainValue(entry.reported) << ")";
     if (!entry.backupFile.empty()) std::cout << "  backup " << entry.backupFile;
     std::cout << "\n";
 }
@@ -130,7 +148,7 @@ int RunHistory(const CtlOptions& o) {
                                          {"version", kHistoryFormatVersion},
                                          {"room", {{"name", name}, {"address", address}}},
                                          {"entries", list}};
-        std::cout << document.dump(2) << "\n";
+        std::cout << document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
         return kExitOk;
     }
     if (entries.empty()) std::cout << "no change recorded for " << address << "\n";
