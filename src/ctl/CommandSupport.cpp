@@ -11,6 +11,7 @@
 #include "CtlExit.h"
 #include "auth/AdminPassword.h"
 #include "db/RoomDatabase.h"
+#include "history/ChangeHistory.h"
 #include "platform/Gbk.h"
 #include "protocol/Ipv4.h"
 
@@ -297,6 +298,14 @@ std::string PasswordPath(const std::string& databasePath) {
     const std::size_t slash = databasePath.rfind('/');
     const std::string dir = slash == std::string::npos ? "" : databasePath.substr(0, slash + 1);
     return dir + std::string(AdminPassword::kDefaultFile);
+}
+
+void OpenHistory(const CtlOptions& o, ChangeHistory& history) {
+    const std::string path = ChangeHistory::PathBeside(o.databasePath);
+    std::string reason;
+    if (history.Open(path, &reason)) return;
+    std::cerr << "varna-ctl: cannot open the history " << path << " (" << reason
+              << "); this command's changes are not recorded\n";
 }
 
 }  // namespace varna::ctl

@@ -16,6 +16,10 @@
 #include "snapshot/RoomSession.h"
 #include "snapshot/Snapshot.h"
 
+namespace varna {
+class ChangeHistory;
+}
+
 // What the commands of varna-ctl share: waiting on the reactor, finding and
 // reading a room, messages and the password prompt.
 namespace varna::ctl {
@@ -84,5 +88,9 @@ std::string Escaped(std::string_view bytes);
 bool AskPassword(std::string& typed);
 // The administrator password file beside the database.
 std::string PasswordPath(const std::string& databasePath);
+// Opens the change history beside the database for a command that writes to
+// a room. One that cannot be opened does not stop the command: stderr says,
+// once, that nothing is recorded.
+void OpenHistory(const CtlOptions& o, ChangeHistory& history);
 
 }  // namespace varna::ctl

@@ -11,6 +11,8 @@
 
 #include "CommandSupport.h"
 #include "CtlExit.h"
+#include "history/ChangeHistory.h"
+#include "history/ChangeTracker.h"
 #include "link/LinkBudget.h"
 #include "platform/Gbk.h"
 #include "platform/PollReactor.h"
@@ -246,6 +248,14 @@ int RunSend(const CtlOptions& o) {
     StderrSink sink;
     // A bare link: no handshake, so what comes back answers these lines.
     CLinkSocket link(reactor, sink);
+    // The room's values as its replies report them, for settling what was
+    // sent; this host never links itself.
+    CHost heard(reactor, sink, nullptr);
+    heard.name = room.name;
+    heard.ip = room.ip;
+    ChangeHistory history;
+    bool historyOpened = false;
+    ChangeTracker tracker(history, reactor);
     int replies = 0;
     const bool opened = link.Open(
         {room.ip, CHost::kDevicePort},
@@ -255,16 +265,30 @@ int RunSend(const CtlOptions& o) {
             const int n = link.ReceiveFrom(buffer, protocol::kMaxDatagramBytes, source);
             if (n <= 0 || source.address != room.ip) return;
             ++replies;
-            std::cout << Escaped(std::string_view(buffer, static_cast<std::size_t>(n))) << "\n";
+            const std::string_view datagram(buffer, static_cast<std::size_t>(n));
+            std::cout << Escaped(datagram) << "\n";
+            tracker.Received(heard, datagram);
+            heard.ParseReports(datagram);
+            tracker.ReportsHandled(heard);
         },
         LinkKind::Datagram);
     if (!opened) return Fail(kExitOffline, "cannot open a link");
     for (const std::string& line : o.lines) {
-        link.Send(o.noNewline || line.ends_with("\r\n") ? line : line + "\r\n");
+        const std::string text = o.noNewline || line.ends_with("\r\n") ? line : line + "\r\n";
+        // Only changes are recorded: the history is opened, and may say it
+        // cannot be, at the first of them.
+        if (!historyOpened && ChangeTracker::Changes(text)) {
+            OpenHistory(o, history);
+            historyOpened = true;
+        }
+        tracker.Sending(heard, text, ChangeOrigin::Send);
+        link.Send(text);
     }
     RunUntil(
         reactor, [] { return false; },
         reactor.NowMs() + static_cast<std::int64_t>(o.sendWaitSeconds * 1000));
+    // What the replies did not confirm within the wait stays unconfirmed.
+    tracker.SettleAll();
     if (StopRequested()) return kExitInterrupted;
     if (replies == 0) {
         return Fail(kExitOffline,

@@ -2,6 +2,7 @@
 // differs and reads it back. Nothing is written for a value the room did not
 // report in this run, and nothing at all for a file that does not check.
 #include <algorithm>
+#include <chrono>
 #include <iostream>
 #include <map>
 #include <set>
@@ -12,6 +13,7 @@
 #include "auth/AdminPassword.h"
 #include "db/DatabaseLock.h"
 #include "db/RoomDatabase.h"
+#include "history/ChangeHistory.h"
 #include "platform/Gbk.h"
 #include "protocol/Commands.h"
 #include "protocol/Ipv4.h"
@@ -74,6 +76,52 @@ struct Outcome {
     }
 };
 
+// The room's entries in the change history: one per value this run sends,
+// recorded before its first set line leaves (a set line sent again is the
+// same change) and settled at the end as the summary reports the value.
+// Guarded values carry no backup: restore makes none.
+class RestoreHistory {
+  public:
+    RestoreHistory(ChangeHistory& history, const StoredRoom& room)
+        : history_(history), roomName_(room.name), address_(protocol::FormatIpv4(room.ip)) {}
+
+    // Before the values leave, in one batch: each key with the value sent.
+    void Sending(const std::vector<std::pair<std::string, Json>>& values,
+                 const RoomSession& session) {
+        if (values.empty() || !history_.IsOpen()) return;
+        using namespace std::chrono;
+        const std::int64_t nowMs =
+            duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+        std::vector<ChangeEntry> entries;
+        for (const auto& [key, value] : values) {
+            ChangeEntry entry;
+            entry.timeMs = nowMs;
+            entry.roomName = roomName_;
+            entry.roomAddress = address_;
+            entry.what = key;
+            if (Json before; session.ValueOf(key, before)) entry.before = Dump(before);
+            entry.sent = Dump(value);
+            entry.origin = ChangeOrigin::Restore;
+            entries.push_back(std::move(entry));
+        }
+        if (!history_.RecordBatch(entries)) return;
+        for (const ChangeEntry& entry : entries) ids_[entry.what] = entry.id;
+    }
+    // reported: what the room holds instead, for Different.
+    void Settle(const std::string& key, ChangeOutcome outcome, const std::string& reported = {}) {
+        const auto it = ids_.find(key);
+        if (it == ids_.end()) return;
+        history_.SetOutcome(it->second, outcome, reported);
+        ids_.erase(it);
+    }
+
+  private:
+    ChangeHistory& history_;
+    std::string roomName_;
+    std::string address_;
+    std::map<std::string, std::int64_t> ids_;
+};
+
 struct PendingWrite {
     enum class State { Invalid = 0, Open, Done, Failed };
     Write write;
@@ -92,7 +140,8 @@ struct PendingWrite {
 // sent are still asked for, briefly, so that values the room took are not
 // reported as failed; nothing more is written.
 void ApplyWrites(PollReactor& reactor, RoomSession& session, const Snapshot& file,
-                 std::vector<PendingWrite>& pending, std::int64_t deadlineMs) {
+                 std::vector<PendingWrite>& pending, RestoreHistory& history,
+                 std::int64_t deadlineMs) {
     using State = PendingWrite::State;
     auto holdsFile = [&](const PendingWrite& p, std::uint64_t since) {
         for (const std::string& key : p.write.keys) {
@@ -107,6 +156,7 @@ void ApplyWrites(PollReactor& reactor, RoomSession& session, const Snapshot& fil
     auto round = [&] {
         std::vector<std::string> lines;
         std::vector<std::string> queries;
+        std::vector<std::pair<std::string, Json>> firstSent;
         bool open = false;
         for (PendingWrite& p : pending) {
             if (p.state != State::Open) continue;
@@ -137,6 +187,10 @@ void ApplyWrites(PollReactor& reactor, RoomSession& session, const Snapshot& fil
                     p.state = State::Failed;
                     continue;
                 }
+                if (p.attempts == 0) {
+                    for (const std::string& key : p.write.keys)
+                        firstSent.emplace_back(key, file.values.at(key));
+                }
                 ++p.attempts;
                 p.sentAt = session.Log().Sequence();
                 lines.insert(lines.end(), p.write.lines.begin(), p.write.lines.end());
@@ -146,6 +200,7 @@ void ApplyWrites(PollReactor& reactor, RoomSession& session, const Snapshot& fil
                 }
             }
         }
+        history.Sending(firstSent, session);
         session.SendLines(lines);
         session.Request(queries);
         return !open;
@@ -182,7 +237,7 @@ void ApplyWrites(PollReactor& reactor, RoomSession& session, const Snapshot& fil
 }
 
 void ReportWrites(const std::vector<PendingWrite>& pending, RoomSession& session,
-                  const Snapshot& file, Outcome& outcome) {
+                  const Snapshot& file, Outcome& outcome, RestoreHistory& history) {
     using State = PendingWrite::State;
     for (const PendingWrite& p : pending) {
         for (const std::string& key : p.write.keys) {
@@ -190,16 +245,23 @@ void ReportWrites(const std::vector<PendingWrite>& pending, RoomSession& session
             const bool have = session.ValueOf(key, value);
             if (p.state == State::Done) {
                 outcome.Written(key, value);
+                history.Settle(key, ChangeOutcome::Confirmed);
             } else if (p.attempts == 0) {
                 outcome.Skip(key, StopRequested() ? "interrupted before it was sent"
                                                   : "its unit never appeared registered");
             } else if (p.state == State::Open && StopRequested()) {
+                history.Settle(key, ChangeOutcome::NotConfirmed);
                 outcome.Unconfirmed(key,
                                     "sent, interrupted before the room reported it back; "
                                     "room " +
                                         (have ? Dump(value) : std::string("did not report it")) +
                                         ", file " + Dump(file.values.at(key)));
             } else {
+                if (have) {
+                    history.Settle(key, ChangeOutcome::Different, Dump(value));
+                } else {
+                    history.Settle(key, ChangeOutcome::NotConfirmed);
+                }
                 outcome.Failed("did not take: " + key + " (room " +
                                (have ? Dump(value) : std::string("did not report it")) + ", file " +
                                Dump(file.values.at(key)) + ")");
@@ -237,7 +299,7 @@ std::string Canonical(const std::string& text) {
 // device answering there is the one that was told to move.
 void MoveRoom(PollReactor& reactor, RoomSession& session, const CtlOptions& o,
               const std::string& mask, const std::string& gate, const std::string& mac,
-              const std::string& newIp, Outcome& outcome) {
+              const std::string& newIp, Outcome& outcome, RestoreHistory& history) {
     // The file's addresses were checked as plain decimals ("010" is ten); the
     // line carries them as the tool read them, so the device cannot take a
     // leading zero for octal and move somewhere else than where it is followed.
@@ -245,6 +307,8 @@ void MoveRoom(PollReactor& reactor, RoomSession& session, const CtlOptions& o,
     protocol::ParseExactDecimalIpv4(newIp, address);
     Identity expected = IdentityOf(session);
     expected.mac = EncodeRoomText(mac);  // the move line sets it too
+    const std::string ipKey(keys::kIp);
+    history.Sending({{ipKey, newIp}}, session);
     session.SendLines({protocol::cmd::SetNetwork(Canonical(mask), Canonical(gate), mac,
                                                  protocol::FormatIpv4(address))});
     session.Reconnect(address);
@@ -262,23 +326,28 @@ void MoveRoom(PollReactor& reactor, RoomSession& session, const CtlOptions& o,
         reactor.NowMs() + WaitMs(o));
     if (!answered && StopRequested()) {
         // The move went out; whether the room took it is not known.
+        history.Settle(ipKey, ChangeOutcome::NotConfirmed);
         outcome.Unconfirmed(std::string(keys::kIp),
                             "sent, interrupted before the room answered at " + newIp);
         return;
     }
     if (!answered) {
+        history.Settle(ipKey, ChangeOutcome::NotConfirmed);
         outcome.Failed(std::string("did not take: ") + std::string(keys::kIp) +
                        " (no answer from " + newIp + ")");
         return;
     }
     const Identity found = IdentityOf(session);
     if (!(found == expected)) {
+        // Another device's address is not this room's value: not confirmed.
+        history.Settle(ipKey, ChangeOutcome::NotConfirmed);
         outcome.Failed(std::string("did not take: ") + std::string(keys::kIp) +
                        " (a different device answers at " + newIp + ": " + Describe(found) +
                        "; expected " + Describe(expected) + ")");
         return;
     }
     outcome.Written(std::string(keys::kIp), newIp);
+    history.Settle(ipKey, ChangeOutcome::Confirmed);
     // The database is the window's to save; it still lists the old address.
     std::cerr << "varna-ctl: the room now answers at " << newIp
               << "; change its address in the window's room list\n";
@@ -518,12 +587,18 @@ int RunRestore(const CtlOptions& o) {
         std::cout << "dry run: nothing was sent\n";
         return kExitOk;
     }
+    // Opened only now: a dry run and a restore that stops before writing
+    // record nothing, and so say nothing about the history.
+    ChangeHistory historyFile;
+    if ((!pending.empty() || move) && !StopRequested()) OpenHistory(o, historyFile);
+    RestoreHistory history(historyFile, room);
     if (!pending.empty() && !StopRequested()) {
-        ApplyWrites(reactor, *session, file, pending, reactor.NowMs() + WaitMs(o));
+        ApplyWrites(reactor, *session, file, pending, history, reactor.NowMs() + WaitMs(o));
     }
-    ReportWrites(pending, *session, file, outcome);
+    ReportWrites(pending, *session, file, outcome, history);
     if (move && !StopRequested()) {
-        MoveRoom(reactor, *session, o, mask, gate, mac, fileIp.get<std::string>(), outcome);
+        MoveRoom(reactor, *session, o, mask, gate, mac, fileIp.get<std::string>(), outcome,
+                 history);
     } else if (move) {
         outcome.Skip(ipKey, "interrupted before it was sent");
     }
