@@ -27,7 +27,8 @@ constexpr const char* kSchema =
     " Reported TEXT NOT NULL,"
     " TakesBack INTEGER NOT NULL,"
     " Batch INTEGER NOT NULL);"
-    "CREATE INDEX IF NOT EXISTS ChangeByRoom ON Change(RoomAddress, Id);";
+    "CREATE INDEX IF NOT EXISTS ChangeByRoom ON Change(RoomAddress, Id);"
+    "CREATE INDEX IF NOT EXISTS ChangeByBatch ON Change(Batch);";
 
 constexpr const char* kColumns =
     "Id, Time, RoomName, RoomAddress, What, Before, Sent, Origin, BackupFile, Outcome, Reported, "
@@ -164,6 +165,17 @@ std::vector<ChangeEntry> ChangeHistory::ForRoom(const std::string& roomAddress,
     select.BindText(1, roomAddress);
     select.BindInt64(2, sinceMs);
     select.BindInt64(3, static_cast<std::int64_t>(limit));
+    while (select.Step() == StepResult::Row) entries.push_back(ReadEntry(select));
+    return entries;
+}
+
+std::vector<ChangeEntry> ChangeHistory::Batch(std::int64_t batch) {
+    std::vector<ChangeEntry> entries;
+    if (!IsOpen()) return entries;
+    const std::string sql =
+        std::string("SELECT ") + kColumns + " FROM Change WHERE Batch = ?1 ORDER BY Id;";
+    SqliteStatement select(connection_, sql.c_str());
+    select.BindInt64(1, batch);
     while (select.Step() == StepResult::Row) entries.push_back(ReadEntry(select));
     return entries;
 }

@@ -62,6 +62,8 @@ class ChangeHistory {
     // The room's entries at or after sinceMs, newest first, at most limit.
     std::vector<ChangeEntry> ForRoom(const std::string& roomAddress, std::int64_t sinceMs = 0,
                                      std::size_t limit = 1000);
+    // The entries of one batch, in the order they were recorded.
+    std::vector<ChangeEntry> Batch(std::int64_t batch);
     // Follows a re-keyed room: its older entries are kept under the new address.
     bool MoveRoom(const std::string& fromAddress, const std::string& toAddress);
 

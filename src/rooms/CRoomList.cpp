@@ -5,6 +5,7 @@
 
 #include "dialogs/DialogHost.h"
 #include "dialogs/DialogRoom.h"
+#include "history/EditForms.h"
 #include "link/CHost.h"
 #include "platform/Canvas.h"
 #include "platform/Gbk.h"
@@ -419,6 +420,11 @@ void CRoomList::StopTipTimers() {
 
 void CRoomList::DeleteSelectedRoom() {
     if (selectedRow_ < 0 || selectedRow_ >= RoomCount()) return;
+    // Its stored form, units included, lets the room come back.
+    if (edits_ != nullptr) {
+        edits_->Edited(HostAt(selectedRow_), "room.delete",
+                       RoomForm(rooms_.StoredRoomAt(selectedRow_)), "null");
+    }
     rooms_.Remove(selectedRow_);
 }
 
@@ -441,7 +447,11 @@ void CRoomList::RenameRoom(int row) {
     std::snprintf(title, sizeof title, "主机:%s重命名", AddressAt(row).c_str());
     std::string name = host.name;
     if (dialogs_->AskRename(title, name) == DialogResult::Ok) {
+        const std::string before = host.name;
         rooms_.Rename(row, name);
+        if (edits_ != nullptr && before != name) {
+            edits_->Edited(host, "room.rename", NameForm(before), NameForm(name));
+        }
         // The settings header shows the current room's name too.
         if (row == selectedRow_ && host_ != nullptr) host_->InvalidateAll();
     } else {
@@ -600,7 +610,16 @@ Size CRoomList::UnitIconSize() const {
 
 void CRoomList::AddRoom(const std::string& gbkName, std::uint32_t ipNetworkOrder, int deviceId,
                         const std::vector<StoredUnit>& units) {
-    rooms_.Add(gbkName, ipNetworkOrder, deviceId, units, UnitIconSize());
+    const int listed = rooms_.Find(protocol::FormatIpv4(ipNetworkOrder));
+    const std::string before = listed >= 0 ? HostAt(listed).name : std::string();
+    const int index = rooms_.Add(gbkName, ipNetworkOrder, deviceId, units, UnitIconSize());
+    if (edits_ == nullptr || index < 0) return;
+    // A listed address only takes the new name.
+    if (listed < 0) {
+        edits_->Edited(HostAt(index), "room.add", "null", RoomForm(rooms_.StoredRoomAt(index)));
+    } else if (before != gbkName) {
+        edits_->Edited(HostAt(index), "room.rename", NameForm(before), NameForm(gbkName));
+    }
 }
 
 void CRoomList::AddRooms(std::vector<StoredRoom> rooms) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "db/StoredRoom.h"
+#include "history/EditLog.h"
 #include "registry/RoomRegistry.h"
 #include "widgets/CDropList.h"
 #include "widgets/CHoverTip.h"
@@ -71,6 +72,8 @@ class CRoomList : public Panel, private RoomRegistryObserver {
     // The rename dialog and what selection changes; without them renaming
     // does nothing and selection stays inside the list.
     void SetDialogHost(DialogHost* dialogs) { dialogs_ = dialogs; }
+    // Hears the rooms the operator adds, renames and deletes.
+    void SetEditLog(EditLog* edits) { edits_ = edits; }
     void SetSelectionTarget(RoomSelectionTarget* target) { target_ = target; }
 
     void Initialise(PanelHost& host, int slot, const SkinSet& skin) override;
@@ -204,6 +207,7 @@ class CRoomList : public Panel, private RoomRegistryObserver {
     std::unique_ptr<RoomRegistry> ownRooms_;  // none when viewing the window's
     RoomRegistry& rooms_;
     DialogHost* dialogs_ = nullptr;
+    EditLog* edits_ = nullptr;
     RoomSelectionTarget* target_ = nullptr;
     Reactor* timers_ = nullptr;  // the main window's, for the tip timers
 

@@ -4,8 +4,10 @@
 #include <cmath>
 #include <cstdio>
 #include <iterator>
+#include <utility>
 
 #include "dialogs/DialogHost.h"
+#include "history/EditForms.h"
 #include "link/CHost.h"
 #include "platform/Canvas.h"
 #include "platform/Gbk.h"
@@ -498,9 +500,20 @@ CUnitManageWnd::Placement CUnitManageWnd::Place(CUnitIcon& unit) {
     }
     const Rect at{spot.left + offset.x, spot.top + offset.y, spot.left + offset.x + kPlacementInset,
                   spot.top + offset.y + kPlacementInset};
-    if (map_.PlaceUnit(unit, at) == nullptr) return Placement::AlreadyPlaced;
+    CUnitIcon* placed = map_.PlaceUnit(unit, at);
+    if (placed == nullptr) return Placement::AlreadyPlaced;
     grid_.Placed();
+    Record(*placed, "place", true, placing_++ > 0);
     return Placement::Placed;
+}
+
+void CUnitManageWnd::Record(const CUnitIcon& unit, const char* what, bool placed,
+                            bool withPrevious) {
+    if (edits_ == nullptr || room_ == nullptr) return;
+    const UnitInfo& info = unit.info;
+    const std::string form = UnitForm(StoredUnit{info.name, info.id, info.x, info.y, info.type});
+    edits_->Edited(*room_, "map." + std::to_string(info.id) + "." + what, placed ? "null" : form,
+                   placed ? form : "null", withPrevious);
 }
 
 std::vector<Rect> CUnitManageWnd::MapRects() const {
@@ -515,6 +528,7 @@ std::vector<Rect> CUnitManageWnd::MapRects() const {
 void CUnitManageWnd::PutSelectedOnMap() {
     CUnitIcon* unit = LeftUnit(lists_[kLeftList].selectedRow);
     if (unit == nullptr) return;
+    placing_ = 0;
     const Placement placed = Place(*unit);
     if (placed == Placement::NoRoom) WarnMapFull();
     if (placed != Placement::Placed) return;
@@ -525,6 +539,7 @@ void CUnitManageWnd::PutSelectedOnMap() {
 
 void CUnitManageWnd::PutAllOnMap() {
     if (room_ == nullptr) return;
+    placing_ = 0;
     for (const auto& [key, unit] : room_->units.RegisteredUnits()) {
         if (Place(*unit) == Placement::NoRoom) {
             WarnMapFull();
@@ -543,6 +558,7 @@ void CUnitManageWnd::WarnMapFull() {
 void CUnitManageWnd::TakeSelectedOffMap() {
     CUnitIcon* unit = RightUnit(lists_[kRightList].selectedRow);
     if (unit == nullptr) return;
+    Record(*unit, "remove", false, false);
     // The record goes with it unless the room still lists it as registered.
     room_->units.RemoveFromMap(unit->info.id);
     grid_.Rescan();
@@ -552,7 +568,9 @@ void CUnitManageWnd::TakeSelectedOffMap() {
 
 void CUnitManageWnd::TakeAllOffMap() {
     if (room_ == nullptr) return;
+    bool first = true;
     while (!room_->units.MapUnits().empty()) {
+        Record(*room_->units.MapUnits().front(), "remove", false, !std::exchange(first, false));
         room_->units.RemoveFromMap(room_->units.MapUnits().front()->info.id);
     }
     grid_.Rescan();

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "history/EditLog.h"
 #include "state/UnitLists.h"
 #include "unitmap/PlacementGrid.h"
 #include "widgets/CMyEdit.h"
@@ -64,6 +65,8 @@ class CUnitManageWnd : public Panel {
 
     void SetToolbar(CMapToolbar* toolbar) { toolbar_ = toolbar; }
     void SetDialogHost(DialogHost* dialogs) { dialogs_ = dialogs; }
+    // Hears the units put on and taken off the map.
+    void SetEditLog(EditLog* edits) { edits_ = edits; }
 
     void Initialise(PanelHost& host, int slot, const SkinSet& skin) override;
     void Draw(Canvas& canvas, Point origin) override;
@@ -134,6 +137,8 @@ class CUnitManageWnd : public Panel {
     // Steps shared by putting one unit and every unit on the map, at the
     // cell the placement grid gives (see PlacementGrid).
     Placement Place(CUnitIcon& unit);
+    // An edit of the map, recorded when a log listens.
+    void Record(const CUnitIcon& unit, const char* what, bool placed, bool withPrevious);
     // The canvas rectangles of the units on the map.
     std::vector<Rect> MapRects() const;
     void WarnMapFull();
@@ -148,6 +153,8 @@ class CUnitManageWnd : public Panel {
     CUnitMap& map_;
     CMapToolbar* toolbar_ = nullptr;
     DialogHost* dialogs_ = nullptr;
+    EditLog* edits_ = nullptr;
+    int placing_ = 0;  // units placed by the present command
     CHost* room_ = nullptr;
     CMyEdit edit_;
 

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "dialogs/DialogHost.h"
+#include "history/EditForms.h"
 #include "link/CHost.h"
 #include "platform/Canvas.h"
 #include "platform/Gbk.h"
@@ -306,6 +308,10 @@ void CUnitMap::OnLButtonDown(unsigned flags, Point p) {
         } else {
             dragIndex_ = SelectAt(p);
         }
+        pressSpots_.clear();
+        for (const CUnitIcon* unit : selection_) {
+            pressSpots_.push_back({unit->info.id, unit->info.x, unit->info.y});
+        }
         buttonHeld_ = true;
         Refresh();
         return;
@@ -357,9 +363,24 @@ void CUnitMap::OnLButtonUp(unsigned /*flags*/, Point /*p*/) {
             Refresh();
         }
         dragIndex_ = -1;
+        RecordMoves();
         return;
     }
     if (host_ != nullptr) host_->ReleaseMouse();
+}
+
+// One drag is one edit, however many units it moved.
+void CUnitMap::RecordMoves() {
+    const std::vector<Spot> spots = std::exchange(pressSpots_, {});
+    if (edits_ == nullptr || room_ == nullptr) return;
+    bool first = true;
+    for (const Spot& spot : spots) {
+        const CUnitIcon* unit = room_->units.FindMapUnit(spot.id);
+        if (unit == nullptr || (unit->info.x == spot.x && unit->info.y == spot.y)) continue;
+        edits_->Edited(*room_, "map." + std::to_string(spot.id) + ".move",
+                       PointForm(spot.x, spot.y), PointForm(unit->info.x, unit->info.y), !first);
+        first = false;
+    }
 }
 
 void CUnitMap::OnLButtonDblClk(unsigned flags, Point p) {
@@ -632,7 +653,11 @@ void CUnitMap::RunMenuCommand(int row) {
             std::string name = unit->info.name;
             // The record may go while the dialog runs (a report can arrive).
             if (dialogs_->AskRename(title, name) == DialogResult::Ok && menuUnit_ == unit) {
-                unit->info.name = name;
+                const std::string before = std::exchange(unit->info.name, name);
+                if (edits_ != nullptr && room_ != nullptr && before != name) {
+                    edits_->Edited(*room_, "map." + std::to_string(unit->info.id) + ".name",
+                                   NameForm(before), NameForm(name));
+                }
             }
             break;
         }

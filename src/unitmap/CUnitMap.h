@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "history/EditLog.h"
 #include "state/UnitLists.h"
 #include "unitmap/LayoutTools.h"
 #include "unitmap/MapPictureCache.h"
@@ -82,6 +83,8 @@ class CUnitMap : public Panel {
 
     void SetToolbar(CMapToolbar* toolbar) { toolbar_ = toolbar; }
     void SetDialogHost(DialogHost* dialogs) { dialogs_ = dialogs; }
+    // Hears the moves and renames of units.
+    void SetEditLog(EditLog* edits) { edits_ = edits; }
     void SetSelectionTarget(UnitSelectionTarget* target) { target_ = target; }
 
     void Initialise(PanelHost& host, int slot, const SkinSet& skin) override;
@@ -157,6 +160,7 @@ class CUnitMap : public Panel {
     bool InsideView(Point p) const;
     void ClampOffset();
     void ClearSelection();
+    void RecordMoves();
     void RecomputeSelectionBounds();
     void SendToRoom(const std::string& text);
     void StopTimer(int id);
@@ -187,6 +191,14 @@ class CUnitMap : public Panel {
     UnitIconPainter painter_;
     CMapToolbar* toolbar_ = nullptr;
     DialogHost* dialogs_ = nullptr;
+    EditLog* edits_ = nullptr;
+    struct Spot {
+        int id = 0;
+        int x = 0;
+        int y = 0;
+    };
+    // Where the selected units were when the layout press began.
+    std::vector<Spot> pressSpots_;
     UnitSelectionTarget* target_ = nullptr;
     Reactor* timers_ = nullptr;
 
