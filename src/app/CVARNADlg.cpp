@@ -116,6 +116,10 @@ CVARNADlg::CVARNADlg(Reactor& reactor, WindowPort& window, MessageSink& messages
       panels_{&roomList_,      &roomAddBar_, &unitMap_,       &mapToolbar_,
               &settingsPanel_, &cameraWnd_,  &unitManageWnd_, &areaWnd_} {
     roomList_.SetSelectionTarget(this);
+    roomList_.SetEditLog(this);
+    unitMap_.SetEditLog(this);
+    unitManageWnd_.SetEditLog(this);
+    rooms_.AddObserver(*this);
     cameraWnd_.SetRoomSource([this] { return currentHost_; });
     settingsPanel_.SetPage(CSettingsPanel::kCameraEntry, &cameraLauncher_);
     settingsPanel_.SetCurrentHostSource([this] { return currentHost_; });
@@ -131,7 +135,9 @@ CVARNADlg::CVARNADlg(Reactor& reactor, WindowPort& window, MessageSink& messages
 }
 
 // The frame and the backups stop their own timers.
-CVARNADlg::~CVARNADlg() = default;
+CVARNADlg::~CVARNADlg() {
+    rooms_.RemoveObserver(*this);
+}
 
 void CVARNADlg::Initialise() {
     InitialiseWindow();
@@ -161,7 +167,12 @@ void CVARNADlg::OpenHistory() {
 }
 
 void CVARNADlg::Sending(CHost& host, std::string_view text) {
-    if (history_.IsOpen()) changes_.Sending(host, text, sendOrigin_, sendTakesBack_);
+    if (!history_.IsOpen()) return;
+    const std::int64_t batch = changes_.Sending(host, text, sendOrigin_, sendTakesBack_);
+    // An undo's own sends are not steps of their own.
+    if (batch != 0 && sendOrigin_ == ChangeOrigin::Window) {
+        undo_.Done(UndoStep{{batch}, protocol::FormatIpv4(host.ip), false});
+    }
 }
 
 void CVARNADlg::LoadStoredRooms() {

@@ -16,6 +16,8 @@
 #include "db/DatabaseLock.h"
 #include "history/ChangeHistory.h"
 #include "history/ChangeTracker.h"
+#include "history/EditLog.h"
+#include "history/UndoStack.h"
 #include "platform/Canvas.h"
 #include "platform/Geometry.h"
 #include "protocol/ReportReaders.h"
@@ -72,7 +74,9 @@ class CVARNADlg : public PanelHost,
                   public HostViews,
                   public RoomSelectionTarget,
                   public UnitSelectionTarget,
-                  public RoomOperations {
+                  public RoomOperations,
+                  public EditLog,
+                  public RoomRegistryObserver {
   public:
     static constexpr int kSlotCount = 10;  // slots 8 and 9 never hold a panel
     static constexpr int kPanelCount = 8;
@@ -127,6 +131,14 @@ class CVARNADlg : public PanelHost,
     InputResult OnMapKey(MapKey key, bool shift);
     // Esc: closes the room list's find field; false when nothing took it.
     bool OnEscape();
+    // Ctrl+Z (redo false), Ctrl+Shift+Z and Ctrl+Y (redo true): takes back
+    // or puts again the newest step of the current room or of the room
+    // list. A text edit holding the keys keeps them.
+    InputResult OnUndoKey(bool redo);
+    // The same without the key routing; false when nothing was done.
+    bool Undo();
+    bool Redo();
+    const UndoStack& UndoSteps() const { return undo_; }
     // Raw wheel distance (one notch = 120).
     InputResult OnWheel(int distance);
     // While a floating window is open the caption and the frame take no
@@ -169,9 +181,8 @@ class CVARNADlg : public PanelHost,
 
     // RoomOperations (the network and maintenance pages), over the room list.
     bool RoomListed(std::string_view address) const override { return rooms_.Find(address) >= 0; }
-    bool RekeyRoom(std::string_view oldAddress, std::string_view newAddress) override {
-        return roomList_.RekeyRoom(oldAddress, newAddress);
-    }
+    // The room's history follows it to the new address.
+    bool RekeyRoom(std::string_view oldAddress, std::string_view newAddress) override;
     void RoomUnitsCleared(CHost& room) override;
     // Saves the room's snapshot under backups/ beside the database (at most
     // kBackupWaitMs), then proceeds; when the file is incomplete or was not
@@ -226,6 +237,18 @@ class CVARNADlg : public PanelHost,
         changes_.Received(host, datagram);
     }
     void Sending(CHost& host, std::string_view text) override;
+
+    // EditLog: the seat plan's and the room list's edits, recorded and
+    // listed for undo.
+    void Edited(const CHost& room, const std::string& what, const std::string& before,
+                const std::string& after, bool withPrevious) override;
+
+    // RoomRegistryObserver: a room leaving the list leaves the tracker too.
+    void RoomInserted(int) override {}
+    void RoomsInserted(const std::vector<int>&) override {}
+    void RoomRenamed(int) override {}
+    void RoomRemoved(int index, CHost& host) override;
+    void RoomMoved(int, int) override {}
 
     // The change history beside the rooms file; not open when it could not be.
     ChangeHistory& History() { return history_; }
@@ -283,6 +306,15 @@ class CVARNADlg : public PanelHost,
     enum class CloseState { Invalid = 0, Open, Closing, Closed };
 
     void OpenHistory();
+    bool TakeStep(bool redo);
+    bool Guarded(const std::vector<ChangeEntry>& entries, const std::string& address);
+    bool ApplySettings(CHost& room, const std::vector<ChangeEntry>& entries, bool back);
+    bool ApplyMapEdit(CHost& room, const ChangeEntry& entry, bool back);
+    bool ApplyRoomEdit(const ChangeEntry& entry, bool back);
+    // Records an edit the undo itself made, as the origin set for it.
+    void RecordApplied(const CHost& room, const ChangeEntry& entry, const std::string& before,
+                       const std::string& after);
+    CHost* ListedRoom(const std::string& address);
     void SaveOrAsk();
     bool MaySaveOverRoomsFile();
     void HoldDatabaseLock(const std::string& path);
@@ -303,6 +335,7 @@ class CVARNADlg : public PanelHost,
     ChangeTracker changes_{history_, reactor_};
     ChangeOrigin sendOrigin_ = ChangeOrigin::Window;
     std::int64_t sendTakesBack_ = 0;
+    UndoStack undo_;
     // Every room's host; the room list draws it. Goes after the panels.
     RoomRegistry rooms_;
     CRoomList roomList_;

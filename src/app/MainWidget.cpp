@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QTimer>
 #include <QWheelEvent>
+#include <optional>
 
 #include "app/VideoSurfaceWidget.h"
 #include "dialogs/SkinnedMenu.h"
@@ -354,7 +355,22 @@ MapKey MapKeyOf(int key) {
 
 }  // namespace
 
+// Ctrl+Z takes back (false), Ctrl+Shift+Z and Ctrl+Y put again (true).
+static std::optional<bool> UndoKeyOf(const QKeyEvent& event) {
+    const Qt::KeyboardModifiers mods = event.modifiers() & ~Qt::KeypadModifier;
+    const bool z = event.key() == Qt::Key_Z;
+    if (z && mods == Qt::ControlModifier) return false;
+    if (z && mods == (Qt::ControlModifier | Qt::ShiftModifier)) return true;
+    if (event.key() == Qt::Key_Y && mods == Qt::ControlModifier) return true;
+    return std::nullopt;
+}
+
 void MainWidget::keyPressEvent(QKeyEvent* event) {
+    // An edit holding the keys keeps Ctrl+Z and Ctrl+Y as it always had them.
+    if (const auto redo = UndoKeyOf(*event);
+        redo && dlg_.OnUndoKey(*redo) != InputResult::Ignored) {
+        return;
+    }
     if (const MapKey key = MapKeyOf(event->key());
         key != MapKey::Invalid && dlg_.OnMapKey(key, (event->modifiers() & Qt::ShiftModifier) !=
                                                          0) == InputResult::Delivered) {

@@ -210,6 +210,12 @@ void ChangeTracker::Settle(std::int64_t nowMs) {
     if (pending_.empty()) reactor_.StopTimer(this, kCheckTimer);
 }
 
+bool ChangeTracker::IsGuarded(const ChangeEntry& entry) {
+    if (!entry.backupFile.empty() || Guarded(entry.what)) return true;
+    return std::any_of(std::begin(kGuardedActs), std::end(kGuardedActs),
+                       [&](const GuardedAct& act) { return entry.what == act.what; });
+}
+
 bool ChangeTracker::LinesFor(const CHost& room, const std::vector<ChangeEntry>& batch, bool back,
                              std::string& lines, std::string& whyNot) const {
     lines.clear();

@@ -69,6 +69,10 @@ class ChangeTracker {
     bool LinesFor(const CHost& room, const std::vector<ChangeEntry>& batch, bool back,
                   std::string& lines, std::string& whyNot) const;
 
+    // A guarded act (it has a backup, or writes network or ID values): never
+    // taken back by a keystroke.
+    static bool IsGuarded(const ChangeEntry& entry);
+
     // Whether the value of the key is known from the room's own reports.
     bool Known(const CHost& room, const std::string& key) const;
 
