@@ -176,6 +176,13 @@ TEST_F(UndoRedoTest, TakesBackSettingsMovesAndADeletedRoomNewestFirstAndPutsThem
     hall().Send(cmd::SetAiVol(1, input));
     EXPECT_EQ(dlg.UndoSteps().RedoCount(), 0U);
     EXPECT_FALSE(dlg.Redo());
+
+    // A text edit holding the keys keeps them: nothing is taken back.
+    const std::size_t steps = dlg.UndoSteps().UndoCount();
+    dlg.SetCaptureOwner(CVARNADlg::kAddBarSlot);
+    EXPECT_EQ(dlg.OnUndoKey(false), InputResult::Ignored);
+    EXPECT_EQ(dlg.UndoSteps().UndoCount(), steps);
+    dlg.SetCaptureOwner(PanelHost::kNoOwner);
 }
 
 TEST_F(UndoRedoTest, AGuardedActOnlyPointsAtItsBackup) {

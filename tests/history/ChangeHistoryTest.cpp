@@ -75,6 +75,13 @@ TEST_F(ChangeHistoryTest, KeepsEntriesBesideTheRoomsFileNewestFirst) {
     EXPECT_EQ(zone[1].batch, zone[0].id);
     EXPECT_EQ(history.ForRoom("10.0.0.4").front().batch, zone[0].id);
     EXPECT_EQ(history.ForRoom("10.0.0.2", 0, 1).size(), 1U);  // limit
+    // One batch back, in the order recorded, and only its own entries.
+    const auto batch = history.Batch(zone[0].id);
+    ASSERT_EQ(batch.size(), 2U);
+    EXPECT_EQ(batch[0].what, "g1");
+    EXPECT_EQ(batch[1].what, "g2");
+    EXPECT_EQ(history.Batch(first).size(), 1U);
+    EXPECT_TRUE(history.Batch(9999).empty());
 
     EXPECT_TRUE(history.SetOutcome(first, ChangeOutcome::Different, "4"));
     EXPECT_FALSE(history.SetOutcome(9999, ChangeOutcome::Confirmed, ""));
