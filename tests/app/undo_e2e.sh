@@ -2,9 +2,9 @@
 # Undo and redo in the real program on a real X server, against simulated
 # central units. Run inside scripts/netns and scripts/with-xvfb:
 #   undo_e2e.sh path/to/varna path/to/varna-sim
-# Checks: three values changed on two pages and a room deleted are taken back
-# by Ctrl+Z (the room with its units), put again by Ctrl+Y and taken back
-# once more; then varna-ctl diff against a snapshot from before prints
+# Checks: three values changed on two pages, three units moved and a room
+# deleted are taken back by Ctrl+Z (the room with its units), put again by
+# Ctrl+Y and taken back once more; then varna-ctl diff against a snapshot from before prints
 # nothing and demodb.db holds the rooms and positions it held. A change right
 # before kill -9 is in the history; one the room never answers shows as not
 # confirmed in varna-ctl history --json.
@@ -21,20 +21,17 @@ heard_more() { [ "$(heard_count "$1" "$2")" -gt "$3" ]; }
 seats() { sqlite3 demodb.db 'select IP, name, ID, x, y from Unit order by IP, ID'; }
 rooms() { sqlite3 demodb.db 'select IP, name from host order by IP'; }
 
-# (Seat has the type the simulated unit reports, which the window keeps.)
 make_database "
   insert into host values('Hall',$(stored 127 0 0 2));
   insert into host values('Annex',$(stored 127 0 0 3));
-  insert into Unit values($(stored 127 0 0 2),'Seat',10001,100,100,6);
+  insert into Unit values($(stored 127 0 0 2),'Chair',10001,100,100,1);
+  insert into Unit values($(stored 127 0 0 2),'Left',10002,300,100,1);
+  insert into Unit values($(stored 127 0 0 2),'Right',10003,500,100,1);
   insert into Unit values($(stored 127 0 0 3),'Left',10002,300,100,1);
   insert into Unit values($(stored 127 0 0 3),'Right',10003,500,100,1);"
 start_simulator --rooms 2 --mics 3
 start_window_manager
 
-# No window holds the database yet: varna-ctl may read it.
-"$ctl" --db demodb.db snapshot Hall -o before.json
-rooms_before=$(rooms)
-seats_before=$(seats)
 
 open_tool() {
     start_tool
@@ -58,6 +55,17 @@ keys() {
     xdotool windowactivate --sync "$window" 2>/dev/null || true
     xdotool key --delay 150 "$@"
 }
+
+# A first run keeps the unit types the rooms report; then, with no window
+# holding the database, varna-ctl may read it.
+open_tool
+select_row 0
+wait_until "Hall chosen" sim_heard 127.0.0.2 "sys-g-micvalid"
+sleep 1
+close_tool "$window"
+"$ctl" --db demodb.db snapshot Hall -o before.json
+rooms_before=$(rooms)
+seats_before=$(seats)
 
 open_tool
 select_row 0
@@ -88,6 +96,25 @@ wait_until "the speaking mode set" sim_heard 127.0.0.2 "sys-s-micmode-3"
 click $((left + 100)) $((top + 100))
 echo "ok: three values changed on two pages"
 
+# --- three units dragged one by one in layout mode (the view shows the
+# canvas origin at client (276, 80); icons are 81 x 80)
+layout() { click $((width - 276 - 70)) $((height - 95 + 35)); }  # "调整布局" / "退  出"
+layout
+for x in 100 300 500; do
+    xdotool mousemove --window "$window" $((276 + x + 40)) $((80 + 100 + 40)) mousedown 1
+    for step in 1 2 3; do
+        xdotool mousemove --window "$window" $((276 + x + 40 + 20 * step)) $((80 + 140 + 20 * step))
+    done
+    xdotool mouseup 1
+done
+layout
+# The history is readable while the window runs.
+moves() { "$ctl" --db demodb.db history Hall --json | grep -Ec '"map\.1000[123]\.move"' || true; }
+three_moves() { [ "$(moves)" -ge 3 ]; }
+wait_until "three moves in the history" three_moves
+import -window "$window" ../undo_e2e_changed.png 2>/dev/null || true
+echo "ok: three units moved"
+
 # --- Annex deleted through its menu (删除, then OK)
 xdotool mousemove --window "$window" 67 $((130 + 40 + 20)) click 3
 xdotool mousemove --window "$window" 117 $((130 + 40 + 30)) click 1
@@ -108,6 +135,7 @@ undo_hall() {
     local mode=$(heard_count 127.0.0.2 "sys-s-micmode-")
     local switch=$(heard_count 127.0.0.2 "pxm-s-hc595-1,0")
     local volume=$(heard_count 127.0.0.2 "pxm-s-aivol-2,2,60")
+    keys ctrl+z ctrl+z ctrl+z  # the three moves
     keys ctrl+z
     wait_until "the speaking mode taken back" heard_more 127.0.0.2 "sys-s-micmode-" "$mode"
     keys ctrl+z
@@ -116,7 +144,8 @@ undo_hall() {
     wait_until "input 2's volume taken back" heard_more 127.0.0.2 "pxm-s-aivol-2,2,60" "$volume"
 }
 undo_hall
-echo "ok: Ctrl+Z took back the deletion and the three values"
+import -window "$window" ../undo_e2e_undone.png 2>/dev/null || true
+echo "ok: Ctrl+Z took back the deletion, the moves and the three values"
 
 # --- Ctrl+Y puts them again, newest undone first; Ctrl+Shift+Z as well
 volume=$(heard_count 127.0.0.2 "pxm-s-aivol-2,2,83")
@@ -129,6 +158,7 @@ keys ctrl+shift+z
 wait_until "the phantom switch again" heard_more 127.0.0.2 "pxm-s-hc595-1,1" "$switch"
 keys ctrl+y
 wait_until "the speaking mode again" heard_more 127.0.0.2 "sys-s-micmode-3" "$mode"
+keys ctrl+y ctrl+y ctrl+y  # the three moves
 keys ctrl+y
 wait_until "Annex deleted again" heard_more 127.0.0.3 "sys-s-reqsync-0" "$unlinks"
 echo "ok: Ctrl+Y and Ctrl+Shift+Z put everything again"
