@@ -2,7 +2,7 @@
 # Undo and redo in the real program on a real X server, against simulated
 # central units. Run inside scripts/netns and scripts/with-xvfb:
 #   undo_e2e.sh path/to/varna path/to/varna-sim
-# Checks: three values changed on two pages, three units moved and a room
+# Checks: five values changed on three pages, three units moved and a room
 # deleted are taken back by Ctrl+Z (the room with its units), put again by
 # Ctrl+Y and taken back once more; then varna-ctl diff against a snapshot from before prints
 # nothing and demodb.db holds the rooms and positions it held. A change right
@@ -94,7 +94,21 @@ click $((left + 150)) $((top + 120 + 22))
 click $((left + 150)) $((top + 120 + 35 + 30 + 15))
 wait_until "the speaking mode set" sim_heard 127.0.0.2 "sys-s-micmode-3"
 click $((left + 100)) $((top + 100))
-echo "ok: three values changed on two pages"
+# Unit parameters: the map's unit at canvas (100, 100) opens the entry (its
+# page from top + 200); the microphone and the key sensitivity, "4" in each
+# list (the rows 35 apart, a list's rows 30 apart under its field).
+click 391 195
+wait_until "the unit queried" sim_heard 127.0.0.2 "unit-g-micgain-10001"
+sleep 1
+page=$((top + 200))
+click $((left + 180)) $((page + 57))
+click $((left + 150)) $((page + 70 + 3 * 30 + 15))
+wait_until "the microphone sensitivity at the unit" sim_heard 127.0.0.2 "unit-s-micgain-10001,4"
+sets=$(heard_count 127.0.0.2 "unit-s-")
+click $((left + 180)) $((page + 92))
+click $((left + 150)) $((page + 105 + 3 * 30 + 15))
+wait_until "the key sensitivity at the unit" heard_more 127.0.0.2 "unit-s-" "$sets"
+echo "ok: five values changed on three pages"
 
 # --- three units dragged one by one in layout mode (the view shows the
 # canvas origin at client (276, 80); icons are 81 x 80)
@@ -136,6 +150,13 @@ undo_hall() {
     local switch=$(heard_count 127.0.0.2 "pxm-s-hc595-1,0")
     local volume=$(heard_count 127.0.0.2 "pxm-s-aivol-2,2,60")
     keys ctrl+z ctrl+z ctrl+z  # the three moves
+    local sets=$(heard_count 127.0.0.2 "unit-s-")
+    keys ctrl+z
+    wait_until "the key sensitivity taken back" heard_more 127.0.0.2 "unit-s-" "$sets"
+    sets=$(heard_count 127.0.0.2 "unit-s-micgain-10001,")
+    keys ctrl+z
+    wait_until "the microphone sensitivity taken back" \
+        heard_more 127.0.0.2 "unit-s-micgain-10001," "$sets"
     keys ctrl+z
     wait_until "the speaking mode taken back" heard_more 127.0.0.2 "sys-s-micmode-" "$mode"
     keys ctrl+z
@@ -145,7 +166,7 @@ undo_hall() {
 }
 undo_hall
 import -window "$window" ../undo_e2e_undone.png 2>/dev/null || true
-echo "ok: Ctrl+Z took back the deletion, the moves and the three values"
+echo "ok: Ctrl+Z took back the deletion, the moves and the five values"
 
 # --- Ctrl+Y puts them again, newest undone first; Ctrl+Shift+Z as well
 volume=$(heard_count 127.0.0.2 "pxm-s-aivol-2,2,83")
@@ -158,6 +179,10 @@ keys ctrl+shift+z
 wait_until "the phantom switch again" heard_more 127.0.0.2 "pxm-s-hc595-1,1" "$switch"
 keys ctrl+y
 wait_until "the speaking mode again" heard_more 127.0.0.2 "sys-s-micmode-3" "$mode"
+sets=$(heard_count 127.0.0.2 "unit-s-")
+keys ctrl+y ctrl+y
+two_more() { [ "$(heard_count 127.0.0.2 "unit-s-")" -ge $((sets + 2)) ]; }
+wait_until "both sensitivities again" two_more
 keys ctrl+y ctrl+y ctrl+y  # the three moves
 keys ctrl+y
 wait_until "Annex deleted again" heard_more 127.0.0.3 "sys-s-reqsync-0" "$unlinks"
