@@ -129,6 +129,10 @@ CVARNADlg::CVARNADlg(Reactor& reactor, WindowPort& window, MessageSink& messages
     unitManageWnd_.SetToolbar(&mapToolbar_);
     settingsPanel_.SetSelectedUnitSource([this] { return unitMap_.SelectedUnit(); });
     settingsPanel_.SetRoomOperations(this);
+    settingsPanel_.SetHistoryAccess(
+        {&history_, &changes_,
+         [this](ChangeOrigin origin, std::int64_t takesBack) { SetSendOrigin(origin, takesBack); },
+         RoomDatabase::kDefaultPath});
     if (auto* ids = dynamic_cast<CIdPage*>(settingsPanel_.PageAt(CSettingsPanel::kIdEntry))) {
         ids->SetRoomOperations(this);
     }

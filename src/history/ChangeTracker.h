@@ -75,6 +75,11 @@ class ChangeTracker {
 
     // Whether the value of the key is known from the room's own reports.
     bool Known(const CHost& room, const std::string& key) const;
+    // What the room reported to this window, or null before its first datagram.
+    const ctl::ReportLog* LogOf(const CHost& room) const {
+        const auto it = rooms_.find(&room);
+        return it == rooms_.end() ? nullptr : &it->second.log;
+    }
 
   private:
     struct Pending {

@@ -33,15 +33,16 @@ constexpr int kAreaBottomPx = 10000;
 constexpr int kScrollRangeMarginPx = 52;
 
 constexpr std::string_view kHeaderTexts[CSettingsPanel::kEntryCount] = {
-    "设备版本", "音频调节", "会议设置", "模式管理", "单元参数",
-    "网络参数", "ID设置",   "摄像跟踪", "分区扩声", "其他",
+    "设备版本", "音频调节", "会议设置", "模式管理", "单元参数", "网络参数",
+    "ID设置",   "摄像跟踪", "分区扩声", "其他",     "变更记录",
 };
 
 }  // namespace
 
 CSettingsPanel::CSettingsPanel()
-    : pages_{&versionPage_, &audioPage_, &meetingPage_, &modePage_, &unitPage_,
-             &networkPage_, &idPage_,    nullptr,       nullptr,    &maintenancePage_} {}
+    : pages_{&versionPage_, &audioPage_,       &meetingPage_, &modePage_,
+             &unitPage_,    &networkPage_,     &idPage_,      nullptr,
+             nullptr,       &maintenancePage_, &historyPage_} {}
 
 CSettingsPanel::~CSettingsPanel() = default;
 

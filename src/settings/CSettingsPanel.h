@@ -5,6 +5,7 @@
 #include <string>
 
 #include "CAudioPage.h"
+#include "CHistoryPage.h"
 #include "CIdPage.h"
 #include "CMaintenancePage.h"
 #include "CMeetingPage.h"
@@ -26,7 +27,7 @@ class DialogHost;
 class RoomOperations;
 struct CUnitIcon;
 
-// The accordion of parameter pages in slot 4: ten 40-pixel headers, at most
+// The accordion of parameter pages in slot 4: eleven 40-pixel headers, at most
 // one open, the open page drawn under its header; a thin scroll bar on the
 // right scrolls the whole column. What an entry does is its page's own
 // contract (SettingsPage): opening it sends the page's request to the current
@@ -45,7 +46,7 @@ struct CUnitIcon;
 //   wheel                                 -> open list scrolls, else the column
 class CSettingsPanel : public Panel, public PageServices {
   public:
-    static constexpr int kEntryCount = 10;
+    static constexpr int kEntryCount = 11;
     static constexpr int kHeaderHeightPx = 40;
     static constexpr int kScrollBarWidthPx = 10;
     static constexpr int kThumbHeightPx = 50;
@@ -65,6 +66,7 @@ class CSettingsPanel : public Panel, public PageServices {
         kCameraEntry = 7,
         kZoneEntry = 8,
         kMaintenanceEntry = 9,
+        kHistoryEntry = 10,
     };
 
     CSettingsPanel();
@@ -83,7 +85,10 @@ class CSettingsPanel : public Panel, public PageServices {
     void SetRoomOperations(RoomOperations* rooms) {
         networkPage_.SetRoomOperations(rooms);
         maintenancePage_.SetRoomOperations(rooms);
+        historyPage_.SetRoomOperations(rooms);
     }
+    // The change history and backups the history page shows.
+    void SetHistoryAccess(HistoryAccess access) { historyPage_.SetAccess(std::move(access)); }
 
     // Puts a page into an entry (the panel's own page of that entry stays
     // unused); null leaves the entry without a page, so its header opens
@@ -132,6 +137,7 @@ class CSettingsPanel : public Panel, public PageServices {
     CNetworkPage& NetworkPage() { return networkPage_; }
     CIdPage& IdPage() { return idPage_; }
     CMaintenancePage& MaintenancePage() { return maintenancePage_; }
+    CHistoryPage& HistoryPage() { return historyPage_; }
 
     // PageServices
     PanelHost& Host() override { return *host_; }
@@ -170,6 +176,7 @@ class CSettingsPanel : public Panel, public PageServices {
     CNetworkPage networkPage_;
     CIdPage idPage_;
     CMaintenancePage maintenancePage_;
+    CHistoryPage historyPage_;
     std::array<SettingsPage*, kEntryCount> pages_{};
     std::array<std::string, kEntryCount> headers_;
     // Shown on the open entry's header while its room does not answer.

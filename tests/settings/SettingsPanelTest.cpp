@@ -110,7 +110,7 @@ TEST_F(SettingsPanel, PressesBetweenHeadersAndPagesLandWhereTheyShow) {
     // The band just below the last header opens nothing.
     ClickHeader(0);
     ASSERT_EQ(panel.OpenEntry(), -1);
-    Click({100, 410});
+    Click({100, 450});
     EXPECT_EQ(panel.OpenEntry(), -1);
 }
 
