@@ -132,7 +132,7 @@ CVARNADlg::CVARNADlg(Reactor& reactor, WindowPort& window, MessageSink& messages
     settingsPanel_.SetHistoryAccess(
         {&history_, &changes_,
          [this](ChangeOrigin origin, std::int64_t takesBack) { SetSendOrigin(origin, takesBack); },
-         RoomDatabase::kDefaultPath});
+         RoomDatabase::kDefaultPath, [this](CUnitIcon& unit) { unitMap_.Painter().Bind(unit); }});
     if (auto* ids = dynamic_cast<CIdPage*>(settingsPanel_.PageAt(CSettingsPanel::kIdEntry))) {
         ids->SetRoomOperations(this);
     }

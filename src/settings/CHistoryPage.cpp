@@ -17,7 +17,9 @@
 #include "platform/Gbk.h"
 #include "platform/Reactor.h"
 #include "protocol/Ipv4.h"
+#include "skin/SkinSet.h"
 #include "snapshot/ValueCatalog.h"
+#include "widgets/Drawing.h"
 #include "widgets/Look.h"
 #include "widgets/PanelHost.h"
 #include "widgets/ShortenText.h"
@@ -38,6 +40,9 @@ constexpr int kCaptionHeightPx = 22;
 constexpr std::size_t kEntriesRead = 500;
 constexpr std::string_view kBackupsFolder = "backups";
 constexpr std::string_view kBackupSuffix = ".json";
+// The same track and thumb as the settings column's.
+constexpr std::string_view kTrackPicture = "res/PNG/Slider_background.png";
+constexpr std::string_view kThumbPicture = "res/PNG/Slider_button.png";
 enum Timer { kRefreshTimer = 1, kSummaryTimer = 2 };
 
 std::string_view OutcomeText(ChangeOutcome outcome) {
@@ -176,12 +181,8 @@ bool FileUnits(const ctl::Snapshot& file, const std::vector<StoredUnit>& held,
 
 // Puts the room's map into the file's order and places; units the file does
 // not place leave the map.
-void PlaceUnits(CHost& room, const std::vector<StoredUnit>& units) {
-    Size icon{};
-    if (!room.units.MapUnits().empty()) {
-        const Rect& r = room.units.MapUnits().front()->rect;
-        icon = {r.Width(), r.Height()};
-    }
+void PlaceUnits(CHost& room, const std::vector<StoredUnit>& units,
+                const std::function<void(CUnitIcon&)>& bind) {
     std::vector<int> leaving;
     for (const auto& unit : room.units.MapUnits()) {
         const int id = unit->info.id;
@@ -199,12 +200,12 @@ void PlaceUnits(CHost& room, const std::vector<StoredUnit>& units) {
             unit = made.get();
             if (!room.units.AddMapUnit(std::move(made))) continue;
         }
-        if (icon.width == 0) icon = {unit->rect.Width(), unit->rect.Height()};
         unit->info.name = stored.name;
         unit->info.type = static_cast<std::uint8_t>(stored.type);
         unit->info.x = stored.x;
         unit->info.y = stored.y;
-        unit->rect = Rect::FromSize(stored.x, stored.y, icon.width, icon.height);
+        unit->rect = Rect::FromSize(stored.x, stored.y, unit->rect.Width(), unit->rect.Height());
+        if (bind) bind(*unit);
     }
 }
 
@@ -245,6 +246,7 @@ struct CHistoryPage::Plan {
     std::vector<ctl::Write> writes;    // writable, settings
     std::vector<ctl::Write> guarded;   // writable after the password
     std::vector<std::string> skipped;  // "key (why)"
+    std::vector<std::string> unread;   // in the file, not reported to this window
     bool seatPlan = false;
     std::vector<StoredUnit> units;
     std::size_t differences = 0;
@@ -280,7 +282,13 @@ void CHistoryPage::StartRefreshing() {
     Reactor& reactor = services_->Host().TimerReactor();
     if (reactor.IsTimerRunning(this, kRefreshTimer)) return;
     reactor.StartTimer(this, kRefreshTimer, kRefreshEveryMs, [this] {
-        if (Refresh() && services_ != nullptr) services_->RedrawPanel();
+        bool changed = Refresh();
+        if (readsLeft_ > 0 && selectedBackup_ >= 0 && room_ != nullptr) {
+            --readsLeft_;
+            ShowDifferences(false);
+            changed = true;
+        }
+        if (changed && services_ != nullptr) services_->RedrawPanel();
     });
 }
 
@@ -397,10 +405,10 @@ void CHistoryPage::DrawChanges(Canvas& canvas, Point origin) {
     if (static_cast<int>(entries_.size()) > kVisibleRows) {
         const int left = origin.x + area_.Width() - kThumbWidthPx;
         const int top = origin.y + ChangeRowRect(0).top;
-        canvas.FillRect(Rect::FromSize(left, top, kThumbWidthPx, kVisibleRows * kRowHeightPx),
-                        look::kFieldFill);
-        canvas.FillRect(Rect::FromSize(left, top + ThumbTop(), kThumbWidthPx, kThumbHeightPx),
-                        look::kTextNormal);
+        DrawVertical3Slice(canvas, skin_->Get(kTrackPicture), left, top,
+                           kVisibleRows * kRowHeightPx);
+        DrawVertical3Slice(canvas, skin_->Get(kThumbPicture), left, top + ThumbTop(),
+                           kThumbHeightPx);
     }
 }
 
@@ -421,10 +429,14 @@ void CHistoryPage::DrawBackups(Canvas& canvas, Point origin) {
     if (selectedBackup_ < 0) return;
     canvas.SetFont(kSmallFont);
     const int width = area_.Width() - kLeftPx;
-    for (int i = 0; i < kVisibleDiffs && i < static_cast<int>(differenceLines_.size()); ++i) {
+    const int count = static_cast<int>(differenceLines_.size());
+    for (int i = 0; i < kVisibleDiffs && i < count; ++i) {
+        // The last row counts what does not fit.
+        const bool more = i == kVisibleDiffs - 1 && count > kVisibleDiffs;
+        const std::string text = more ? gbk::FromUtf8("…共 " + std::to_string(count) + " 项")
+                                      : differenceLines_[static_cast<std::size_t>(i)];
         canvas.TextOut(origin.x + kLeftPx, origin.y + DiffsTop() + i * kDiffRowHeightPx,
-                       ShortenToWidth(canvas, differenceLines_[static_cast<std::size_t>(i)], width),
-                       look::kTextNormal);
+                       ShortenToWidth(canvas, text, width), look::kTextNormal);
     }
     canvas.SetFont(kRowFont);
     const Rect apply = ApplyRect();
@@ -538,10 +550,13 @@ bool CHistoryPage::BuildPlan(Plan& plan, std::string& error) {
     std::vector<ctl::Difference> planned;
     for (ctl::Difference& d : ctl::Compare(now, plan.file)) {
         ++plan.differences;
-        differenceLines_.push_back(gbk::FromUtf8(ctl::DescribeDifference(d)));
         if (d.inFile && unread(d.key)) {
+            plan.unread.push_back(d.key);
             plan.skipped.push_back(d.key + " (not read)");
-        } else if (ctl::GroupOf(d.key) == ctl::ValueGroup::Database) {
+            continue;
+        }
+        differenceLines_.push_back(gbk::FromUtf8(ctl::DescribeDifference(d)));
+        if (ctl::GroupOf(d.key) == ctl::ValueGroup::Database) {
             plan.seatPlan = true;
         } else {
             planned.push_back(std::move(d));
@@ -587,14 +602,47 @@ bool CHistoryPage::BuildPlan(Plan& plan, std::string& error) {
 void CHistoryPage::SelectBackup(int index) {
     if (room_ == nullptr || index < 0 || index >= static_cast<int>(backups_.size())) return;
     selectedBackup_ = index;
+    readsLeft_ = kReadRounds;
+    ShowDifferences(true);
+}
+
+void CHistoryPage::ShowDifferences(bool askForUnread) {
     differenceLines_.clear();
     Plan plan;
     std::string error;
     if (!BuildPlan(plan, error)) {
         differenceLines_ = {gbk::FromUtf8("备份不可用：") + error};
+        readsLeft_ = 0;
         return;
     }
+    if (plan.unread.empty()) readsLeft_ = 0;
+    if (!plan.unread.empty()) {
+        // Read everything first: what the room has not reported to this
+        // window yet is asked for, and the list follows the answers.
+        differenceLines_.insert(differenceLines_.begin(),
+                                gbk::FromUtf8(std::to_string(plan.unread.size()) + " 项未读到"));
+        if (askForUnread) AskFor(plan.unread);
+    }
     if (plan.differences == 0) differenceLines_ = {gbk::FromUtf8("与当前相同")};
+}
+
+void CHistoryPage::AskFor(const std::vector<std::string>& keys) {
+    constexpr std::size_t kPackBytes = 1000;
+    std::vector<std::string> queries;
+    std::string datagram;
+    for (const std::string& key : keys) {
+        const std::string query = ctl::QueryFor(key);
+        if (query.empty() || std::find(queries.begin(), queries.end(), query) != queries.end()) {
+            continue;
+        }
+        queries.push_back(query);
+        if (!datagram.empty() && datagram.size() + query.size() > kPackBytes) {
+            room_->Send(datagram);
+            datagram.clear();
+        }
+        datagram += query;
+    }
+    if (!datagram.empty()) room_->Send(datagram);
 }
 
 void CHistoryPage::ApplyBackup() {
@@ -634,10 +682,17 @@ void CHistoryPage::ApplyBackup() {
         keysWritten += w.keys.size();
     }
     if (access_.setSendOrigin) access_.setSendOrigin(ChangeOrigin::Window, 0);
+    // Not every set line is answered with a report: what was written is
+    // asked for, so each entry is settled by the room's own word.
+    std::vector<std::string> writtenKeys;
+    for (const ctl::Write& w : plan.writes) {
+        writtenKeys.insert(writtenKeys.end(), w.keys.begin(), w.keys.end());
+    }
+    AskFor(writtenKeys);
     std::string written = std::to_string(keysWritten) + " 项";
     if (plan.seatPlan) {
         const std::vector<StoredUnit> before = MapUnitsOf(*room_);
-        PlaceUnits(*room_, plan.units);
+        PlaceUnits(*room_, plan.units, access_.bindUnit);
         if (rooms_ != nullptr) rooms_->RoomUnitsCleared(*room_);
         if (access_.tracker != nullptr) {
             const auto units = [](const std::vector<StoredUnit>& list) {
@@ -688,6 +743,7 @@ void CHistoryPage::Summarise(const std::string& address, std::int64_t sinceMs,
     text += "\n未生效：" + (tookNot.empty() ? std::string("无") : tookNot);
     lastSummary_ = text;
     Refresh();
+    if (selectedBackup_ >= 0 && room_ != nullptr) ShowDifferences(false);
     services_->RedrawPanel();
     if (DialogHost* dialogs = services_->Dialogs(); dialogs != nullptr) {
         dialogs->ShowMessage(text, "从备份恢复");

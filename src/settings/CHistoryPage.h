@@ -12,6 +12,7 @@
 namespace varna {
 
 class ChangeTracker;
+struct CUnitIcon;
 class RoomOperations;
 
 // What the history page uses of the window: the history itself, the tracker
@@ -22,6 +23,8 @@ struct HistoryAccess {
     ChangeTracker* tracker = nullptr;
     std::function<void(ChangeOrigin origin, std::int64_t takesBack)> setSendOrigin;
     std::string databasePath;  // backups/ is beside it
+    // Gives a unit record placed on the map its drawing size at its place.
+    std::function<void(CUnitIcon&)> bindUnit;
 };
 
 // One backup file of the room: backups/<address>-<UTC>.json.
@@ -59,6 +62,8 @@ class CHistoryPage : public SettingsPage {
     static constexpr int kRefreshEveryMs = 1000;
     // A restore's summary waits for the room to confirm what was written.
     static constexpr int kSummaryAfterMs = 7000;
+    // A chosen backup's list follows the room's answers for this many refreshes.
+    static constexpr int kReadRounds = 5;
 
     CHistoryPage();
     ~CHistoryPage() override;
@@ -104,6 +109,8 @@ class CHistoryPage : public SettingsPage {
     void DrawChanges(Canvas& canvas, Point origin);
     void DrawBackups(Canvas& canvas, Point origin);
     bool BuildPlan(Plan& plan, std::string& error);
+    void ShowDifferences(bool askForUnread);
+    void AskFor(const std::vector<std::string>& keys);
     void StartRefreshing();
     void ShowSummaryLater(std::int64_t sinceMs, std::string written, std::string notWritten);
     void Summarise(const std::string& address, std::int64_t sinceMs, const std::string& written,
@@ -117,6 +124,7 @@ class CHistoryPage : public SettingsPage {
     int firstRow_ = 0;
     int selectedBackup_ = -1;
     std::vector<std::string> differenceLines_;  // GBK, as drawn
+    int readsLeft_ = 0;
     bool draggingThumb_ = false;
     int dragAnchorY_ = 0;
     int dragFirstRow_ = 0;

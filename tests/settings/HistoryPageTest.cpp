@@ -5,6 +5,7 @@
 // the backup the reset made, seat plan included.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "app/WindowPort.h"
 #include "link/CHost.h"
 #include "link/RecordingSink.h"
+#include "platform/Gbk.h"
 #include "platform/ManualReactor.h"
 #include "protocol/Ipv4.h"
 #include "settings/CHistoryPage.h"
@@ -110,16 +112,25 @@ class HistoryPage : public ::testing::Test {
             reactor.Advance(100);
         }
     }
-    // The window's own checked write of one value, as a page sends it.
+    // The window's own checked write of one value, as a page sends it; keys
+    // written with it keep the values a fresh backup reads.
     void SetValue(const std::string& key, const Json& value) {
+        ctl::Snapshot now;
+        std::string error;
+        ASSERT_TRUE(ctl::ReadSnapshotFile(TakeBackup(), now, error)) << error;
         ctl::Difference d{key, true, Json(), true, value};
         const auto writes = ctl::PlanWrites({d}, [&](const std::string& k, Json& out) {
-            if (k != key) return false;
-            out = value;
+            if (k == key) {
+                out = value;
+                return true;
+            }
+            if (!now.values.count(k)) return false;
+            out = now.values.at(k);
             return true;
         });
         ASSERT_EQ(writes.size(), 1u);
         ASSERT_TRUE(writes[0].whyNot.empty()) << writes[0].whyNot;
+        ASSERT_TRUE(writes[0].unknown.empty());
         std::string datagram;
         for (const std::string& line : writes[0].lines) datagram += line;
         room->Send(datagram);
@@ -145,9 +156,11 @@ class HistoryPage : public ::testing::Test {
         RunUntil([&] { return done; });
         return where;
     }
-    // The window with the settings column scrolled to its end, the page in sight.
+    // The window with the history header at the top of the settings column.
     QImage ComposeScrolled() {
-        dlg.SettingsPanel().OnWheel(-10000);
+        CSettingsPanel& panel = dlg.SettingsPanel();
+        panel.OnWheel(panel.ScrollOffset() -
+                      CSettingsPanel::kHistoryEntry * CSettingsPanel::kHeaderHeightPx);
         return Compose();
     }
     QImage Compose() {
@@ -240,7 +253,11 @@ TEST_F(HistoryPage, ARowIsTakenBackThroughTheCheckedPathAndRecordedAsAnUndo) {
 TEST_F(HistoryPage, AFactoryResetRoomComesBackFromItsBackupSeatPlanIncluded) {
     SetValue(kVolumeKey, 61);
     SetValue("audio.output2.volume", 37);
+    // The window never read the cameras: the page asks before it compares.
+    SetValue("camera.2.baud", 19200);
     Settle();
+    ASSERT_EQ(Value("camera.2.baud"), Json(19200));
+    ASSERT_FALSE(Known("camera.2.baud"));
     const std::vector<StoredUnit> unitsBefore = MapUnits();
     ASSERT_EQ(unitsBefore.size(), 2u);
 
@@ -268,6 +285,12 @@ TEST_F(HistoryPage, AFactoryResetRoomComesBackFromItsBackupSeatPlanIncluded) {
     EXPECT_EQ(fs::path(Page().Backups()[Page().SelectedBackup()].path).filename(),
               fs::path(backup).filename());
     EXPECT_FALSE(Page().DifferenceLines().empty());
+    ASSERT_TRUE(RunUntil([&] { return Known("camera.2.baud"); }));
+    Settle();
+    const auto& lines = Page().DifferenceLines();
+    EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                           [](const std::string& l) { return l.rfind("camera.2.baud", 0) == 0; }),
+              lines.end());
     dlg.SettingsPanel().Redraw();
     SaveTestPicture(ComposeScrolled(), "history_page_backup_differences");
 
@@ -289,6 +312,16 @@ TEST_F(HistoryPage, AFactoryResetRoomComesBackFromItsBackupSeatPlanIncluded) {
     }
     EXPECT_EQ(differences, "");
     EXPECT_EQ(MapUnits(), unitsBefore);
+    for (const auto& unit : room->units.MapUnits()) {
+        // Drawn at the size every placed unit has.
+        CUnitIcon drawn;
+        drawn.info = unit->info;
+        dlg.UnitMap().Painter().Bind(drawn);
+        EXPECT_EQ(unit->rect, drawn.rect);
+        EXPECT_GT(unit->rect.Width(), 0);
+    }
+    // The page now finds the room as the file has it.
+    EXPECT_EQ(Page().DifferenceLines(), std::vector<std::string>{gbk::FromUtf8("与当前相同")});
     dlg.SettingsPanel().Redraw();
     SaveTestPicture(ComposeScrolled(), "history_page_after_restore");
 }
