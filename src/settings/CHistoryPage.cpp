@@ -376,7 +376,7 @@ void CHistoryPage::DrawChanges(Canvas& canvas, Point origin) {
         return;
     }
     for (int i = 0; i < kVisibleRows; ++i) {
-        const std::size_t index = static_cast<std::size_t>(firstRow_ + i);
+        const auto index = static_cast<std::size_t>(firstRow_) + static_cast<std::size_t>(i);
         if (index >= entries_.size()) break;
         const ChangeEntry& e = entries_[index];
         const Rect row = ChangeRowRect(i);
@@ -454,7 +454,7 @@ PressResult CHistoryPage::Press(unsigned /*flags*/, Point p) {
         return PressResult::HoldsPointer;
     }
     for (int i = 0; i < kVisibleRows; ++i) {
-        const std::size_t index = static_cast<std::size_t>(firstRow_ + i);
+        const auto index = static_cast<std::size_t>(firstRow_) + static_cast<std::size_t>(i);
         if (index < entries_.size() && ChangeRowRect(i).ContainsStrictly(p)) {
             TakeBack(index);
             return PressResult::Handled;
