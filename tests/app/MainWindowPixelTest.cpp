@@ -107,20 +107,20 @@ struct Step {
 
 const std::vector<Step>& Steps() {
     static const std::vector<Step> steps = {
-        {"no room", [](Window&) {}, Picture::Exact, 0x602d0fb6c2e214b4ull},
-        {"room with units", AddRoomWithUnits, Picture::Exact, 0x0e392a64a3f106cfull},
+        {"no room", [](Window&) {}, Picture::Exact, 0xfc7fa339e9f30a0aull},
+        {"room with units", AddRoomWithUnits, Picture::Exact, 0x99a9de5b4ff38ab9ull},
         {"a microphone opens",
          [](Window& w) { ChangeUnit(w, 3, [](UnitInfo& u) { u.micOn = true; }); }, Picture::Exact,
-         0x3dc9650dd37a9f0full},
+         0xf19729cf45ce3e39ull},
         {"a unit goes offline, one cut by the view's edge comes online",
          [](Window& w) {
              ChangeUnit(w, 9, [](UnitInfo& u) { u.valid = false; });
              ChangeUnit(w, 44, [](UnitInfo& u) { u.valid = true; });
          },
-         Picture::Exact, 0x7e2397283a424bcfull},
+         Picture::Exact, 0xfc4a7b95126efdf9ull},
         {"a unit is renamed",
          [](Window& w) { ChangeUnit(w, 10, [](UnitInfo& u) { u.name = "A"; }); }, Picture::Exact,
-         0xd79c89aeef04e34aull},
+         0xdab9db7f01766970ull},
         {"press on a unit", [](Window& w) { Click(w, OnUnit(w, 12)); }, Picture::Exact,
          0x71e32f9b31fde47aull},
         {"press on another unit", [](Window& w) { Click(w, OnUnit(w, 13)); }, Picture::Exact,
@@ -177,17 +177,17 @@ const std::vector<Step>& Steps() {
          [](Window& w) { ChangeUnit(w, 2, [](UnitInfo& u) { u.micOn = !u.micOn; }); },
          Picture::Quick, 0},
         {"drag ends", [](Window& w) { w.reactor.Advance(kResizeSettleMs); }, Picture::Exact,
-         0x5d3cb859d8ff3101ull},
+         0x8d7fabfc7f55398eull},
         {"a unit changes after the drag",
          [](Window& w) { ChangeUnit(w, 1, [](UnitInfo& u) { u.micOn = !u.micOn; }); },
-         Picture::Exact, 0x45eacc964e8aafadull},
+         Picture::Exact, 0x18d1547c8df9d082ull},
         {"maximised",
          [](Window& w) {
              Resize(w, Size{1920, 1080});
          },
          Picture::Quick, 0},
         {"maximised, settled", [](Window& w) { w.reactor.Advance(kResizeSettleMs); },
-         Picture::Exact, 0x6df27b6ec03c6481ull},
+         Picture::Exact, 0x41962c54c91dbcaaull},
         {"smaller than the map's units",
          [](Window& w) {
              Resize(w, Size{950, 500});

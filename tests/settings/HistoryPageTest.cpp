@@ -202,7 +202,8 @@ TEST_F(HistoryPage, ChangesShowNewestFirstWithWhetherTheRoomTookThem) {
     dlg.SettingsPanel().SetRoom(room);
     OpenPage();
     Page().Refresh();
-    EXPECT_TRUE(Page().Entries().empty());
+    // Adding the room is the room's first entry: nothing of the room's values yet.
+    for (const ChangeEntry& entry : Page().Entries()) EXPECT_EQ(entry.what.rfind("room.", 0), 0u);
     SaveTestPicture(ComposeScrolled(), "history_page_empty");
     SetValue(kVolumeKey, 55);
     // Out of the range the room takes: it keeps its value.
