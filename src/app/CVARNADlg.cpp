@@ -1,8 +1,10 @@
 #include "app/CVARNADlg.h"
 
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
+#include "db/FloorPlanStore.h"
 #include "db/RoomDatabase.h"
 #include "dialogs/DialogHost.h"
 #include "link/CHost.h"
@@ -126,6 +128,7 @@ CVARNADlg::CVARNADlg(Reactor& reactor, WindowPort& window, MessageSink& messages
     settingsPanel_.SetPage(CSettingsPanel::kZoneEntry, &zoneLauncher_);
     unitMap_.SetToolbar(&mapToolbar_);
     unitMap_.SetSelectionTarget(this);
+    unitMap_.SetFloorPlanSource(this);
     unitManageWnd_.SetToolbar(&mapToolbar_);
     settingsPanel_.SetSelectedUnitSource([this] { return unitMap_.SelectedUnit(); });
     settingsPanel_.SetRoomOperations(this);
@@ -197,8 +200,25 @@ void CVARNADlg::LoadStoredRooms() {
     if (closeState_ != CloseState::Open) return;
     // All at once: one by one, each room re-sorted and re-filtered the list.
     roomList_.AddRooms(std::move(rooms));
+    if (!storedRoomsUnread_) LoadFloorPlans(database.Path());
     storedRoomsPending_ = false;
     ReportUnlinkedRooms();
+}
+
+void CVARNADlg::LoadFloorPlans(const std::string& path) {
+    FloorPlanStore::Pictures pictures;
+    std::string reason;
+    // Rooms without their pictures are still the rooms: one line says why.
+    if (!FloorPlanStore(path).ReadAll(pictures, reason)) {
+        std::fprintf(stderr, "%s: floor plans not read: %s\n", path.c_str(), reason.c_str());
+        return;
+    }
+    for (auto& [ip, bytes] : pictures) {
+        const int index = rooms_.Find(protocol::FormatIpv4(ip));
+        if (index < 0) continue;
+        rooms_.SetFloorPlan(rooms_.HostAt(index),
+                            std::make_shared<const std::string>(std::move(bytes)));
+    }
 }
 
 void CVARNADlg::HoldDatabaseLock(const std::string& path) {
@@ -525,7 +545,18 @@ void CVARNADlg::SaveOrAsk() {
     RoomDatabase database(messages_);
     const std::vector<StoredRoom> rooms = rooms_.StoredRooms();
     std::string reason;
-    while (!database.Save(rooms, &reason)) {
+    const auto saveAll = [&] {
+        // The pictures follow the rooms: a room dropped from the file takes
+        // its picture with it.
+        std::string pictureReason;
+        if (!database.Save(rooms, &reason)) return false;
+        if (FloorPlanStore(database.Path()).Replace(rooms_.FloorPlans(), pictureReason)) {
+            return true;
+        }
+        reason = "平面图未能保存（" + pictureReason + "）";
+        return false;
+    };
+    while (!saveAll()) {
         if (dialogs_ == nullptr) {
             messages_.ShowMessage("无法保存房间和单元到文件“" + database.Path() + "”：" + reason,
                                   "保存失败");

@@ -32,6 +32,7 @@
 #include "unitmap/CMapToolbar.h"
 #include "unitmap/CUnitManageWnd.h"
 #include "unitmap/CUnitMap.h"
+#include "unitmap/FloorPlanSource.h"
 #include "unitmap/UnitSelectionTarget.h"
 #include "widgets/Panel.h"
 #include "widgets/PanelHost.h"
@@ -74,6 +75,7 @@ class CVARNADlg : public PanelHost,
                   public HostViews,
                   public RoomSelectionTarget,
                   public UnitSelectionTarget,
+                  public FloorPlanSource,
                   public RoomOperations,
                   public EditLog,
                   public RoomRegistryObserver {
@@ -175,6 +177,13 @@ class CVARNADlg : public PanelHost,
 
     // UnitSelectionTarget: a unit chosen on the map.
     void ShowUnit(CUnitIcon* unit, CHost* room, Entry entry) override;
+
+    // FloorPlanSource: the rooms' floor plans, kept with the rooms and saved
+    // with them at close.
+    Picture FloorPlanOf(const CHost& room) const override { return rooms_.FloorPlanOf(room); }
+    void SetFloorPlan(const CHost& room, Picture picture) override {
+        rooms_.SetFloorPlan(room, std::move(picture));
+    }
 
     // A unit was selected on the unit map: the unit parameters entry opens.
     void OpenUnitEntry();
@@ -317,6 +326,8 @@ class CVARNADlg : public PanelHost,
     CHost* ListedRoom(const std::string& address);
     void SaveOrAsk();
     bool MaySaveOverRoomsFile();
+    // The stored rooms' pictures, once the rooms are listed.
+    void LoadFloorPlans(const std::string& path);
     void HoldDatabaseLock(const std::string& path);
     void ReportUnlinkedRooms();
     void ClosePopupsOutside(int slot);

@@ -31,6 +31,14 @@ bool SqliteStatement::BindText(int index, std::string_view text) {
                                                    SQLITE_TRANSIENT, SQLITE_UTF8) == SQLITE_OK;
 }
 
+bool SqliteStatement::BindBlob(int index, std::string_view bytes) {
+    // A null pointer would bind NULL: an empty picture is still a BLOB.
+    static const char kNothing = 0;
+    const char* data = bytes.empty() ? &kNothing : bytes.data();
+    return stmt_ != nullptr &&
+           sqlite3_bind_blob64(stmt_, index, data, bytes.size(), SQLITE_TRANSIENT) == SQLITE_OK;
+}
+
 bool SqliteStatement::BindValue(int index, const SqliteValue& value) {
     return stmt_ != nullptr && value != nullptr &&
            sqlite3_bind_value(stmt_, index, value.get()) == SQLITE_OK;
@@ -70,6 +78,13 @@ std::string SqliteStatement::ColumnText(int column) const {
     const unsigned char* text = sqlite3_column_text(stmt_, column);
     if (text == nullptr) return {};
     return std::string(reinterpret_cast<const char*>(text), sqlite3_column_bytes(stmt_, column));
+}
+
+std::string SqliteStatement::ColumnBlob(int column) const {
+    const void* bytes = sqlite3_column_blob(stmt_, column);
+    if (bytes == nullptr) return {};
+    return std::string(static_cast<const char*>(bytes),
+                       static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)));
 }
 
 SqliteValue SqliteStatement::ColumnValue(int column) const {

@@ -34,6 +34,8 @@ class SqliteStatement {
 
     bool BindInt64(int index, std::int64_t value);
     bool BindText(int index, std::string_view text);
+    // The bytes as a BLOB (an empty one for empty bytes, never NULL).
+    bool BindBlob(int index, std::string_view bytes);
     // Binds the value as it was stored; false for a null pointer.
     bool BindValue(int index, const SqliteValue& value);
     StepResult Step();
@@ -43,6 +45,8 @@ class SqliteStatement {
     std::int64_t ColumnInt64(int column) const;
     int ColumnInt(int column) const;
     std::string ColumnText(int column) const;  // empty for NULL
+    // The column's bytes as stored (a BLOB, or text without conversion).
+    std::string ColumnBlob(int column) const;
     // SQLite's storage class of the column's value (SQLITE_INTEGER, ...).
     int ColumnType(int column) const;
     // The column's value as stored, before any conversion: take it before

@@ -2,7 +2,9 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/Geometry.h"
 #include "platform/MessageSink.h"
 
 namespace varna {
@@ -74,6 +76,13 @@ class DialogHost : public MessageSink {
     // a room list since: true to replace the file's rooms with it at close,
     // false (also Esc) to leave the file as it is.
     virtual bool AskReplaceUnreadFile(std::string_view file) = 0;
+    // A pop-up menu of these items (UTF-8) with its top-left corner near a
+    // client point of the main window; the chosen item's index, or -1.
+    virtual int ChooseFromMenu(const std::vector<std::string>& items, Point clientPoint) = 0;
+    // The file dialog for opening one file: caption and filter (Qt's form,
+    // "Pictures (*.png *.jpg)") in UTF-8; on Ok pathUtf8 is the chosen file.
+    virtual DialogResult AskOpenFile(std::string_view caption, std::string_view filter,
+                                     std::string& pathUtf8) = 0;
 };
 
 }  // namespace varna

@@ -1,5 +1,6 @@
 #include "QtDialogHost.h"
 
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -9,6 +10,7 @@
 #include "CWarnWnd.h"
 #include "MessageBox.h"
 #include "RunModal.h"
+#include "SkinnedMenu.h"
 #include "auth/AdminPassword.h"
 
 namespace varna {
@@ -121,6 +123,28 @@ bool QtDialogHost::AskReplaceUnreadFile(std::string_view file) {
     box.setEscapeButton(keep);
     RunModal(box);
     return box.clickedButton() == replace;
+}
+
+int QtDialogHost::ChooseFromMenu(const std::vector<std::string>& items, Point clientPoint) {
+    SkinnedMenu menu(parent_);
+    for (const std::string& item : items) menu.AddItem(item);
+    const QPoint corner(clientPoint.x + SkinnedMenu::kOffsetFromPointerPx,
+                        clientPoint.y + SkinnedMenu::kOffsetFromPointerPx);
+    return menu.Exec(parent_ != nullptr ? parent_->mapToGlobal(corner) : corner);
+}
+
+DialogResult QtDialogHost::AskOpenFile(std::string_view caption, std::string_view filter,
+                                       std::string& pathUtf8) {
+    QFileDialog dialog(parent_, FromUtf8(caption), QString(), FromUtf8(filter));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    RunModal(dialog);
+    if (dialog.result() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return DialogResult::Cancel;
+    }
+    pathUtf8 = dialog.selectedFiles().front().toStdString();
+    return DialogResult::Ok;
 }
 
 void QtDialogHost::ShowMessage(std::string_view text, std::string_view caption) {

@@ -34,6 +34,10 @@ class QtDialogHost : public DialogHost {
     DialogResult ChangeAdminPassword() override;
     SaveFailedChoice AskSaveFailed(std::string_view file, std::string_view reason) override;
     bool AskReplaceUnreadFile(std::string_view file) override;
+    int ChooseFromMenu(const std::vector<std::string>& items, Point clientPoint) override;
+    // Qt's own file dialog, the same on every platform.
+    DialogResult AskOpenFile(std::string_view caption, std::string_view filter,
+                             std::string& pathUtf8) override;
     void ShowMessage(std::string_view text, std::string_view caption) override;
 
   private:

@@ -150,6 +150,7 @@ void RoomRegistry::Remove(int index) {
     std::unique_ptr<CHost> doomed = std::move(at->host);
     doomed->Disconnect();
     rooms_.erase(at);
+    floorPlans_.erase(doomed.get());
     // Nothing may still point at the host when it goes.
     for (RoomRegistryObserver* observer : std::vector(observers_)) {
         observer->RoomRemoved(index, *doomed);
@@ -228,6 +229,25 @@ std::vector<StoredRoom> RoomRegistry::StoredRooms() const {
     rooms.reserve(rooms_.size());
     for (int index = 0; index < Count(); ++index) rooms.push_back(StoredRoomAt(index));
     return rooms;
+}
+
+void RoomRegistry::SetFloorPlan(const CHost& room, FloorPlan picture) {
+    if (picture == nullptr) {
+        floorPlans_.erase(&room);
+    } else if (IndexOf(room) >= 0) {
+        floorPlans_[&room] = std::move(picture);
+    }
+}
+
+RoomRegistry::FloorPlan RoomRegistry::FloorPlanOf(const CHost& room) const {
+    const auto found = floorPlans_.find(&room);
+    return found != floorPlans_.end() ? found->second : nullptr;
+}
+
+std::map<std::uint32_t, const std::string*> RoomRegistry::FloorPlans() const {
+    std::map<std::uint32_t, const std::string*> pictures;
+    for (const auto& [host, picture] : floorPlans_) pictures[host->ip] = picture.get();
+    return pictures;
 }
 
 }  // namespace varna

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "db/StoredRoom.h"
@@ -101,6 +103,16 @@ class RoomRegistry {
     // Every room so, in address order.
     std::vector<StoredRoom> StoredRooms() const;
 
+    // A room's floor plan: the picture file's bytes, shared and never
+    // changed once set (a new picture is a new buffer, so a pointer compare
+    // tells a viewer it changed). It stays with the room through a re-key
+    // and goes with it when it is removed. Null: none.
+    using FloorPlan = std::shared_ptr<const std::string>;
+    void SetFloorPlan(const CHost& room, FloorPlan picture);
+    FloorPlan FloorPlanOf(const CHost& room) const;
+    // Every room's picture by the address its rooms row is saved under.
+    std::map<std::uint32_t, const std::string*> FloorPlans() const;
+
   private:
     struct Room {
         std::string address;  // dotted text, the sort key
@@ -117,6 +129,8 @@ class RoomRegistry {
     MessageSink& messages_;
     HostViews* views_;
     std::vector<Room> rooms_;
+    // By host, not by list place: looked up at every paint of the map.
+    std::unordered_map<const CHost*, FloorPlan> floorPlans_;
     std::vector<RoomRegistryObserver*> observers_;
     int linkBudget_;
     int linkedRooms_ = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <utility>
 
 #include "dialogs/DialogHost.h"
@@ -30,6 +31,31 @@ constexpr const char* kLayoutMenuTexts[] = {"左对齐",   "顶端对齐", "水�
 constexpr Rgb kBandColour = look::kTextSelected;
 // Shipped menu picture size, for a skin without it.
 constexpr Size kDefaultMenuSize{107, 75};
+
+constexpr const char* kSetFloorPlanText = "设置平面图…";
+constexpr const char* kClearFloorPlanText = "清除平面图";
+enum FloorPlanMenuRow : int { kMenuSetFloorPlan = 0, kMenuClearFloorPlan = 1 };
+constexpr const char* kFloorPlanFilter = "平面图 (*.png *.jpg *.jpeg *.svg)";
+constexpr const char* kFloorPlanAccepted =
+    "只接受 PNG、JPEG 或 SVG 图片，不超过 32 MB，每边不超过 8192 像素。";
+
+const char* ProblemText(FloorPlanProblem problem) {
+    switch (problem) {
+        case FloorPlanProblem::Unreadable:
+            return "文件无法读取";
+        case FloorPlanProblem::TooLarge:
+            return "文件太大";
+        case FloorPlanProblem::NotAPicture:
+            return "不是可用的图片";
+        case FloorPlanProblem::TooManyPixels:
+            return "图片尺寸太大";
+        case FloorPlanProblem::Damaged:
+            return "图片已损坏";
+        case FloorPlanProblem::None:
+            break;
+    }
+    return "";
+}
 
 }  // namespace
 
@@ -128,7 +154,22 @@ void CUnitMap::Draw(Canvas& canvas, Point origin) {
     overlay.menuRows = menuKind_ == MenuKind::Layout ? kLayoutMenuRows : kMenuRows;
     overlay.bandShown = bandShown_;
     overlay.bandRect = BandRect().Offset(-viewOffset_.x, -viewOffset_.y);
+    ShownFloorPlan();
     picture_.Draw(canvas, origin, Units(), scene);
+}
+
+const FittedFloorPlan& CUnitMap::ShownFloorPlan() {
+    FloorPlanSource::Picture bytes =
+        room_ != nullptr && floorPlans_ != nullptr ? floorPlans_->FloorPlanOf(*room_) : nullptr;
+    if (bytes != floorPlanBytes_) {
+        floorPlan_ = FittedFloorPlan{};
+        // A stored picture that no longer decodes shows nothing; it was
+        // checked when it was chosen.
+        if (bytes != nullptr) FitFloorPlan(*bytes, {kCanvasWidth, kCanvasHeight}, floorPlan_);
+        floorPlanBytes_ = std::move(bytes);
+        picture_.SetFloorPlan(&floorPlan_.picture, floorPlan_.at, ++floorPlanIdentity_);
+    }
+    return floorPlan_;
 }
 
 void CUnitMap::DrawOverlay(Canvas& canvas, Point origin) {
@@ -599,9 +640,12 @@ void CUnitMap::OnRButtonUp(unsigned /*flags*/, Point p) {
     panning_ = false;
     if (layoutMode_) {
         buttonHeld_ = false;
-        const CUnitIcon* unit = UnitAt(HitTest(p));
+        const int hit = HitTest(p);
+        const CUnitIcon* unit = UnitAt(hit);
         if (!movedSinceRightDown_ && unit != nullptr && unit->selected && InsideView(p)) {
             OpenMenu(MenuKind::Layout, p);
+        } else if (!movedSinceRightDown_ && hit < 0 && InsideView(p)) {
+            OfferFloorPlanMenu(p);
         }
         movedSinceRightDown_ = false;
         return;
@@ -664,6 +708,48 @@ void CUnitMap::RunMenuCommand(int row) {
         default:
             break;
     }
+}
+
+void CUnitMap::OfferFloorPlanMenu(Point p) {
+    if (dialogs_ == nullptr || room_ == nullptr || floorPlans_ == nullptr) return;
+    std::vector<std::string> items{kSetFloorPlanText};
+    if (floorPlans_->FloorPlanOf(*room_) != nullptr) items.emplace_back(kClearFloorPlanText);
+    const int chosen = dialogs_->ChooseFromMenu(items, {rect_.left + p.x, rect_.top + p.y});
+    // The menu runs events: the room may have gone meanwhile.
+    if (room_ == nullptr) return;
+    if (chosen == kMenuSetFloorPlan) {
+        ChooseFloorPlanFile();
+    } else if (chosen == kMenuClearFloorPlan) {
+        floorPlans_->SetFloorPlan(*room_, nullptr);
+    }
+    Refresh();
+}
+
+void CUnitMap::ChooseFloorPlanFile() {
+    std::string path;
+    if (dialogs_->AskOpenFile("设置平面图", kFloorPlanFilter, path) != DialogResult::Ok) return;
+    std::string bytes;
+    FittedFloorPlan fitted;
+    FloorPlanProblem problem = ReadFloorPlanFile(path, bytes);
+    if (problem == FloorPlanProblem::None) {
+        problem = FitFloorPlan(bytes, {kCanvasWidth, kCanvasHeight}, fitted);
+    }
+    if (problem != FloorPlanProblem::None) {
+        WarnUnusableFloorPlan(path, problem);
+        return;
+    }
+    if (room_ == nullptr) return;
+    // Decoded once: what was just checked is what is drawn.
+    floorPlanBytes_ = std::make_shared<const std::string>(std::move(bytes));
+    floorPlan_ = std::move(fitted);
+    picture_.SetFloorPlan(&floorPlan_.picture, floorPlan_.at, ++floorPlanIdentity_);
+    floorPlans_->SetFloorPlan(*room_, floorPlanBytes_);
+}
+
+void CUnitMap::WarnUnusableFloorPlan(const std::string& pathUtf8, FloorPlanProblem problem) {
+    const std::string name = std::filesystem::path(pathUtf8).filename().string();
+    dialogs_->ShowWarning(std::string(ProblemText(problem)) + "：“" + name + "”",
+                          kFloorPlanAccepted);
 }
 
 void CUnitMap::OnShowTimer() {

@@ -7,6 +7,8 @@
 
 #include "history/EditLog.h"
 #include "state/UnitLists.h"
+#include "unitmap/FloorPlanPicture.h"
+#include "unitmap/FloorPlanSource.h"
 #include "unitmap/LayoutTools.h"
 #include "unitmap/MapPictureCache.h"
 #include "unitmap/UnitIconPainter.h"
@@ -56,7 +58,12 @@ enum class MapKey { Invalid = 0, Left, Right, Up, Down, Home };
 //                                     centres; space evenly in a row, column
 //   arrow keys                     -> the selection moves a grid step (Shift:
 //                                     one pixel), kept on the canvas
-// Home (either mode) brings every placed unit into view.
+//   right click on an empty place  -> menu: set the room's floor plan from a
+//                                     file (a picture that cannot be used is
+//                                     refused with a warning and changes
+//                                     nothing) or clear it
+// Home (either mode) brings every placed unit into view. The floor plan is
+// drawn under the units.
 class CUnitMap : public Panel {
   public:
     static constexpr int kCanvasWidth = CUnitIcon::kCanvasWidth;
@@ -86,6 +93,7 @@ class CUnitMap : public Panel {
     // Hears the moves and renames of units.
     void SetEditLog(EditLog* edits) { edits_ = edits; }
     void SetSelectionTarget(UnitSelectionTarget* target) { target_ = target; }
+    void SetFloorPlanSource(FloorPlanSource* floorPlans) { floorPlans_ = floorPlans; }
 
     void Initialise(PanelHost& host, int slot, const SkinSet& skin) override;
     // Gives the bottom 90 pixels to the toolbar; keeps the offset in range.
@@ -150,6 +158,8 @@ class CUnitMap : public Panel {
     CUnitIcon* TipUnit() const { return tipUnit_; }
     int DragIndex() const { return dragIndex_; }
     UnitIconPainter& Painter() { return painter_; }
+    // The current room's floor plan as drawn (decoded once per picture).
+    const FittedFloorPlan& ShownFloorPlan();
 
   private:
     // Selection from a view point (see the class comment); list index or -1.
@@ -169,6 +179,10 @@ class CUnitMap : public Panel {
     void HandOnPress(unsigned flags, Point p);
     void ShowUnitOnPage(CUnitIcon* unit, bool openEntry);
     void RunMenuCommand(int row);
+    // Layout mode, a right click on an empty place: the floor plan's menu.
+    void OfferFloorPlanMenu(Point p);
+    void ChooseFloorPlanFile();
+    void WarnUnusableFloorPlan(const std::string& pathUtf8, FloorPlanProblem problem);
     void NormalMove(Point p);
     void LayoutMove(unsigned flags, Point p);
     void Pan(Point p);
@@ -200,6 +214,7 @@ class CUnitMap : public Panel {
     // Where the selected units were when the layout press began.
     std::vector<Spot> pressSpots_;
     UnitSelectionTarget* target_ = nullptr;
+    FloorPlanSource* floorPlans_ = nullptr;
     Reactor* timers_ = nullptr;
 
     // The kept pictures of the view, drawn through painter_ and DrawOverlay.
@@ -207,6 +222,11 @@ class CUnitMap : public Panel {
     std::string menuTexts_[3];
     std::string layoutMenuTexts_[kLayoutMenuRows];
     LayoutTools tools_{{kCanvasWidth, kCanvasHeight}, LayoutTools::kGridStepPx};
+    // The picture shown and what it was fitted from: refitted only when the
+    // room's picture is another buffer.
+    FloorPlanSource::Picture floorPlanBytes_;
+    FittedFloorPlan floorPlan_;
+    std::uint64_t floorPlanIdentity_ = 0;
 
     Point viewOffset_;
     CHost* room_ = nullptr;

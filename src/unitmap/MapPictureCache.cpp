@@ -95,6 +95,24 @@ const QImage& MapPictureCache::ViewBackground(Size view) {
     return stretchedBackground_;
 }
 
+void MapPictureCache::SetFloorPlan(const QImage* picture, Point canvasAt, std::uint64_t identity) {
+    floorPlan_ = picture != nullptr && !picture->isNull() ? picture : nullptr;
+    floorPlanAt_ = canvasAt;
+    floorPlanIdentity_ = floorPlan_ != nullptr ? identity : 0;
+}
+
+void MapPictureCache::DrawFloorPlan(Canvas& canvas, Point origin, const Scene& scene) const {
+    if (floorPlan_ == nullptr) return;
+    const Rect placed =
+        Rect::FromSize(floorPlanAt_.x, floorPlanAt_.y, floorPlan_->width(), floorPlan_->height());
+    const Rect shown = Intersection(placed, Rect::FromSize(scene.viewOffset.x, scene.viewOffset.y,
+                                                           scene.view.width, scene.view.height));
+    if (shown.left >= shown.right) return;
+    // One to one: the picture was scaled for the canvas when it was set.
+    canvas.DrawAlpha(*floorPlan_, shown.Offset(-floorPlanAt_.x, -floorPlanAt_.y),
+                     shown.Offset(origin.x - scene.viewOffset.x, origin.y - scene.viewOffset.y));
+}
+
 bool MapPictureCache::DrawsOverFrame(StretchQuality quality) const {
     return quality == StretchQuality::Fast && quickPaintsInRow_ == 0;
 }
@@ -109,6 +127,7 @@ void MapPictureCache::Draw(Canvas& canvas, Point origin, const UnitLists::MapLis
         // pays off only from the next paint of a drag on.
         ++quickPaintsInRow_;
         canvas.SetClip(Rect::FromSize(origin.x, origin.y, view.width, view.height));
+        DrawFloorPlan(canvas, origin, scene);
         DrawUnitsAndOverlay(canvas, origin, units, scene);
         canvas.ClearClip();
         return;
@@ -196,6 +215,7 @@ void MapPictureCache::RedrawArea(Canvas& layer, const Rect& area, const UnitList
     } else {
         QuickBackground(layer);
     }
+    DrawFloorPlan(layer, {0, 0}, scene);
     const Point offset = scene.viewOffset;
     const Rect canvasArea = area.Offset(offset.x, offset.y);
     for (const auto& unit : units) {
@@ -213,6 +233,7 @@ void MapPictureCache::DrawView(Canvas& canvas, Point origin, const UnitLists::Ma
     canvas.Copy(ViewBackground(scene.view), Rect{0, 0, view.Width(), view.Height()}, origin.x,
                 origin.y);
     canvas.SetClip(view);
+    DrawFloorPlan(canvas, origin, scene);
     DrawUnitsAndOverlay(canvas, origin, units, scene);
     canvas.ClearClip();
 }
@@ -223,9 +244,10 @@ void MapPictureCache::DrawUnitsAndOverlay(Canvas& canvas, Point origin,
     drawOverlay_(canvas, origin);
 }
 
-std::uint64_t MapPictureCache::SceneSignature(const Scene& scene) {
+std::uint64_t MapPictureCache::SceneSignature(const Scene& scene) const {
     const Overlay& o = scene.overlay;
     Signature s;
+    s.Add(floorPlanIdentity_);
     s.Add(Rect{scene.viewOffset.x, scene.viewOffset.y, 0, 0});
     const bool overlay = o.tipShown || o.menuShown || o.bandShown;
     // A quick picture serves any smaller view, unless the tip's bounds depend on it.

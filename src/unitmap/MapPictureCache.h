@@ -57,6 +57,10 @@ class MapPictureCache {
     MapPictureCache(UnitIconPainter& painter, int stripBelowPx, DrawOverlay drawOverlay);
 
     void SetSkin(const SkinSet& skin) { skin_ = &skin; }
+    // The floor plan drawn under the units: a picture already scaled and
+    // dimmed, its top-left corner at a canvas point; null for none. It must
+    // live until the next call; `identity` changes with the picture.
+    void SetFloorPlan(const QImage* picture, Point canvasAt, std::uint64_t identity);
     // Whether a paint at this quality draws the units over the frame's
     // picture instead of copying an opaque picture of its own.
     bool DrawsOverFrame(StretchQuality quality) const;
@@ -88,9 +92,11 @@ class MapPictureCache {
     void RedrawArea(Canvas& layer, const Rect& area, const UnitLists::MapList& units,
                     const Scene& scene);
     void QuickBackground(Canvas& layer);
+    // The floor plan's part inside the view, the view's top-left at origin.
+    void DrawFloorPlan(Canvas& canvas, Point origin, const Scene& scene) const;
     void RememberUnits(const UnitLists::MapList& units);
     // Everything the view's picture depends on but the units, folded into one number.
-    static std::uint64_t SceneSignature(const Scene& scene);
+    std::uint64_t SceneSignature(const Scene& scene) const;
     // The canvas rectangle a unit's picture covers.
     Rect DrawnBounds(const Rect& unitRect) const;
 
@@ -98,6 +104,9 @@ class MapPictureCache {
     const int stripBelowPx_;
     const DrawOverlay drawOverlay_;
     const SkinSet* skin_ = nullptr;
+    const QImage* floorPlan_ = nullptr;
+    Point floorPlanAt_;
+    std::uint64_t floorPlanIdentity_ = 0;
 
     QImage stretchedBackground_;  // the background of the view, for its current size
     QImage viewLayer_;

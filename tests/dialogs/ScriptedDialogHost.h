@@ -99,6 +99,23 @@ class ScriptedDialogHost : public DialogHost {
         replaceUnreadFileAnswers.pop_front();
         return replace;
     }
+    // Nothing chosen when no answer is queued.
+    int ChooseFromMenu(const std::vector<std::string>& items, Point clientPoint) override {
+        menus.push_back({items, clientPoint});
+        if (menuAnswers.empty()) return -1;
+        const int chosen = menuAnswers.front();
+        menuAnswers.pop_front();
+        return chosen;
+    }
+    // Cancel when no file is queued.
+    DialogResult AskOpenFile(std::string_view caption, std::string_view filter,
+                             std::string& pathUtf8) override {
+        openFileCalls.push_back({std::string(caption), std::string(filter)});
+        if (openFileAnswers.empty()) return DialogResult::Cancel;
+        pathUtf8 = openFileAnswers.front();
+        openFileAnswers.pop_front();
+        return DialogResult::Ok;
+    }
     void ShowMessage(std::string_view text, std::string_view caption) override {
         messages.push_back({std::string(text), std::string(caption)});
         if (onMessage) onMessage();
@@ -112,6 +129,8 @@ class ScriptedDialogHost : public DialogHost {
     std::deque<DialogResult> changePasswordAnswers;
     std::deque<SaveFailedChoice> saveFailedAnswers;
     std::deque<bool> replaceUnreadFileAnswers;
+    std::deque<int> menuAnswers;
+    std::deque<std::string> openFileAnswers;  // the chosen files
     // Runs while the save-failed question is open (the operator frees the file).
     std::function<void()> onSaveFailed;
     // Runs while a message box is open (its event loop may close the window).
@@ -128,6 +147,16 @@ class ScriptedDialogHost : public DialogHost {
     };
     std::vector<SaveFailure> saveFailures;
     std::vector<std::string> replaceUnreadFileQuestions;
+    struct MenuCall {
+        std::vector<std::string> items;
+        Point clientPoint;
+    };
+    std::vector<MenuCall> menus;
+    struct OpenFileCall {
+        std::string caption;
+        std::string filter;
+    };
+    std::vector<OpenFileCall> openFileCalls;
     int addDeviceCalls = 0;
     int changePasswordCalls = 0;
 

@@ -216,6 +216,25 @@ TEST_F(RoomRegistryTest, LinkAtLinksALaterRoomOnceWithinTheBudget) {
     rooms.HostAt(rooms.Find("127.0.6.35")).link.SetTap({});
 }
 
+TEST_F(RoomRegistryTest, FloorPlanFollowsItsRoomAndGoesWithIt) {
+    rooms.Add("a", At(51), 0, {}, kIconSize);
+    rooms.Add("b", At(52), 0, {}, kIconSize);
+    const auto picture = std::make_shared<const std::string>("picture of b");
+    rooms.SetFloorPlan(rooms.HostAt(rooms.Find("127.0.6.52")), picture);
+    // Re-keyed to the front of the list: the picture moves with the room, and
+    // is saved under the address the room's row gets.
+    rooms.HostAt(rooms.Find("127.0.6.52")).ip = At(5);
+    ASSERT_TRUE(rooms.Rekey("127.0.6.52", "127.0.6.5"));
+    EXPECT_EQ(rooms.FloorPlanOf(rooms.HostAt(rooms.Find("127.0.6.5"))), picture);
+    EXPECT_EQ(rooms.FloorPlanOf(rooms.HostAt(rooms.Find("127.0.6.51"))), nullptr);
+    rooms.Add("B", At(5), 0, {}, kIconSize);  // a rename keeps it
+    EXPECT_EQ(rooms.FloorPlans(),
+              (std::map<std::uint32_t, const std::string*>{{At(5), picture.get()}}));
+    rooms.Remove(rooms.Find("127.0.6.5"));
+    EXPECT_TRUE(rooms.FloorPlans().empty());
+    EXPECT_EQ(picture.use_count(), 1);  // nothing kept of it
+}
+
 TEST_F(RoomRegistryTest, OtherRoomAtSeesListedAddressesAndMovedUnits) {
     rooms.Add("a", At(41), 0, {}, kIconSize);
     rooms.Add("b", At(42), 0, {}, kIconSize);
