@@ -166,8 +166,12 @@ int RunSnapshot(const CtlOptions& o) {
     int code = kExitOk;
     const auto session = OpenRoom(o, rooms, reactor, code);
     if (!session) return code;
-    const Snapshot snapshot = session->TakeSnapshot(UtcTimestamp());
+    Snapshot snapshot = session->TakeSnapshot(UtcTimestamp());
     ReportMissing(snapshot);
+    if (std::string error;
+        !AddStoredFloorPlan(o.databasePath, session->Room().ip, snapshot, error)) {
+        std::cerr << "varna-ctl: the floor plan is not in the snapshot: " << error << "\n";
+    }
     if (o.output.empty() || o.output == kStandardStream) {
         std::cout << SnapshotToJson(snapshot);
         return kExitOk;

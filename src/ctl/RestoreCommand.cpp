@@ -12,6 +12,7 @@
 #include "CtlExit.h"
 #include "auth/AdminPassword.h"
 #include "db/DatabaseLock.h"
+#include "db/FloorPlanStore.h"
 #include "db/RoomDatabase.h"
 #include "history/ChangeHistory.h"
 #include "platform/Gbk.h"
@@ -434,6 +435,35 @@ void RestoreSeatPlan(const CtlOptions& o, const StoredRoom& room, const Snapshot
     ++outcome.written;
 }
 
+// The room's floor plan as the file has it: a file without the field
+// (older ones) leaves the stored picture alone; null clears it.
+void RestoreFloorPlan(const CtlOptions& o, const StoredRoom& room, const Snapshot& file,
+                      Outcome& outcome) {
+    if (file.floorPlanState == Snapshot::FloorPlan::Absent) return;
+    const std::string wanted =
+        file.floorPlanState == Snapshot::FloorPlan::Picture ? file.floorPlan : std::string();
+    FloorPlanStore store(o.databasePath);
+    std::string stored;
+    bool found = false;
+    std::string reason;
+    if (!store.Read(room.ip, stored, found, reason)) {
+        outcome.Failed("cannot write: the floor plan (" + reason + ")");
+        return;
+    }
+    if (stored == wanted && found == !wanted.empty()) return;
+    if (o.dryRun) {
+        std::cout << "would write the floor plan to " << o.databasePath << "\n";
+        return;
+    }
+    if (!store.Put(room.ip, wanted, reason)) {
+        outcome.Failed("cannot write: the floor plan (" + reason + ")");
+        return;
+    }
+    std::cout << "restored: the floor plan, " << wanted.size() << " bytes, in " << o.databasePath
+              << "\n";
+    ++outcome.written;
+}
+
 bool IsSeatPlanKey(const std::string& key) {
     return GroupOf(key) == ValueGroup::Database;
 }
@@ -584,6 +614,7 @@ int RunRestore(const CtlOptions& o) {
         if (move) std::cout << "would move the room to " << fileIp.get<std::string>() << "\n";
         if (seatPlanKeys > 0)
             std::cout << "would write the seat plan to " << o.databasePath << "\n";
+        if (include.seatplan) RestoreFloorPlan(o, room, file, outcome);
         std::cout << "dry run: nothing was sent\n";
         return kExitOk;
     }
@@ -607,6 +638,7 @@ int RunRestore(const CtlOptions& o) {
     } else if (seatPlanKeys > 0) {
         outcome.Skip("the seat plan", "interrupted before it was written");
     }
+    if (include.seatplan && !StopRequested()) RestoreFloorPlan(o, room, file, outcome);
 
     if (outcome.written == 0 && outcome.failed == 0 && outcome.unconfirmed == 0 &&
         outcome.Skipped() == 0 && !StopRequested()) {

@@ -90,7 +90,11 @@ void BackupTaker::Finish() {
     reactor_.StopTimer(this, kRoundTimer);
     // An offline room still gets its file: the placed units and every other
     // key listed as missing say what was there to save.
-    const Snapshot snapshot = session_->TakeSnapshot(UtcTimestamp());
+    Snapshot snapshot = session_->TakeSnapshot(UtcTimestamp());
+    // The picture as the database holds it; a file without one still backs
+    // up everything else.
+    std::string floorPlanError;
+    AddStoredFloorPlan(databasePath_, session_->Room().ip, snapshot, floorPlanError);
     // The room reports to every subscribed link; this one is done listening.
     session_->Disconnect();
     session_.reset();

@@ -9,12 +9,55 @@
 #include "RoomText.h"
 #include "ValueCatalog.h"
 #include "ValueCheck.h"
+#include "db/FloorPlanStore.h"
 
 namespace varna::ctl {
 
 namespace {
 constexpr int kIndent = 2;
+constexpr const char* kFloorPlanField = "floorPlan";
+constexpr std::string_view kBase64 =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+std::string ToBase64(std::string_view bytes) {
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
+        std::uint32_t group = 0;
+        for (std::size_t k = 0; k < 3; ++k) {
+            group = group << 8 | (k < n ? static_cast<unsigned char>(bytes[i + k]) : 0u);
+        }
+        for (std::size_t k = 0; k < 4; ++k) {
+            out += k <= n ? kBase64[(group >> (18 - 6 * k)) & 0x3F] : '=';
+        }
+    }
+    return out;
 }
+
+// Strict: groups of four, padding only at the end.
+bool FromBase64(std::string_view text, std::string& out) {
+    if (text.size() % 4 != 0) return false;
+    out.clear();
+    out.reserve(text.size() / 4 * 3);
+    for (std::size_t i = 0; i < text.size(); i += 4) {
+        std::uint32_t group = 0;
+        int pad = 0;
+        for (std::size_t k = 0; k < 4; ++k) {
+            const char c = text[i + k];
+            std::size_t v = 0;
+            if (c == '=' && i + 4 == text.size() && k >= 2) {
+                ++pad;
+            } else if (pad > 0 || (v = kBase64.find(c)) == std::string_view::npos) {
+                return false;
+            }
+            group = group << 6 | static_cast<std::uint32_t>(v);
+        }
+        for (int k = 0; k < 3 - pad; ++k) out += static_cast<char>((group >> (16 - 8 * k)) & 0xFF);
+    }
+    return true;
+}
+}  // namespace
 
 std::string SnapshotToJson(const Snapshot& snapshot) {
     Json doc;
@@ -26,6 +69,12 @@ std::string SnapshotToJson(const Snapshot& snapshot) {
     for (const auto& [key, value] : snapshot.values) doc["values"][key] = value;
     doc["missing"] = Json::array();
     for (const std::string& key : snapshot.missing) doc["missing"].push_back(key);
+    if (snapshot.floorPlanState == Snapshot::FloorPlan::None) doc[kFloorPlanField] = nullptr;
+    if (snapshot.floorPlanState == Snapshot::FloorPlan::Picture) {
+        doc[kFloorPlanField] = {{"encoding", "base64"},
+                                {"bytes", snapshot.floorPlan.size()},
+                                {"data", ToBase64(snapshot.floorPlan)}};
+    }
     // Room names may hold bytes that are not UTF-8; replace rather than fail.
     return doc.dump(kIndent, ' ', false, Json::error_handler_t::replace) + "\n";
 }
@@ -181,11 +230,36 @@ bool ParseSnapshot(std::string_view text, Snapshot& out, std::string& error) {
             s.missing.insert(name);
         }
     }
+    if (const auto plan = doc.find(kFloorPlanField); plan != doc.end()) {
+        if (plan->is_null()) {
+            s.floorPlanState = Snapshot::FloorPlan::None;
+        } else {
+            const auto data = plan->is_object() ? plan->find("data") : plan->end();
+            const auto bytes = plan->is_object() ? plan->find("bytes") : plan->end();
+            if (!plan->is_object() || plan->value("encoding", Json()) != "base64" ||
+                data == plan->end() || !data->is_string() || bytes == plan->end() ||
+                !bytes->is_number_unsigned() ||
+                !FromBase64(data->get_ref<const std::string&>(), s.floorPlan) ||
+                s.floorPlan.size() != bytes->get<std::size_t>()) {
+                error = "\"floorPlan\" is not a base64 picture of the bytes it names";
+                return false;
+            }
+            s.floorPlanState = Snapshot::FloorPlan::Picture;
+        }
+    }
     out = std::move(s);
     return true;
 }
 
 }  // namespace
+
+bool AddStoredFloorPlan(const std::string& databasePath, std::uint32_t ip, Snapshot& snapshot,
+                        std::string& error) {
+    bool found = false;
+    if (!FloorPlanStore(databasePath).Read(ip, snapshot.floorPlan, found, error)) return false;
+    snapshot.floorPlanState = found ? Snapshot::FloorPlan::Picture : Snapshot::FloorPlan::None;
+    return true;
+}
 
 bool SnapshotFromJson(std::string_view text, Snapshot& out, std::string& error) {
     // The checks above leave nothing to throw; this guard keeps a JSON

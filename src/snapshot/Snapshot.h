@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -22,8 +23,9 @@ struct Snapshot {
     static constexpr int kFormatVersion = 2;
     static constexpr int kOldestReadableVersion = 1;
     // Larger files are refused before they are parsed: a snapshot of a full
-    // room is some 100 KB.
-    static constexpr std::size_t kMaxFileBytes = std::size_t{4} * 1024 * 1024;
+    // room is some 100 KB, and its floor plan (at most 32 MiB) takes a third
+    // more in base64.
+    static constexpr std::size_t kMaxFileBytes = std::size_t{48} * 1024 * 1024;
     // Objects and lists nest three deep in a snapshot.
     static constexpr int kMaxNesting = 8;
 
@@ -32,6 +34,11 @@ struct Snapshot {
     std::string takenAt;   // UTC, ISO 8601
     std::map<std::string, Json> values;
     std::set<std::string> missing;
+    // The room's floor plan from the tool's database: a field files before
+    // it lack (Absent: restore leaves the picture alone), null for none.
+    enum class FloorPlan { Absent = 0, None, Picture };
+    FloorPlan floorPlanState = FloorPlan::Absent;
+    std::string floorPlan;  // the picture file's bytes
 
     bool operator==(const Snapshot&) const = default;
 };
@@ -46,6 +53,11 @@ bool SnapshotFromJson(std::string_view text, Snapshot& out, std::string& error);
 // it, its kind and range) and every missing key known; false with
 // "key: reason".
 bool CheckSnapshotValues(const Snapshot& snapshot, std::string& error);
+
+// The stored floor plan of the room at `ip` into the snapshot; false with a
+// reason when the database cannot be read (the field then stays Absent).
+bool AddStoredFloorPlan(const std::string& databasePath, std::uint32_t ip, Snapshot& snapshot,
+                        std::string& error);
 
 // The file is written aside and renamed over, so a reader never sees half.
 bool WriteSnapshotFile(const std::string& path, const Snapshot& snapshot, std::string& error);

@@ -36,6 +36,34 @@ TEST(SnapshotFile, WrittenFileReadsBackEqual) {
     EXPECT_FALSE(std::ifstream(path + ".new").good());
 }
 
+TEST(SnapshotFile, FloorPlanRoundTripsEveryByteAndRefusesAMismatch) {
+    // Every byte value, and lengths that need each amount of padding.
+    std::string picture;
+    for (int i = 0; i < 256; ++i) picture += static_cast<char>(i);
+    for (const std::size_t size :
+         {std::size_t{0}, std::size_t{1}, std::size_t{2}, picture.size()}) {
+        Snapshot s = Sample();
+        s.floorPlanState = size == 0 ? Snapshot::FloorPlan::None : Snapshot::FloorPlan::Picture;
+        s.floorPlan = picture.substr(0, size);
+        Snapshot back;
+        std::string error;
+        ASSERT_TRUE(SnapshotFromJson(SnapshotToJson(s), back, error)) << size << ": " << error;
+        EXPECT_EQ(back, s) << size;
+    }
+    // A file without the field, as older ones are, says nothing of a picture.
+    Snapshot back;
+    std::string error;
+    ASSERT_TRUE(SnapshotFromJson(SnapshotToJson(Sample()), back, error)) << error;
+    EXPECT_EQ(back.floorPlanState, Snapshot::FloorPlan::Absent);
+    for (const char* field : {R"({"encoding":"base64","bytes":4,"data":"AAA="})",
+                              R"({"encoding":"base64","bytes":3,"data":"A=AA"})",
+                              R"({"encoding":"hex","bytes":3,"data":"AAAA"})", R"("AAAA")"}) {
+        std::string text = SnapshotToJson(Sample());
+        text.insert(text.rfind('}'), std::string(R"(,"floorPlan":)") + field);
+        EXPECT_FALSE(SnapshotFromJson(text, back, error)) << field;
+    }
+}
+
 TEST(SnapshotFile, RefusesWhatIsNotACurrentSnapshot) {
     const std::string good = SnapshotToJson(Sample());
     struct Case {
