@@ -143,6 +143,7 @@ void CUnitMap::Draw(Canvas& canvas, Point origin) {
     // A room that is not answering (never yet, or no longer) shows no unit
     // as present and no microphone as open.
     scene.roomOnline = room_ == nullptr || room_->Synced();
+    scene.layoutGrid = layoutMode_;
     painter_.SetRoomOnline(scene.roomOnline);
     MapPictureCache::Overlay& overlay = scene.overlay;
     overlay.tipShown = tip_.Visible();

@@ -63,6 +63,48 @@ constexpr int kDragHeadroomPx = 64;
 // More changed units than this at once are redrawn with the whole view.
 constexpr std::size_t kMaxChangedUnits = 32;
 
+// The layout grid over a floor plan: a line every step on the canvas, so
+// the lines run where snapped units go. It matches the layout tools' step.
+constexpr int kLayoutGridStepPx = 10;
+// Faint enough that the picture under it stays readable: light lines at
+// about 12 % cover.
+constexpr int kLayoutGridAlpha = 30;
+// The grid is drawn from one kept tile, a whole number of steps a side.
+constexpr int kGridTileSteps = 32;
+
+const QImage& LayoutGridTile() {
+    static const QImage tile = [] {
+        const int side = kGridTileSteps * kLayoutGridStepPx;
+        QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        const QRgb line = qPremultiply(qRgba(255, 255, 255, kLayoutGridAlpha));
+        for (int y = 0; y < side; ++y) {
+            auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < side; ++x) {
+                if (x % kLayoutGridStepPx == 0 || y % kLayoutGridStepPx == 0) row[x] = line;
+            }
+        }
+        return image;
+    }();
+    return tile;
+}
+
+// Tiles the grid over a canvas rectangle; `toTarget` moves canvas points to
+// the target's.
+void DrawLayoutGrid(Canvas& canvas, const Rect& canvasArea, Point toTarget) {
+    const QImage& tile = LayoutGridTile();
+    const int side = tile.width();
+    const int firstX = canvasArea.left - canvasArea.left % side;
+    const int firstY = canvasArea.top - canvasArea.top % side;
+    for (int y = firstY; y < canvasArea.bottom; y += side) {
+        for (int x = firstX; x < canvasArea.right; x += side) {
+            const Rect part = Intersection(Rect::FromSize(x, y, side, side), canvasArea);
+            if (part.left >= part.right) continue;
+            canvas.DrawAlpha(tile, part.Offset(-x, -y), part.Offset(toTarget.x, toTarget.y));
+        }
+    }
+}
+
 }  // namespace
 
 MapPictureCache::MapPictureCache(UnitIconPainter& painter, int stripBelowPx,
@@ -109,8 +151,11 @@ void MapPictureCache::DrawFloorPlan(Canvas& canvas, Point origin, const Scene& s
                                                            scene.view.width, scene.view.height));
     if (shown.left >= shown.right) return;
     // One to one: the picture was scaled for the canvas when it was set.
+    const Point toTarget{origin.x - scene.viewOffset.x, origin.y - scene.viewOffset.y};
     canvas.DrawAlpha(*floorPlan_, shown.Offset(-floorPlanAt_.x, -floorPlanAt_.y),
-                     shown.Offset(origin.x - scene.viewOffset.x, origin.y - scene.viewOffset.y));
+                     shown.Offset(toTarget.x, toTarget.y));
+    // Elsewhere the background's own grid shows; over the picture it is drawn.
+    if (scene.layoutGrid) DrawLayoutGrid(canvas, shown, toTarget);
 }
 
 bool MapPictureCache::DrawsOverFrame(StretchQuality quality) const {
@@ -255,7 +300,8 @@ std::uint64_t MapPictureCache::SceneSignature(const Scene& scene) const {
         s.Add(Rect{0, 0, scene.view.width, scene.view.height});
     }
     s.Add(static_cast<std::uint64_t>(o.tipShown) | static_cast<std::uint64_t>(o.menuShown) << 1 |
-          static_cast<std::uint64_t>(scene.roomOnline) << 2);
+          static_cast<std::uint64_t>(scene.roomOnline) << 2 |
+          static_cast<std::uint64_t>(scene.layoutGrid) << 3);
     if (o.tipShown) {
         s.Add(o.tipText);
         s.Add(Rect{o.tipPoint.x, o.tipPoint.y, 0, 0});

@@ -48,7 +48,8 @@ class MapPictureCache {
         Point viewOffset;  // the canvas point at the view's top-left corner
         Size view;
         StretchQuality quality = StretchQuality::Smooth;
-        bool roomOnline = true;  // the painter draws an offline room's lamps off
+        bool roomOnline = true;   // the painter draws an offline room's lamps off
+        bool layoutGrid = false;  // layout mode: the grid is drawn over the floor plan
         Overlay overlay;
     };
 
@@ -92,7 +93,8 @@ class MapPictureCache {
     void RedrawArea(Canvas& layer, const Rect& area, const UnitLists::MapList& units,
                     const Scene& scene);
     void QuickBackground(Canvas& layer);
-    // The floor plan's part inside the view, the view's top-left at origin.
+    // The floor plan's part inside the view, the view's top-left at origin,
+    // with the layout grid over it when the scene asks for it.
     void DrawFloorPlan(Canvas& canvas, Point origin, const Scene& scene) const;
     void RememberUnits(const UnitLists::MapList& units);
     // Everything the view's picture depends on but the units, folded into one number.

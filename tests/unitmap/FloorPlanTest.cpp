@@ -150,15 +150,16 @@ TEST_F(FloorPlanTest, ChosenPictureIsDrawnUnderTheUnitsAndCleared) {
     const QImage shown = w->Compose();
     const auto at = [&](Point v) { return shown.pixel(kViewOrigin.x + v.x, kViewOrigin.y + v.y); };
     // Canvas rows above 120 have no picture; the red half spans x 0..1919.
+    // (Probed between the layout grid's lines.)
     EXPECT_EQ(at({600, 60}), bareAt({600, 60}));
-    ExpectDimmedOver(at({600, 300}), bareAt({600, 300}), QColor(255, 0, 0));
-    ExpectDimmedOver(at({300, 125}), bareAt({300, 125}), QColor(255, 0, 0));
+    ExpectDimmedOver(at({605, 305}), bareAt({605, 305}), QColor(255, 0, 0));
+    ExpectDimmedOver(at({305, 125}), bareAt({305, 125}), QColor(255, 0, 0));
     // The unit at (20, 200) is drawn over it: its face is as before.
     EXPECT_EQ(at({60, 240}), bareAt({60, 240}));
     shown.save((dir_ / "with_plan.png").c_str());
     // Scrolled to the right half: blue.
     w->dlg.UnitMap().ScrollTo(2400, 0);
-    ExpectDimmedOver(PixelAt(*w, {100, 300}), bareAt({100, 300}), QColor(0, 0, 255));
+    ExpectDimmedOver(PixelAt(*w, {105, 305}), bareAt({105, 305}), QColor(0, 0, 255));
     w->dlg.UnitMap().ScrollTo(0, 0);
 
     dialogs.menuAnswers.push_back(1);
@@ -169,6 +170,41 @@ TEST_F(FloorPlanTest, ChosenPictureIsDrawnUnderTheUnitsAndCleared) {
     const std::size_t menus = dialogs.menus.size();
     w->RightClick({60, 240});
     EXPECT_EQ(dialogs.menus.size(), menus);
+}
+
+// In layout mode the grid is drawn over the picture, a line every 10 canvas
+// pixels, faintly; outside layout mode, and where there is no picture, not.
+TEST_F(FloorPlanTest, LayoutGridLiesFaintlyOverThePictureOnlyInLayoutMode) {
+    auto w = Open(true);
+    const QImage bare = w->Compose();
+    ChooseFile(*w, "plan.png");
+    const QImage layout = w->Compose();
+    w->dlg.UnitMap().SetLayoutMode(MapMode::Normal);
+    const QImage normal = w->Compose();
+    const auto at = [](const QImage& i, Point v) {
+        return i.pixel(kViewOrigin.x + v.x, kViewOrigin.y + v.y);
+    };
+    const struct {
+        Point view;
+        bool onLine;
+    } cases[] = {{{600, 305}, true}, {{605, 300}, true}, {{605, 305}, false}, {{609, 311}, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.view.x << "," << c.view.y);
+        const QRgb plain = at(normal, c.view);
+        const QRgb shown = at(layout, c.view);
+        if (!c.onLine) {
+            EXPECT_EQ(shown, plain);
+            continue;
+        }
+        // Lighter, but by little: the red picture still reads as red.
+        EXPECT_GT(qGreen(shown), qGreen(plain));
+        EXPECT_LT(qGreen(shown) - qGreen(plain), 40);
+        EXPECT_GT(qRed(shown), qGreen(shown) + 40);
+    }
+    // No picture above canvas row 120: the background as it was.
+    EXPECT_EQ(at(layout, {600, 60}), at(bare, {600, 60}));
+    layout.save((dir_ / "layout_grid.png").c_str());
+    normal.save((dir_ / "normal.png").c_str());
 }
 
 TEST_F(FloorPlanTest, UnusableFilesWarnAndChangeNothing) {
