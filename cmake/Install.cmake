@@ -45,7 +45,8 @@ install(FILES ${changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # The Debian package. Library dependencies are computed from the installed
 # programs and the preview's module (libVLC, libavformat); the preview also needs libVLC's plugins (decoders, X11 video
-# output), which no program links, and the two free Chinese faces.
+# output), which no program links, the two free Chinese faces, and Qt's SVG
+# image reader for SVG floor plans (a plugin Qt loads, so no program links it).
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME varna)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -66,7 +67,7 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "VARNA tool developers <tools@varna.example>
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "vlc-plugin-base, vlc-plugin-video-output, fonts-wqy-zenhei, fonts-arphic-uming")
+    "vlc-plugin-base, vlc-plugin-video-output, fonts-wqy-zenhei, fonts-arphic-uming, libqt6svg6")
 include(CPack)
 
 # Installs into a scratch DESTDIR, checks the files and the desktop entry, and

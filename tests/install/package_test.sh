@@ -24,7 +24,7 @@ version=$(dpkg-deb --field "$deb" Version)
 [ "$version" = "$want_version" ] || fail "version $version, the project says $want_version"
 depends=$(dpkg-deb --field "$deb" Depends)
 for needed in libqt6widgets6 libsqlite3-0 libc6 libssl3 libvlc5 libavformat vlc-plugin-base \
-    vlc-plugin-video-output; do
+    vlc-plugin-video-output libqt6svg6; do
     [[ "$depends" == *"$needed"* ]] || fail "Depends lacks $needed: $depends"
 done
 [ -n "$(dpkg-deb --field "$deb" Maintainer)" ] || fail "no maintainer"
