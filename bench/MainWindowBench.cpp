@@ -6,8 +6,10 @@
 // bench/main_window.sh prints the medians next to the floor, with the ratios.
 #include <benchmark/benchmark.h>
 
+#include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLinearGradient>
 #include <QPainter>
 #include <memory>
 #include <string>
@@ -39,10 +41,33 @@ QGuiApplication& App() {
     return app;
 }
 
+// A 3840 x 2160 PNG floor plan: a drawing of walls and rooms over a soft
+// gradient, so the file decodes like a real plan (not one flat colour).
+std::shared_ptr<const std::string> FourKFloorPlan() {
+    QImage plan(3840, 2160, QImage::Format_RGB32);
+    QPainter painter(&plan);
+    QLinearGradient gradient(0, 0, 3840, 2160);
+    gradient.setColorAt(0, QColor(235, 230, 220));
+    gradient.setColorAt(1, QColor(200, 210, 225));
+    painter.fillRect(plan.rect(), gradient);
+    painter.setPen(QPen(QColor(40, 40, 40), 6));
+    for (int x = 0; x < 3840; x += 480) painter.drawLine(x, 0, x, 2160);
+    for (int y = 0; y < 2160; y += 360) painter.drawLine(0, y, 3840, y);
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    plan.save(&buffer, "PNG");
+    return std::make_shared<const std::string>(bytes.constData(), bytes.size());
+}
+
+enum class Plan { None, FourK };
+
 // A main window of the given client size showing one room with 254 placed
-// units on its map: labels, online lamps, every seventh microphone open.
+// units on its map: labels, online lamps, every seventh microphone open;
+// with a floor plan under them when asked.
 struct Window {
-    explicit Window(Size size) : port(size), dlg(reactor, port, messages) {
+    explicit Window(Size size, Plan plan = Plan::None) : port(size), dlg(reactor, port, messages) {
         dlg.Initialise();
         std::vector<StoredUnit> units;
         for (int i = 0; i < 254; ++i) {
@@ -55,6 +80,10 @@ struct Window {
         for (std::size_t i = 0; i < placed.size(); ++i) {
             placed[i]->info.valid = i % 5 != 4;
             placed[i]->info.micOn = i % 7 == 0;
+        }
+        if (plan == Plan::FourK) {
+            static const auto picture = FourKFloorPlan();
+            dlg.SetFloorPlan(dlg.RoomList().HostAt(0), picture);
         }
     }
     ManualReactor reactor;
@@ -83,10 +112,10 @@ void BM_ComposeMainWindow(benchmark::State& state) {
 
 // As above, but a report changes one unit before every paint (a microphone
 // opens or closes), so the map draws its view again each time.
-void BM_ComposeChangingMap(benchmark::State& state) {
+void ComposeChangingMap(benchmark::State& state, Plan plan) {
     App();
     const Size size{static_cast<int>(state.range(0)), static_cast<int>(state.range(1))};
-    Window window(size);
+    Window window(size, plan);
     QImage screen(size.width, size.height, QImage::Format_ARGB32_Premultiplied);
     window.dlg.Compose(screen);
     CUnitIcon& unit = *window.dlg.RoomList().HostAt(0).units.MapUnits()[21];
@@ -95,6 +124,14 @@ void BM_ComposeChangingMap(benchmark::State& state) {
         window.dlg.Compose(screen);
         benchmark::DoNotOptimize(screen.constBits());
     }
+}
+
+void BM_ComposeChangingMap(benchmark::State& state) {
+    ComposeChangingMap(state, Plan::None);
+}
+// The same over a 4K floor plan: the redrawn area shows the picture too.
+void BM_FloorPlanChangingMap(benchmark::State& state) {
+    ComposeChangingMap(state, Plan::FourK);
 }
 
 // As above, but every placed unit changes before every paint (a report
@@ -128,10 +165,10 @@ int DragStep(int paint) {
 // Every paint while the operator drags the window's edge: the size changes
 // before each paint, and the window's picture takes the new size in the
 // memory it has (as the window system's backing store does).
-void ComposeDuringDrag(benchmark::State& state, DragEdge edge) {
+void ComposeDuringDrag(benchmark::State& state, DragEdge edge, Plan plan = Plan::None) {
     App();
     const Size size{static_cast<int>(state.range(0)), static_cast<int>(state.range(1))};
-    Window window(size);
+    Window window(size, plan);
     QImage store(size.width, size.height, QImage::Format_ARGB32_Premultiplied);
     int paint = 0;
     for (auto _ : state) {
@@ -155,6 +192,16 @@ void BM_ComposeDuringWidthResize(benchmark::State& state) {
 }
 void BM_ComposeDuringCornerResize(benchmark::State& state) {
     ComposeDuringDrag(state, kCorner);
+}
+// The same drags over a 4K floor plan.
+void BM_FloorPlanDuringResize(benchmark::State& state) {
+    ComposeDuringDrag(state, kBottomEdge, Plan::FourK);
+}
+void BM_FloorPlanDuringWidthResize(benchmark::State& state) {
+    ComposeDuringDrag(state, kRightEdge, Plan::FourK);
+}
+void BM_FloorPlanDuringCornerResize(benchmark::State& state) {
+    ComposeDuringDrag(state, kCorner, Plan::FourK);
 }
 
 // The first paint after a size change outside a resize drag (or once it has
@@ -239,6 +286,22 @@ void BM_ComposeNudgedUnit(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ComposeNudgedUnit)
+    ->Args({1335, 705})
+    ->Args({1920, 1080})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FloorPlanChangingMap)
+    ->Args({1335, 705})
+    ->Args({1920, 1080})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FloorPlanDuringResize)
+    ->Args({1335, 705})
+    ->Args({1920, 1080})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FloorPlanDuringWidthResize)
+    ->Args({1335, 705})
+    ->Args({1920, 1080})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FloorPlanDuringCornerResize)
     ->Args({1335, 705})
     ->Args({1920, 1080})
     ->Unit(benchmark::kMicrosecond);
