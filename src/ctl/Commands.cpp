@@ -237,9 +237,18 @@ int RunDiff(const CtlOptions& o) {
     int code = kExitOk;
     const auto session = OpenRoom(o, rooms, reactor, code);
     if (!session) return code;
-    const Snapshot now = session->TakeSnapshot(UtcTimestamp());
+    Snapshot now = session->TakeSnapshot(UtcTimestamp());
     const std::vector<Difference> differences = Compare(now, file);
     for (const Difference& d : differences) std::cout << DescribeDifference(d) << "\n";
+    // The floor plan lives in the tool's database, not in the room.
+    std::string floorPlanLine;
+    if (file.floorPlanState != Snapshot::FloorPlan::Absent &&
+        !AddStoredFloorPlan(o.databasePath, session->Room().ip, now, error)) {
+        std::cerr << "varna-ctl: the floor plan is not compared: " << error << "\n";
+    } else if (DescribeFloorPlanDifference(now, file, floorPlanLine)) {
+        std::cout << floorPlanLine << "\n";
+        return kExitDifferent;
+    }
     return differences.empty() ? kExitOk : kExitDifferent;
 }
 

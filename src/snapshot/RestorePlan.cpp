@@ -90,6 +90,33 @@ std::string DescribeDifference(const Difference& d) {
     return d.key + ": room " + Show(d.inRoom, d.room) + ", file " + Show(d.inFile, d.file);
 }
 
+namespace {
+
+std::string ShowFloorPlan(const Snapshot& s) {
+    switch (s.floorPlanState) {
+        case Snapshot::FloorPlan::Picture:
+            return std::to_string(s.floorPlan.size()) + " bytes";
+        case Snapshot::FloorPlan::None:
+            return "none";
+        case Snapshot::FloorPlan::Absent:
+            break;
+    }
+    return "missing";
+}
+
+}  // namespace
+
+bool DescribeFloorPlanDifference(const Snapshot& room, const Snapshot& file, std::string& line) {
+    if (file.floorPlanState == Snapshot::FloorPlan::Absent) return false;
+    if (room.floorPlanState == file.floorPlanState && room.floorPlan == file.floorPlan) {
+        return false;
+    }
+    line = "floorPlan: room " + ShowFloorPlan(room) + ", file " + ShowFloorPlan(file);
+    // Two pictures of one size differ in their bytes: the line says so.
+    if (room.floorPlan.size() == file.floorPlan.size()) line += " (other bytes)";
+    return true;
+}
+
 std::vector<Write> PlanWrites(const std::vector<Difference>& differences,
                               const TargetLookup& target) {
     Planner planner{target, {}, {}};

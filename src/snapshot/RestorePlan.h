@@ -24,6 +24,10 @@ struct Difference {
 std::vector<Difference> Compare(const Snapshot& room, const Snapshot& file);
 // "audio.input1.volume: room 40, file 55"
 std::string DescribeDifference(const Difference& d);
+// "floorPlan: room 20480 bytes, file none" when the file carries a floor
+// plan other than the room's; false when they match or the file has no
+// such field (an older file says nothing about it).
+bool DescribeFloorPlanDifference(const Snapshot& room, const Snapshot& file, std::string& line);
 
 // The set lines that bring one or more keys to the file's values. Keys that
 // one line writes together (a camera's serial settings, a zone's four gains,
