@@ -36,8 +36,18 @@ constexpr const char* kSetFloorPlanText = "设置平面图…";
 constexpr const char* kClearFloorPlanText = "清除平面图";
 enum FloorPlanMenuRow : int { kMenuSetFloorPlan = 0, kMenuClearFloorPlan = 1 };
 constexpr const char* kFloorPlanFilter = "平面图 (*.png *.jpg *.jpeg *.svg)";
-constexpr const char* kFloorPlanAccepted =
-    "只接受 PNG、JPEG 或 SVG 图片，不超过 32 MB，每边不超过 8192 像素。";
+// The warning's second line names the limit that was hit; all three
+// limits in one line are wider than the warning window.
+const char* AcceptedText(FloorPlanProblem problem) {
+    switch (problem) {
+        case FloorPlanProblem::TooLarge:
+            return "平面图文件不能超过 32 MB。";
+        case FloorPlanProblem::TooManyPixels:
+            return "平面图每边不能超过 8192 像素。";
+        default:
+            return "只接受 PNG、JPEG 或 SVG 图片。";
+    }
+}
 
 const char* ProblemText(FloorPlanProblem problem) {
     switch (problem) {
@@ -750,7 +760,7 @@ void CUnitMap::ChooseFloorPlanFile() {
 void CUnitMap::WarnUnusableFloorPlan(const std::string& pathUtf8, FloorPlanProblem problem) {
     const std::string name = std::filesystem::path(pathUtf8).filename().string();
     dialogs_->ShowWarning(std::string(ProblemText(problem)) + "：“" + name + "”",
-                          kFloorPlanAccepted);
+                          AcceptedText(problem));
 }
 
 void CUnitMap::OnShowTimer() {

@@ -227,10 +227,13 @@ TEST_F(FloorPlanTest, UnusableFilesWarnAndChangeNothing) {
     const struct {
         const char* file;
         const char* says;
+        const char* limit;  // the second line names the limit that was hit
     } cases[] = {
-        {"damaged.png", "图片已损坏"},   {"notes.png", "不是可用的图片"},
-        {"wide.png", "图片尺寸太大"},    {"big.png", "文件太大"},
-        {"missing.png", "文件无法读取"},
+        {"damaged.png", "图片已损坏", "PNG、JPEG 或 SVG"},
+        {"notes.png", "不是可用的图片", "PNG、JPEG 或 SVG"},
+        {"wide.png", "图片尺寸太大", "8192 像素"},
+        {"big.png", "文件太大", "32 MB"},
+        {"missing.png", "文件无法读取", "PNG、JPEG 或 SVG"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -240,7 +243,8 @@ TEST_F(FloorPlanTest, UnusableFilesWarnAndChangeNothing) {
         EXPECT_NE(dialogs.warnings[0].firstLine.find(c.says), std::string::npos)
             << dialogs.warnings[0].firstLine;
         EXPECT_NE(dialogs.warnings[0].firstLine.find(c.file), std::string::npos);
-        EXPECT_NE(dialogs.warnings[0].secondLine.find("PNG、JPEG 或 SVG"), std::string::npos);
+        EXPECT_NE(dialogs.warnings[0].secondLine.find(c.limit), std::string::npos)
+            << dialogs.warnings[0].secondLine;
         EXPECT_EQ(w->Compose(), before);
     }
 }
