@@ -88,6 +88,16 @@ choose_file() {
     xdotool windowactivate --sync "$(file_dialog)" 2>/dev/null || true
     xdotool type --delay 10 "$PWD/$1"
     xdotool key Return
+    returns=0
+    wait_until "the file dialog closed" file_dialog_accepted
+}
+# The name's completion list may open over the field and take the first
+# Return; another, a second later, reaches the dialog.
+file_dialog_accepted() {
+    [ -z "$(file_dialog)" ] && return 0
+    returns=$((returns + 1))
+    if [ $((returns % 20)) = 0 ]; then xdotool key Return; fi
+    return 1
 }
 # View (605, 305) is canvas (605, 305), the plan's pixel (302, 152): red,
 # dimmed over the dark background.
