@@ -38,6 +38,38 @@ TEST(RestorePlan, CompareListsDifferingAndOneSidedValuesOnly) {
     EXPECT_EQ(DescribeDifference(d[2]), "d: room missing, file true");
 }
 
+// The floor plan is compared whole; a file without the field (older ones)
+// says nothing about it.
+TEST(RestorePlan, FloorPlanDifferenceLine) {
+    using State = Snapshot::FloorPlan;
+    const auto plan = [](State state, std::string bytes = {}) {
+        Snapshot s;
+        s.floorPlanState = state;
+        s.floorPlan = std::move(bytes);
+        return s;
+    };
+    const struct {
+        Snapshot room;
+        Snapshot file;
+        const char* line;  // empty: no difference
+    } cases[] = {
+        {plan(State::Picture, "abcd"), plan(State::Absent), ""},
+        {plan(State::Picture, "abcd"), plan(State::Picture, "abcd"), ""},
+        {plan(State::None), plan(State::None), ""},
+        {plan(State::Picture, "abcd"), plan(State::Picture, "abcdef"),
+         "floorPlan: room 4 bytes, file 6 bytes"},
+        {plan(State::Picture, "abcd"), plan(State::Picture, "abce"),
+         "floorPlan: room 4 bytes, file 4 bytes (other bytes)"},
+        {plan(State::None), plan(State::Picture, "ab"), "floorPlan: room none, file 2 bytes"},
+        {plan(State::Picture, "ab"), plan(State::None), "floorPlan: room 2 bytes, file none"},
+    };
+    for (const auto& c : cases) {
+        std::string line;
+        const bool differs = DescribeFloorPlanDifference(c.room, c.file, line);
+        EXPECT_EQ(differs ? line : std::string(), c.line);
+    }
+}
+
 TEST(RestorePlan, OneValueOneSetLine) {
     struct Case {
         const char* key;
