@@ -11,7 +11,7 @@ namespace varna {
 
 // What a floor plan file may be: PNG, JPEG or SVG, read by Qt's own readers.
 struct FloorPlanLimits {
-    static constexpr std::uintmax_t kMaxFileBytes = 32u * 1024u * 1024u;
+    static constexpr std::uintmax_t kMaxFileBytes = std::uintmax_t{32} * 1024 * 1024;
     static constexpr int kMaxSidePx = 8192;
 };
 
