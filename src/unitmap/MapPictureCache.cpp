@@ -7,6 +7,7 @@
 #include "platform/Canvas.h"
 #include "platform/ImageMemory.h"
 #include "skin/SkinSet.h"
+#include "unitmap/LayoutTools.h"
 #include "unitmap/UnitIconPainter.h"
 
 namespace varna {
@@ -64,8 +65,8 @@ constexpr int kDragHeadroomPx = 64;
 constexpr std::size_t kMaxChangedUnits = 32;
 
 // The layout grid over a floor plan: a line every step on the canvas, so
-// the lines run where snapped units go. It matches the layout tools' step.
-constexpr int kLayoutGridStepPx = 10;
+// the lines run where snapped units go.
+constexpr int kLayoutGridStepPx = LayoutTools::kGridStepPx;
 // Faint enough that the picture under it stays readable: light lines at
 // about 12 % cover.
 constexpr int kLayoutGridAlpha = 30;
