@@ -18,6 +18,7 @@
 #include "DataFolder.h"
 #include "RoomCsv.h"
 #include "db/DatabaseLock.h"
+#include "db/FloorPlanStore.h"
 #include "db/RoomDatabase.h"
 #include "platform/Gbk.h"
 #include "protocol/Ipv4.h"
@@ -153,8 +154,11 @@ bool AddRooms(std::vector<StoredRoom>& rooms, const std::vector<NewRoom>& added)
 // window's lock throughout. A missing file is created only when
 // createMissing (adding to an empty list) and change succeeds.
 using RoomsChange = std::function<int(std::vector<StoredRoom>& rooms)>;
+// Runs once the rooms are saved, while the file is still held; false with the reason.
+using AfterSave = std::function<bool(std::string& reason)>;
 
-int ChangeRooms(const CtlOptions& o, bool createMissing, const RoomsChange& change) {
+int ChangeRooms(const CtlOptions& o, bool createMissing, const RoomsChange& change,
+                const AfterSave& afterSave = {}) {
     struct stat info {};
     const bool exists = ::stat(o.databasePath.c_str(), &info) == 0;
     if (!exists && !createMissing) {
@@ -183,6 +187,9 @@ int ChangeRooms(const CtlOptions& o, bool createMissing, const RoomsChange& chan
     if (!db.Save(rooms, nullptr, &reason)) {
         return Fail(kExitNoDatabase,
                     "cannot write " + o.databasePath + ": " + reason + "; nothing was changed");
+    }
+    if (afterSave && !afterSave(reason)) {
+        return Fail(kExitNoDatabase, "cannot write " + o.databasePath + ": " + reason);
     }
     return kExitOk;
 }
@@ -231,19 +238,30 @@ int RunRoomsAdd(const CtlOptions& o) {
 
 int RunRoomsRemove(const CtlOptions& o) {
     std::string removed;
-    const int code = ChangeRooms(o, false, [&](std::vector<StoredRoom>& rooms) {
-        std::size_t index = 0;
-        int pickCode = kExitOk;
-        if (!PickRoom(rooms, o, index, pickCode)) return pickCode;
-        removed = "\"";
-        removed.append(gbk::ToUtf8(rooms[index].name)).append("\" at ");
-        removed.append(Address(rooms[index]));
-        if (!rooms[index].units.empty()) {
-            removed += " with its " + std::to_string(rooms[index].units.size()) + " placed unit(s)";
-        }
-        rooms.erase(rooms.begin() + static_cast<std::ptrdiff_t>(index));
-        return static_cast<int>(kExitOk);
-    });
+    std::uint32_t removedIp = 0;
+    const int code = ChangeRooms(
+        o, false,
+        [&](std::vector<StoredRoom>& rooms) {
+            std::size_t index = 0;
+            int pickCode = kExitOk;
+            if (!PickRoom(rooms, o, index, pickCode)) return pickCode;
+            removed = "\"";
+            removed.append(gbk::ToUtf8(rooms[index].name)).append("\" at ");
+            removed.append(Address(rooms[index]));
+            if (!rooms[index].units.empty()) {
+                removed +=
+                    " with its " + std::to_string(rooms[index].units.size()) + " placed unit(s)";
+            }
+            removedIp = rooms[index].ip;
+            rooms.erase(rooms.begin() + static_cast<std::ptrdiff_t>(index));
+            return static_cast<int>(kExitOk);
+        },
+        // Its floor plan goes with it, as in the window: a room added later at
+        // the address must not find it.
+        [&](std::string& reason) {
+            FloorPlanStore plans(o.databasePath);
+            return plans.Put(removedIp, {}, reason);
+        });
     if (code == kExitOk) std::cout << "removed " << removed << " from " << o.databasePath << "\n";
     return code;
 }

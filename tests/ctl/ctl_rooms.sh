@@ -121,6 +121,13 @@ ctl_db rooms remove "Hall, east" >/dev/null
 check "remove by name" "" "$(sqlite3 "$db" "select name from host where name like 'Hall%' or name = 'X'")"
 ctl_db rooms remove 192.168.1.9 >/dev/null
 check "remove by address takes the placed units" "0" "$(sqlite3 "$db" 'select count(*) from Unit')"
+# A floor plan goes with its room; a room added later at the address has none.
+ctl_db rooms add Plan 192.168.1.77 >/dev/null
+sqlite3 "$db" "create table FloorPlan(IP INTEGER PRIMARY KEY, Picture BLOB NOT NULL);
+insert into FloorPlan values($(stored 192 168 1 77), x'89504e47'), ($(stored 10 9 9 9), x'00');"
+ctl_db rooms remove Plan >/dev/null
+check "remove takes the floor plan, and only its own" "$(stored 10 9 9 9)" \
+    "$(sqlite3 "$db" 'select IP from FloorPlan')"
 
 echo "--- refused while a window holds the database"
 sqlite3 "$db" "insert into host values('Kept', $(stored 10 9 9 9))"
