@@ -5,6 +5,7 @@
 #include "skin/SkinSet.h"
 #include "widgets/Drawing.h"
 #include "widgets/Look.h"
+#include "widgets/Tr.h"
 
 #ifndef VARNA_VERSION
 #error "VARNA_VERSION comes from the project's version"
@@ -13,8 +14,9 @@
 namespace varna {
 
 namespace {
-constexpr std::string_view kTitle = "关于 VARNA系统配置工具";
-constexpr std::string_view kProductLine = "VARNA  VARNA系统配置工具 " VARNA_VERSION_SHORT " 版";
+constexpr char kTitle[] = VARNA_TR_NOOP("AboutDialog", "关于 VARNA系统配置工具");
+// %1: the short version.
+constexpr char kProductLine[] = VARNA_TR_NOOP("AboutDialog", "VARNA  VARNA系统配置工具 %1 版");
 constexpr std::string_view kVersionLine = "Ver" VARNA_VERSION;
 constexpr std::string_view kVendorAddress = "www.varna.example";
 
@@ -31,11 +33,13 @@ constexpr FontSpec kLineFont{FontFace::Hei, 12};
 
 AboutDialog::AboutDialog(QWidget* parent, const SkinSet& skin)
     : SkinnedDialog(parent, skin),
-      title_(gbk::FromUtf8(kTitle)),
-      lines_{gbk::FromUtf8(kProductLine), gbk::FromUtf8(kVersionLine),
-             gbk::FromUtf8(kVendorAddress)} {
+      title_(VARNA_TR("AboutDialog", kTitle)),
+      lines_{gbk::FromUtf8(QString::fromStdString(VARNA_TR_UTF8("AboutDialog", kProductLine))
+                               .arg(QStringLiteral(VARNA_VERSION_SHORT))
+                               .toStdString()),
+             gbk::FromUtf8(kVersionLine), gbk::FromUtf8(kVendorAddress)} {
     SetButtons(Buttons::OkOnly);
-    setWindowTitle(QString::fromUtf8(kTitle.data(), static_cast<qsizetype>(kTitle.size())));
+    setWindowTitle(QString::fromStdString(VARNA_TR_UTF8("AboutDialog", kTitle)));
 }
 
 std::string_view AboutDialog::Version() {

@@ -22,6 +22,7 @@
 #include "platform/QtReactor.h"
 #include "protocol/Ipv4.h"
 #include "rooms/CIPWindow.h"
+#include "widgets/Tr.h"
 
 namespace varna {
 namespace {
@@ -90,6 +91,9 @@ int CVARNAApp::Start(int argc, char** argv) {
     SingleInstance instance(name, scope);
     if (!instance.Acquire()) return HandOverToRunningCopy(instance, name, scope);
     RegisterFontSubstitutes();
+    // Before the first text is drawn; only the remembered choice counts.
+    const std::string languageFile(tr::kDefaultFile);
+    tr::Use(tr::ReadLanguage(languageFile));
     // Before the window: its room list takes its link budget from the limit.
     LinkBudget::RaiseOpenFileLimit();
 
@@ -105,6 +109,13 @@ int CVARNAApp::Start(int argc, char** argv) {
         RunModal(about);
     });
     window.SetPasswordAction([&dialogs] { dialogs.ChangeAdminPassword(); });
+    window.SetLanguageAction([&window, languageFile](tr::Language language) {
+        if (!tr::Use(language)) return;
+        tr::WriteLanguage(languageFile, language);
+        window.Dlg().InvalidateAll();
+        // Open windows (camera, zones, dialogs) draw their texts anew too.
+        for (QWidget* widget : QApplication::allWidgets()) widget->update();
+    });
     instance.Listen([&window] { window.BringToFront(); });
     // Logout, kill and Ctrl-C close the window as its close button does.
     CloseOnSignals closeOnSignals(reactor, [&window] { window.close(); });

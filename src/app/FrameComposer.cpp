@@ -13,6 +13,7 @@
 #include "skin/SkinSet.h"
 #include "widgets/Look.h"
 #include "widgets/ShortenText.h"
+#include "widgets/Tr.h"
 
 namespace varna {
 
@@ -56,10 +57,10 @@ FrameComposer::~FrameComposer() {
 }
 
 void FrameComposer::Initialise() {
-    captionText_ = gbk::FromUtf8("VARNA配置");
-    roomsHeaderText_ = gbk::FromUtf8("房间列表");
-    settingsHeaderText_ = gbk::FromUtf8("配  置");
-    unitsHeaderText_ = gbk::FromUtf8("单       元");
+    captionText_ = tr::TrText("FrameComposer", "VARNA配置");
+    roomsHeaderText_ = tr::TrText("FrameComposer", "房间列表");
+    settingsHeaderText_ = tr::TrText("FrameComposer", "配  置");
+    unitsHeaderText_ = tr::TrText("FrameComposer", "单       元");
     const QImage& side = skin_.SideHeader();
     sideHeader_ = side.isNull() ? kSideHeaderSize : Size{side.width(), side.height()};
     titleHeight_ = skin_.SizeOr(skin::kTitleBand, Size{0, kTitleBandHeight}).height;

@@ -9,6 +9,7 @@
 #include "platform/PaintCache.h"
 #include "platform/QuickStretcher.h"
 #include "widgets/PanelHost.h"
+#include "widgets/Tr.h"
 
 namespace varna {
 
@@ -81,10 +82,10 @@ class FrameComposer {
     int logoX_ = 0;
 
     // Captions in GBK, converted once.
-    std::string captionText_;
-    std::string roomsHeaderText_;
-    std::string settingsHeaderText_;
-    std::string unitsHeaderText_;
+    tr::TrText captionText_;
+    tr::TrText roomsHeaderText_;
+    tr::TrText settingsHeaderText_;
+    tr::TrText unitsHeaderText_;
 
     // The pictures that do not change between paints (background, title band,
     // logo, headers, unit frame), composed once per client size. Only what

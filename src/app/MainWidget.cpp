@@ -18,6 +18,7 @@
 #include "platform/Canvas.h"
 #include "platform/Gbk.h"
 #include "platform/ImageMemory.h"
+#include "widgets/Tr.h"
 
 namespace varna {
 
@@ -58,8 +59,13 @@ QRect ToQRect(const Rect& r) {
     return QRect(r.left, r.top, r.Width(), r.Height());
 }
 
-constexpr char kAboutText[] = "关于 VARNA系统配置工具(&A)...";
-constexpr char kPasswordText[] = "修改管理员密码(&P)...";
+constexpr char kAboutText[] = VARNA_TR_NOOP("MainWidget", "关于 VARNA系统配置工具(&A)...");
+constexpr char kPasswordText[] = VARNA_TR_NOOP("MainWidget", "修改管理员密码(&P)...");
+// Named in both languages: whoever cannot read the one finds the other.
+constexpr char kLanguageText[] = "语言 / Language(&L)";
+constexpr char kChineseText[] = "中文";
+constexpr char kEnglishText[] = "English";
+constexpr char kCurrentMark[] = "√ ";
 constexpr int kMenuAbout = 0;
 constexpr int kMenuPassword = 1;
 constexpr unsigned char kDeleteChar = 0x7F;
@@ -443,11 +449,24 @@ void MainWidget::DeliverText(const QString& text) {
 void MainWidget::ShowWindowMenu(const QPoint& globalPos) {
     // Drawn like the drop-down list, not as the platform's stock menu.
     SkinnedMenu menu(this);
-    menu.AddItem(kAboutText);
-    if (changePassword_) menu.AddItem(kPasswordText);
+    menu.AddItem(tr::Utf8("MainWidget", kAboutText));
+    if (changePassword_) menu.AddItem(tr::Utf8("MainWidget", kPasswordText));
+    const int languageItem = language_ ? menu.ItemCount() : -1;
+    if (language_) menu.AddItem(kLanguageText);
     const int chosen = menu.Exec(globalPos);
     if (chosen == kMenuAbout && about_) about_();
     if (chosen == kMenuPassword && changePassword_) changePassword_();
+    if (chosen >= 0 && chosen == languageItem) ShowLanguageMenu(globalPos);
+}
+
+void MainWidget::ShowLanguageMenu(const QPoint& globalPos) {
+    SkinnedMenu menu(this);
+    const bool english = tr::Current() == tr::Language::English;
+    menu.AddItem(std::string(english ? "" : kCurrentMark) + kChineseText);
+    menu.AddItem(std::string(english ? kCurrentMark : "") + kEnglishText);
+    const int chosen = menu.Exec(globalPos);
+    if (chosen < 0) return;
+    language_(chosen == 0 ? tr::Language::Chinese : tr::Language::English);
 }
 
 }  // namespace varna

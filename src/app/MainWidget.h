@@ -9,6 +9,7 @@
 #include "app/CVARNADlg.h"
 #include "app/WindowPlacement.h"
 #include "app/WindowPort.h"
+#include "widgets/Tr.h"
 
 namespace varna {
 
@@ -33,6 +34,10 @@ class MainWidget : public QWidget, public WindowPort {
     // Entries of the window menu (right-click on the title band, F1 for About).
     void SetAboutAction(std::function<void()> action) { about_ = std::move(action); }
     void SetPasswordAction(std::function<void()> action) { changePassword_ = std::move(action); }
+    // The title-band menu's language choice.
+    void SetLanguageAction(std::function<void(tr::Language)> action) {
+        language_ = std::move(action);
+    }
     // Start-up work the first frame does not show, run once that frame is on
     // the screen.
     void SetFirstFrameFollowUp(std::function<void()> work) {
@@ -82,6 +87,7 @@ class MainWidget : public QWidget, public WindowPort {
     void RunDirectPaints(QImage& target);
     void CopyToPainter(const QImage& picture, const QRect& area);
     void DeliverText(const QString& text);
+    void ShowLanguageMenu(const QPoint& globalPos);
     void ShowWindowMenu(const QPoint& globalPos);
     void ApplyCursor();
 
@@ -106,6 +112,7 @@ class MainWidget : public QWidget, public WindowPort {
     std::vector<std::pair<Rect, std::function<void(Canvas&)>>> directPaints_;
     std::function<void()> about_;
     std::function<void()> changePassword_;
+    std::function<void(tr::Language)> language_;
     std::function<void()> firstFrameFollowUp_;
     std::function<void()> closing_;
 };

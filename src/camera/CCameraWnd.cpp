@@ -18,6 +18,7 @@
 #include "widgets/Look.h"
 #include "widgets/PanelHost.h"
 #include "widgets/ShortenText.h"
+#include "widgets/Tr.h"
 
 namespace varna {
 
@@ -127,7 +128,7 @@ void CCameraWnd::ComputeLayout() {
 
 void CCameraWnd::FillLists() {
     auto fromUtf8 = [](std::initializer_list<const char*> texts) {
-        std::vector<std::string> out;
+        std::vector<tr::TrText> out;
         for (const char* t : texts) out.push_back(gbk::FromUtf8(t));
         return out;
     };
@@ -139,9 +140,9 @@ void CCameraWnd::FillLists() {
     lists_[kListParity] = fromUtf8({"无", "奇", "偶"});
     lists_[kListProtocol] = fromUtf8({"VISCA", "PELCO-D", "PELCO-P"});
     lists_[kListCameraPtz] = lists_[kListCameraCfg];
-    std::vector<std::string>& presets = lists_[kListPreset];
-    presets.push_back(gbk::FromUtf8("全景 0"));
-    const std::string shot = gbk::FromUtf8("镜头");
+    std::vector<tr::TrText>& presets = lists_[kListPreset];
+    presets.push_back(VARNA_TR("CCameraWnd", "全景 0"));
+    const std::string shot = VARNA_TR("CCameraWnd", "镜头");
     for (int i = 1; i < kPresetCount; ++i) presets.push_back(shot + std::to_string(i));
 }
 

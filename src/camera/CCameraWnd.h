@@ -135,7 +135,7 @@ class CCameraWnd : public Panel {
     CameraMode Mode() const { return mode_; }
     int Selection(ListId list) const;
     void Select(ListId list, int position) { *SelectionRef(list) = position; }
-    const std::vector<std::string>& Items(ListId list) const { return lists_[list]; }
+    const std::vector<tr::TrText>& Items(ListId list) const { return lists_[list]; }
     int CameraAddress() const { return cameraAddress_; }
     bool PreviewCheck() const { return previewCheck_; }
     BindSource Binding() const { return bindSource_; }
@@ -227,7 +227,7 @@ class CCameraWnd : public Panel {
     std::function<CHost*()> currentRoom_;
     DialogHost* dialogs_ = nullptr;
 
-    std::array<std::vector<std::string>, kListCount> lists_;
+    std::array<std::vector<tr::TrText>, kListCount> lists_;
     int cameraCfg_ = 0;
     int baudIndex_ = 0;
     int dataBitsIndex_ = 0;

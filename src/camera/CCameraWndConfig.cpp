@@ -27,10 +27,10 @@ void CCameraWnd::DrawConfig(Canvas& canvas) {
                                  kListStopBits,  kListParity, kListProtocol};
     for (int item = kCfgCamera; item <= kCfgProtocol; ++item) {
         const ListId list = fieldLists[item];
-        const std::vector<std::string>& items = lists_[list];
+        const std::vector<tr::TrText>& items = lists_[list];
         const int position = Selection(list);
         const bool valid = position >= 0 && position < static_cast<int>(items.size());
-        DrawField(canvas, configHits_[item], valid ? items[position] : std::string());
+        DrawField(canvas, configHits_[item], valid ? items[position].Gbk() : std::string());
     }
     addressEdit_.Draw(canvas, Point{0, 0});
     cameraIdEdit_.Draw(canvas, Point{0, 0});

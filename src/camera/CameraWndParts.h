@@ -12,6 +12,7 @@
 #include "platform/Canvas.h"
 #include "platform/Gbk.h"
 #include "widgets/CMyEdit.h"
+#include "widgets/Tr.h"
 
 namespace varna {
 namespace camwnd {
@@ -98,7 +99,7 @@ inline Point TopLeft(const Rect& r) {
 }
 
 // Position of text in a list, or -1.
-inline int FindItem(const std::vector<std::string>& items, const std::string& text) {
+inline int FindItem(const std::vector<tr::TrText>& items, const std::string& text) {
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (items[i] == text) return static_cast<int>(i);
     }

@@ -9,16 +9,19 @@
 #include "widgets/Drawing.h"
 #include "widgets/Look.h"
 #include "widgets/TextMeter.h"
+#include "widgets/Tr.h"
 
 namespace varna {
 namespace {
 
-constexpr std::string_view kTitle = "修改管理员密码";
-constexpr std::string_view kLabels[] = {"原密码", "新密码", "确认新密码"};
-constexpr std::string_view kWrongOld = "原密码错误，请重新输入!";
-constexpr std::string_view kEmptyNew = "新密码不能为空!";
-constexpr std::string_view kMismatch = "两次输入的新密码不一致!";
-constexpr std::string_view kNotSaved = "新密码无法保存!";
+constexpr std::string_view kTitle = VARNA_TR_NOOP("CChangePassword", "修改管理员密码");
+constexpr std::string_view kLabels[] = {VARNA_TR_NOOP("CChangePassword", "原密码"),
+                                        VARNA_TR_NOOP("CChangePassword", "新密码"),
+                                        VARNA_TR_NOOP("CChangePassword", "确认新密码")};
+constexpr std::string_view kWrongOld = VARNA_TR_NOOP("CChangePassword", "原密码错误，请重新输入!");
+constexpr std::string_view kEmptyNew = VARNA_TR_NOOP("CChangePassword", "新密码不能为空!");
+constexpr std::string_view kMismatch = VARNA_TR_NOOP("CChangePassword", "两次输入的新密码不一致!");
+constexpr std::string_view kNotSaved = VARNA_TR_NOOP("CChangePassword", "新密码无法保存!");
 
 // Taller than the other small dialogs to hold three fields.
 constexpr int kClientHeight = 290;
@@ -42,12 +45,14 @@ std::string FieldBytes(const QLineEdit& field) {
 }  // namespace
 
 CChangePassword::CChangePassword(QWidget* parent, const SkinSet& skin, AdminPassword& password)
-    : SkinnedDialog(parent, skin), password_(password), title_(gbk::FromUtf8(kTitle)) {
+    : SkinnedDialog(parent, skin),
+      password_(password),
+      title_(VARNA_TR("CChangePassword", kTitle)) {
     SetClientSize({ClientSize().width, kClientHeight});
     TextMeter meter(look::kEditFont);
-    textHeight_ = meter.Extent(gbk::FromUtf8(kLabels[0])).height;
+    textHeight_ = meter.Extent(VARNA_TR("CChangePassword", kLabels[0])).height;
     for (int i = 0; i < kFieldCount; ++i) {
-        labels_[i] = gbk::FromUtf8(kLabels[i]);
+        labels_[i] = VARNA_TR("CChangePassword", kLabels[i]);
         const int top = kFirstFieldTop + i * kFieldPitch;
         fieldRects_[i] = {kFieldLeft, top, ClientSize().width - kFieldRightInset,
                           top + textHeight_ + 2};
@@ -67,10 +72,13 @@ void CChangePassword::Reject(std::string_view utf8Reason, int firstWrong, int la
 
 void CChangePassword::OnOk() {
     const std::string newPassword = FieldBytes(*fields_[1]);
-    if (!password_.Matches(FieldBytes(*fields_[0]))) return Reject(kWrongOld, 0, 0);
-    if (newPassword.empty()) return Reject(kEmptyNew, 1, 2);
-    if (newPassword != FieldBytes(*fields_[2])) return Reject(kMismatch, 1, 2);
-    if (!password_.Change(newPassword)) return Reject(kNotSaved, -1, -1);
+    if (!password_.Matches(FieldBytes(*fields_[0])))
+        return Reject(VARNA_TR_UTF8("CChangePassword", kWrongOld), 0, 0);
+    if (newPassword.empty()) return Reject(VARNA_TR_UTF8("CChangePassword", kEmptyNew), 1, 2);
+    if (newPassword != FieldBytes(*fields_[2]))
+        return Reject(VARNA_TR_UTF8("CChangePassword", kMismatch), 1, 2);
+    if (!password_.Change(newPassword))
+        return Reject(VARNA_TR_UTF8("CChangePassword", kNotSaved), -1, -1);
     for (QLineEdit* field : fields_) field->clear();
     Finish(DialogResult::Ok);
 }

@@ -10,6 +10,7 @@
 #include "widgets/Drawing.h"
 #include "widgets/Look.h"
 #include "widgets/TextMeter.h"
+#include "widgets/Tr.h"
 
 namespace varna {
 namespace {
@@ -47,7 +48,7 @@ void CRename::OnOk() {
     // title line says why.
     const gbk::NameFault fault = CheckTypedName(field_->text());
     if (fault != gbk::NameFault::None) {
-        title_ = gbk::FromUtf8(NamePrompt(fault));
+        title_ = VARNA_TR("NamePrompt", NamePrompt(fault));
         update();
         return;
     }

@@ -9,13 +9,15 @@
 #include "widgets/Drawing.h"
 #include "widgets/Look.h"
 #include "widgets/TextMeter.h"
+#include "widgets/Tr.h"
 
 namespace varna {
 namespace {
 
-constexpr std::string_view kPlaceholder = "请输入密码！";
-constexpr std::string_view kWarningLine = "NOTE:请慎重操作！！！";
-constexpr std::string_view kWrongPassword = "输入密码错误，请重新输入密码!";
+constexpr std::string_view kPlaceholder = VARNA_TR_NOOP("CWarnWnd", "请输入密码！");
+constexpr std::string_view kWarningLine = VARNA_TR_NOOP("CWarnWnd", "NOTE:请慎重操作！！！");
+constexpr std::string_view kWrongPassword =
+    VARNA_TR_NOOP("CWarnWnd", "输入密码错误，请重新输入密码!");
 
 constexpr int kSignTop = 25;
 constexpr int kSignLeftOfField = 10;
@@ -30,8 +32,8 @@ constexpr int kFieldExtraHeight = 2;
 CWarnWnd::CWarnWnd(QWidget* parent, const SkinSet& skin, PasswordCheck check)
     : SkinnedDialog(parent, skin),
       check_(std::move(check)),
-      warningLine_(gbk::FromUtf8(kWarningLine)),
-      placeholderGbk_(gbk::FromUtf8(kPlaceholder)) {
+      warningLine_(VARNA_TR("CWarnWnd", kWarningLine)),
+      placeholderGbk_(VARNA_TR("CWarnWnd", kPlaceholder)) {
     TextMeter meter(look::kEditFont);
     placeholderHeight_ = meter.Extent(placeholderGbk_).height;
     const Rect place = DialogUnitsToPixels(41, 58, 175, 15);
@@ -45,7 +47,7 @@ CWarnWnd::CWarnWnd(QWidget* parent, const SkinSet& skin, PasswordCheck check)
     field_ = MakeField(fieldRect_);
     field_->installEventFilter(this);
     // Shown by the field itself while it has the focus and is empty.
-    field_->setPlaceholderText(QString::fromUtf8(kPlaceholder.data(), kPlaceholder.size()));
+    field_->setPlaceholderText(QString::fromStdString(VARNA_TR_UTF8("CWarnWnd", kPlaceholder)));
     QObject::connect(field_, &QLineEdit::textEdited, this, [this] { OnTyped(); });
     ShowPlaceholder();
     focusHolder_->setFocus();
@@ -58,7 +60,7 @@ void CWarnWnd::SetErrorLine(std::string_view line) {
 
 void CWarnWnd::ShowPlaceholder() {
     field_->setEchoMode(QLineEdit::Normal);
-    field_->setText(QString::fromUtf8(kPlaceholder.data(), kPlaceholder.size()));
+    field_->setText(QString::fromStdString(VARNA_TR_UTF8("CWarnWnd", kPlaceholder)));
     showingPlaceholder_ = true;
 }
 
@@ -96,7 +98,7 @@ void CWarnWnd::RunCheck() {
         Finish(DialogResult::Ok);
         return;
     }
-    errorLine_ = gbk::FromUtf8(kWrongPassword);
+    errorLine_ = VARNA_TR("CWarnWnd", kWrongPassword);
     ShowPlaceholder();
     focusHolder_->setFocus();
     // Typed again at once, without a click into the field first.

@@ -1,15 +1,18 @@
 #include "NamePrompt.h"
 
 #include <QByteArray>
+#include "widgets/Tr.h"
 
 namespace varna {
 namespace {
 
 // Stored, such a name would read "?" where GBK has no character, or be cut.
 constexpr std::string_view kPromptNameNotInGbk =
-    "名称含有无法保存的字符（如表情符号），请重新输入!";
-constexpr std::string_view kPromptNameTooLong = "名称太长（最多20字节），请重新输入!";
-constexpr std::string_view kPromptNameControl = "名称含有控制字符，请重新输入!";
+    VARNA_TR_NOOP("NamePrompt", "名称含有无法保存的字符（如表情符号），请重新输入!");
+constexpr std::string_view kPromptNameTooLong =
+    VARNA_TR_NOOP("NamePrompt", "名称太长（最多20字节），请重新输入!");
+constexpr std::string_view kPromptNameControl =
+    VARNA_TR_NOOP("NamePrompt", "名称含有控制字符，请重新输入!");
 
 }  // namespace
 

@@ -12,12 +12,13 @@
 #include "RunModal.h"
 #include "SkinnedMenu.h"
 #include "auth/AdminPassword.h"
+#include "widgets/Tr.h"
 
 namespace varna {
 namespace {
 
-constexpr std::string_view kPasswordChanged = "管理员密码已修改";
-constexpr std::string_view kPasswordChangedHint = "请牢记新密码！";
+constexpr std::string_view kPasswordChanged = VARNA_TR_NOOP("QtDialogHost", "管理员密码已修改");
+constexpr std::string_view kPasswordChangedHint = VARNA_TR_NOOP("QtDialogHost", "请牢记新密码！");
 
 QString FromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -86,21 +87,25 @@ DialogResult QtDialogHost::ChangeAdminPassword() {
         // for every guarded operation from now on.
         CWarnDlg notice(parent_, skin_);
         notice.SetButtons(SkinnedDialog::Buttons::OkOnly);
-        notice.SetLines(kPasswordChanged, kPasswordChangedHint);
+        notice.SetLines(VARNA_TR_UTF8("QtDialogHost", kPasswordChanged),
+                        VARNA_TR_UTF8("QtDialogHost", kPasswordChangedHint));
         RunModal(notice);
     }
     return dialog.Outcome();
 }
 
 SaveFailedChoice QtDialogHost::AskSaveFailed(std::string_view file, std::string_view reason) {
-    QMessageBox box(QMessageBox::Warning, QString::fromUtf8("保存失败"),
-                    QString::fromUtf8("无法保存房间和单元到文件“%1”：%2。")
-                        .arg(FromUtf8(file), FromUtf8(reason)),
-                    QMessageBox::NoButton, parent_);
-    box.setInformativeText(
-        QString::fromUtf8("可以重试，或者不保存直接关闭：本次的更改将丢失，原文件保持不变。"));
-    QPushButton* again = box.addButton(QString::fromUtf8("重试"), QMessageBox::AcceptRole);
-    box.addButton(QString::fromUtf8("不保存关闭"), QMessageBox::DestructiveRole);
+    QMessageBox box(
+        QMessageBox::Warning, QString::fromStdString(VARNA_TR_UTF8("QtDialogHost", "保存失败")),
+        QString::fromStdString(VARNA_TR_UTF8("QtDialogHost", "无法保存房间和单元到文件“%1”：%2。"))
+            .arg(FromUtf8(file), FromUtf8(reason)),
+        QMessageBox::NoButton, parent_);
+    box.setInformativeText(QString::fromStdString(VARNA_TR_UTF8(
+        "QtDialogHost", "可以重试，或者不保存直接关闭：本次的更改将丢失，原文件保持不变。")));
+    QPushButton* again = box.addButton(
+        QString::fromStdString(VARNA_TR_UTF8("QtDialogHost", "重试")), QMessageBox::AcceptRole);
+    box.addButton(QString::fromStdString(VARNA_TR_UTF8("QtDialogHost", "不保存关闭")),
+                  QMessageBox::DestructiveRole);
     box.setDefaultButton(again);
     // Esc or the box's own close button must not throw the changes away.
     box.setEscapeButton(again);
@@ -110,15 +115,22 @@ SaveFailedChoice QtDialogHost::AskSaveFailed(std::string_view file, std::string_
 }
 
 bool QtDialogHost::AskReplaceUnreadFile(std::string_view file) {
-    QMessageBox box(QMessageBox::Warning, QString::fromUtf8("保存房间"),
-                    QString::fromUtf8("启动时未能读出房间文件“%1”，它原有的房间仍保存在文件中。")
+    QMessageBox box(QMessageBox::Warning,
+                    QString::fromStdString(VARNA_TR_UTF8("QtDialogHost", "保存房间")),
+                    QString::fromStdString(
+                        VARNA_TR_UTF8("QtDialogHost",
+                                      "启动时未能读出房间文件“%1”，它原有的房间仍保存在文件中。"))
                         .arg(FromUtf8(file)),
                     QMessageBox::NoButton, parent_);
-    box.setInformativeText(QString::fromUtf8(
-        "用本次的房间列表替换文件，文件中原有的房间和单元将丢失；不保存则文件保持不变。"));
-    QPushButton* keep = box.addButton(QString::fromUtf8("不保存关闭"), QMessageBox::RejectRole);
+    box.setInformativeText(QString::fromStdString(VARNA_TR_UTF8(
+        "QtDialogHost",
+        "用本次的房间列表替换文件，文件中原有的房间和单元将丢失；不保存则文件保持不变。")));
+    QPushButton* keep =
+        box.addButton(QString::fromStdString(VARNA_TR_UTF8("QtDialogHost", "不保存关闭")),
+                      QMessageBox::RejectRole);
     QPushButton* replace =
-        box.addButton(QString::fromUtf8("替换文件"), QMessageBox::DestructiveRole);
+        box.addButton(QString::fromStdString(VARNA_TR_UTF8("QtDialogHost", "替换文件")),
+                      QMessageBox::DestructiveRole);
     box.setDefaultButton(keep);
     box.setEscapeButton(keep);
     RunModal(box);

@@ -12,6 +12,7 @@
 #include "widgets/Look.h"
 #include "widgets/ShortenText.h"
 #include "widgets/TextButton.h"
+#include "widgets/Tr.h"
 
 namespace varna {
 namespace {
@@ -28,21 +29,21 @@ constexpr int kDialogBaseHeight = 13;
 
 constexpr char kPasswordEchoChar = '*';
 
-constexpr std::string_view kRoomLabel = "房间：";
-constexpr std::string_view kAddressLabel = "  IP：";
+constexpr std::string_view kRoomLabel = VARNA_TR_NOOP("SkinnedDialog", "房间：");
+constexpr std::string_view kAddressLabel = VARNA_TR_NOOP("SkinnedDialog", "  IP：");
 // The room line keeps the buttons' inset on both sides.
 constexpr int kRoomLineInset = 25;
 
-constexpr std::string_view kCancelCaption = "取 消";
-constexpr std::string_view kOkCaption = "确 定";
+constexpr std::string_view kCancelCaption = VARNA_TR_NOOP("SkinnedDialog", "取 消");
+constexpr std::string_view kOkCaption = VARNA_TR_NOOP("SkinnedDialog", "确 定");
 
 }  // namespace
 
 SkinnedDialog::SkinnedDialog(QWidget* parent, const SkinSet& skin)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
       skin_(skin),
-      cancelCaption_(gbk::FromUtf8(kCancelCaption)),
-      okCaption_(gbk::FromUtf8(kOkCaption)) {
+      cancelCaption_(VARNA_TR("SkinnedDialog", kCancelCaption)),
+      okCaption_(VARNA_TR("SkinnedDialog", kOkCaption)) {
     setModal(true);
     const QImage& background = skin_.Get(look::kDialogBackground);
     SetClientSize(background.isNull() ? kFallbackSize
@@ -80,8 +81,8 @@ std::string SkinnedDialog::RoomLine(Canvas& canvas) const {
     if (!room_.has_value()) return {};
     // The address is what tells rooms apart for sure: a long name gives way,
     // the address stays whole.
-    const std::string head = gbk::FromUtf8(kRoomLabel);
-    const std::string tail = gbk::FromUtf8(kAddressLabel) + room_->address;
+    const std::string head = VARNA_TR("SkinnedDialog", kRoomLabel);
+    const std::string tail = VARNA_TR("SkinnedDialog", kAddressLabel) + room_->address;
     const int room = clientSize_.width - 2 * kRoomLineInset - canvas.TextExtent(head).width -
                      canvas.TextExtent(tail).width;
     return head + ShortenToWidth(canvas, room_->gbkName, room) + tail;

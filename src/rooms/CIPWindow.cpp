@@ -21,6 +21,7 @@
 #include "widgets/Look.h"
 #include "widgets/ShortenText.h"
 #include "widgets/TextButton.h"
+#include "widgets/Tr.h"
 
 namespace varna {
 
@@ -75,11 +76,11 @@ const std::string& Text(std::string_view utf8) {
     return it->second;
 }
 
-constexpr std::string_view kPromptEnter = "请输入设备名称及IP地址";
-constexpr std::string_view kPromptInvalid = "IP地址不合法，请重新输入!";
-constexpr std::string_view kPromptDuplicate = "IP地址重复，请重新输入!";
-constexpr std::string_view kDuplicateRoom = "已用于房间：";
-constexpr std::string_view kListedTag = "已添加";
+constexpr std::string_view kPromptEnter = VARNA_TR_NOOP("CIPWindow", "请输入设备名称及IP地址");
+constexpr std::string_view kPromptInvalid = VARNA_TR_NOOP("CIPWindow", "IP地址不合法，请重新输入!");
+constexpr std::string_view kPromptDuplicate = VARNA_TR_NOOP("CIPWindow", "IP地址重复，请重新输入!");
+constexpr std::string_view kDuplicateRoom = VARNA_TR_NOOP("CIPWindow", "已用于房间：");
+constexpr std::string_view kListedTag = VARNA_TR_NOOP("CIPWindow", "已添加");
 // The mark of a found device that is already a room: not the selection's
 // orange, not the rows' grey.
 constexpr Rgb kListedTagColour{110, 180, 110};

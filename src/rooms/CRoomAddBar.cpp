@@ -10,6 +10,7 @@
 #include "widgets/Look.h"
 #include "widgets/PanelHost.h"
 #include "widgets/TextButton.h"
+#include "widgets/Tr.h"
 
 namespace varna {
 
@@ -18,7 +19,7 @@ namespace {
 // The bar's own button faces (not the dialogs' ones under res/BMP).
 constexpr std::string_view kFace = "res/button_background.bmp";
 constexpr std::string_view kFacePressed = "res/button_background01.bmp";
-constexpr std::string_view kUnusableCaption = "地址不可用";
+constexpr std::string_view kUnusableCaption = VARNA_TR_NOOP("CRoomAddBar", "地址不可用");
 
 }  // namespace
 
@@ -26,7 +27,7 @@ CRoomAddBar::CRoomAddBar(CRoomList& rooms) : rooms_(rooms) {}
 
 void CRoomAddBar::Initialise(PanelHost& host, int slot, const SkinSet& skin) {
     Panel::Initialise(host, slot, skin);
-    caption_ = gbk::FromUtf8("添 加");
+    caption_ = tr::TrText("CRoomAddBar", "添 加");
 }
 
 void CRoomAddBar::Repaint() {
@@ -71,7 +72,8 @@ void CRoomAddBar::AddFromWindow() {
     if (dialogs_ == nullptr) return;
     AddDeviceAnswer answer;
     if (dialogs_->OpenAddDevice(answer) != DialogResult::Ok) return;
-    const std::string name = answer.gbkName.empty() ? gbk::FromUtf8("未命名") : answer.gbkName;
+    const std::string name =
+        answer.gbkName.empty() ? VARNA_TR("CRoomAddBar", "未命名") : answer.gbkName;
     protocol::Ipv4 address = 0;
     // The window accepts only a checked, canonical address.
     if (!protocol::ParseIpv4(answer.ipText, address)) return;

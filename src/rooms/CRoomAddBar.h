@@ -3,6 +3,7 @@
 #include <string>
 
 #include "widgets/Panel.h"
+#include "widgets/Tr.h"
 
 namespace varna {
 
@@ -50,7 +51,7 @@ class CRoomAddBar : public Panel {
     CRoomList& rooms_;
     DialogHost* dialogs_ = nullptr;
     Rect buttonRect_;  // panel-local
-    std::string caption_;
+    tr::TrText caption_;
     bool pressed_ = false;
     PressedItem pressedItem_ = PressedItem::None;
 };

@@ -19,6 +19,7 @@
 #include "widgets/Look.h"
 #include "widgets/PanelHost.h"
 #include "widgets/ShortenText.h"
+#include "widgets/Tr.h"
 
 namespace varna {
 
@@ -61,7 +62,7 @@ constexpr unsigned kFirstPrintable = 0x20;
 constexpr unsigned kDeleteChar = 0x7F;
 constexpr std::size_t kMaxFindBytes = 40;
 
-constexpr std::string_view kDeleteHint = "是否继续操作？";
+constexpr std::string_view kDeleteHint = VARNA_TR_NOOP("CRoomList", "是否继续操作？");
 
 constexpr std::string_view kOnlineIcon = "res/BMP/on line.bmp";
 constexpr std::string_view kOfflineIcon = "res/BMP/off line.bmp";
@@ -92,7 +93,7 @@ CRoomList::~CRoomList() {
 void CRoomList::Initialise(PanelHost& host, int slot, const SkinSet& skin) {
     Panel::Initialise(host, slot, skin);
     timers_ = &host.TimerReactor();
-    menuItems_ = {gbk::FromUtf8("删除"), gbk::FromUtf8("重命名")};
+    menuItems_ = {tr::TrText("CRoomList", "删除"), tr::TrText("CRoomList", "重命名")};
     menu_.Initialise(host, [this] { Repaint(); });
     tip_.SetOwner(host);
 }
@@ -144,7 +145,8 @@ int CRoomList::ThumbTop() const {
 void CRoomList::Draw(Canvas& canvas, Point origin) {
     if (rect_.Height() < kRowHeightPx) return;
     canvas.SetFont(look::kRoomRowFont);
-    static const std::string kTitles[] = {gbk::FromUtf8("状态"), gbk::FromUtf8("名称"), "ID", "IP"};
+    const std::string kTitles[] = {VARNA_TR("CRoomList", "状态"), VARNA_TR("CRoomList", "名称"),
+                                   "ID", "IP"};
     const int centres[] = {kStatusCentreX, kNameCentreX, kIdCentreX, kAddressCentreX};
     for (int i = 0; i < 4; ++i) {
         const Size extent = canvas.TextExtent(kTitles[i]);
@@ -258,7 +260,7 @@ void CRoomList::DrawFindField(Canvas& canvas, Point origin) {
     const Rect field{origin.x + kFindInsetPx, bottom - kFindHeightPx,
                      origin.x + rect_.Width() - kScrollStripWidthPx - kFindInsetPx, bottom};
     canvas.FillRect(field, kFindFieldFill);
-    const std::string text = gbk::FromUtf8("查找: ") + findText_ + "_";
+    const std::string text = VARNA_TR("CRoomList", "查找: ") + findText_ + "_";
     const Size extent = canvas.TextExtent(text);
     const Rgb colour = ShownCount() == 0 ? kFindNoMatchText : kFindFieldText;
     canvas.TextOut(field.left + kFindTextLeftPx, field.top + (kFindHeightPx - extent.height) / 2,
@@ -558,7 +560,7 @@ void CRoomList::OnShowTimer() {
     Reactor& timers = host_->TimerReactor();
     timers.StopTimer(this, kShowTipTimer);
     if (hoverRow_ < 0 || hoverRow_ >= RoomCount() || PositionOf(hoverRow_) < 0) return;
-    tip_.SetText(gbk::FromUtf8("名称：") + HostAt(hoverRow_).name,
+    tip_.SetText(VARNA_TR("CRoomList", "名称：") + HostAt(hoverRow_).name,
                  Rect{0, 0, rect_.Width(), rect_.Height() + kTipExtraHeightPx});
     tip_.Show();
     Repaint();

@@ -13,6 +13,7 @@
 #include "widgets/CHoverTip.h"
 #include "widgets/Panel.h"
 #include "widgets/ScrollThumb.h"
+#include "widgets/Tr.h"
 
 namespace varna {
 

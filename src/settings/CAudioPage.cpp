@@ -11,6 +11,7 @@
 #include "skin/SkinSet.h"
 #include "widgets/Drawing.h"
 #include "widgets/Look.h"
+#include "widgets/Tr.h"
 
 namespace varna {
 
@@ -126,9 +127,9 @@ void CAudioPage::Initialise(PageServices& services, const SkinSet& skin) {
     for (int channel = 0; channel < kInputCount; ++channel) {
         channelLabels_[channel] = gbk::FromUtf8("通道" + std::to_string(channel + 1));
     }
-    inputTitle_ = gbk::FromUtf8("输入");
-    outputTitle_ = gbk::FromUtf8("输出");
-    phantomTitle_ = gbk::FromUtf8("幻象电源开关");
+    inputTitle_ = tr::TrText("CAudioPage", "输入");
+    outputTitle_ = tr::TrText("CAudioPage", "输出");
+    phantomTitle_ = tr::TrText("CAudioPage", "幻象电源开关");
 }
 
 void CAudioPage::BindRoom(CHost* room) {

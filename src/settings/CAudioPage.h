@@ -4,6 +4,7 @@
 #include <string>
 
 #include "SettingsPage.h"
+#include "widgets/Tr.h"
 
 namespace varna {
 
@@ -77,9 +78,9 @@ class CAudioPage : public SettingsPage {
     CHost* room_ = nullptr;
     std::array<std::string, kRowCount> labels_;
     std::array<std::string, kInputCount> channelLabels_;
-    std::string inputTitle_;
-    std::string outputTitle_;
-    std::string phantomTitle_;
+    tr::TrText inputTitle_;
+    tr::TrText outputTitle_;
+    tr::TrText phantomTitle_;
 };
 
 }  // namespace varna

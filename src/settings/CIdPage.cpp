@@ -14,6 +14,7 @@
 #include "widgets/Panel.h"
 #include "widgets/PanelHost.h"
 #include "widgets/TextButton.h"
+#include "widgets/Tr.h"
 
 namespace varna {
 
@@ -66,10 +67,11 @@ void CIdPage::Initialise(PageServices& services, const SkinSet& skin) {
         edits_[i].Create(services.Host());
         edits_[i].SetText(kDefaultIds[i]);
     }
-    labels_ = {gbk::FromUtf8("编辑ID:"), gbk::FromUtf8("起始ID:"), gbk::FromUtf8("强制写入ID:"),
-               gbk::FromUtf8("端口1:"),  gbk::FromUtf8("端口2:"),  gbk::FromUtf8("端口3:"),
-               gbk::FromUtf8("端口4:")};
-    captionOk_ = gbk::FromUtf8("确定");
+    labels_ = {tr::TrText("CIdPage", "编辑ID:"),     tr::TrText("CIdPage", "起始ID:"),
+               tr::TrText("CIdPage", "强制写入ID:"), tr::TrText("CIdPage", "端口1:"),
+               tr::TrText("CIdPage", "端口2:"),      tr::TrText("CIdPage", "端口3:"),
+               tr::TrText("CIdPage", "端口4:")};
+    captionOk_ = tr::TrText("CIdPage", "确定");
     PlaceEdits();
 }
 

@@ -5,6 +5,7 @@
 
 #include "SettingsPage.h"
 #include "widgets/CMyEdit.h"
+#include "widgets/Tr.h"
 
 namespace varna {
 
@@ -75,8 +76,8 @@ class CIdPage : public SettingsPage {
 
     std::array<CMyEdit, 5> edits_;
     Item active_ = Item::None;
-    std::array<std::string, 7> labels_;
-    std::string captionOk_;
+    std::array<tr::TrText, 7> labels_;
+    tr::TrText captionOk_;
     RoomOperations* rooms_ = nullptr;
 };
 

@@ -11,16 +11,18 @@
 #include "protocol/Ipv4.h"
 #include "widgets/Look.h"
 #include "widgets/PanelHost.h"
+#include "widgets/Tr.h"
 
 namespace varna {
 
 namespace {
 
 constexpr FontSpec kPageFont{FontFace::Hei, 11};
-constexpr std::string_view kDefaultTakenBefore = "默认IP:";
-constexpr std::string_view kDefaultTakenAfter = "已存在";
-constexpr std::string_view kDefaultTakenHint = "请修改IP后再操作！";
-constexpr std::string_view kResetLine = "     将重置所有参数";
+constexpr std::string_view kDefaultTakenBefore = VARNA_TR_NOOP("CMaintenancePage", "默认IP:");
+constexpr std::string_view kDefaultTakenAfter = VARNA_TR_NOOP("CMaintenancePage", "已存在");
+constexpr std::string_view kDefaultTakenHint =
+    VARNA_TR_NOOP("CMaintenancePage", "请修改IP后再操作！");
+constexpr std::string_view kResetLine = VARNA_TR_NOOP("CMaintenancePage", "     将重置所有参数");
 
 }  // namespace
 
@@ -29,7 +31,7 @@ CMaintenancePage::~CMaintenancePage() = default;
 
 void CMaintenancePage::Initialise(PageServices& services, const SkinSet& skin) {
     SettingsPage::Initialise(services, skin);
-    caption_ = gbk::FromUtf8("恢复出厂设置");
+    caption_ = tr::TrText("CMaintenancePage", "恢复出厂设置");
 }
 
 int CMaintenancePage::Draw(Canvas& canvas, Point origin) {

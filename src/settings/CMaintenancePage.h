@@ -3,6 +3,7 @@
 #include <string>
 
 #include "SettingsPage.h"
+#include "widgets/Tr.h"
 
 namespace varna {
 
@@ -46,7 +47,7 @@ class CMaintenancePage : public SettingsPage {
   private:
     RoomOperations* rooms_ = nullptr;
     bool pressed_ = false;
-    std::string caption_;
+    tr::TrText caption_;
 };
 
 }  // namespace varna

@@ -9,6 +9,7 @@
 #include "skin/SkinSet.h"
 #include "widgets/CDropList.h"
 #include "widgets/Look.h"
+#include "widgets/Tr.h"
 
 namespace varna {
 
@@ -56,14 +57,15 @@ Rect CMeetingPage::FieldRect(int field) {
 
 void CMeetingPage::Initialise(PageServices& services, const SkinSet& skin) {
     SettingsPage::Initialise(services, skin);
-    speakModes_ = {gbk::FromUtf8("先进先出"), gbk::FromUtf8("普通模式"), gbk::FromUtf8("自由模式")};
+    speakModes_ = {tr::TrText("CMeetingPage", "先进先出"), tr::TrText("CMeetingPage", "普通模式"),
+                   tr::TrText("CMeetingPage", "自由模式")};
     micMaxima_.clear();
     for (int n = 1; n <= kMicMaxCount; ++n) micMaxima_.push_back(std::to_string(n));
-    speakModeLabel_ = gbk::FromUtf8("发言模式:");
-    micMaxLabel_ = gbk::FromUtf8("最大开麦数:");
+    speakModeLabel_ = tr::TrText("CMeetingPage", "发言模式:");
+    micMaxLabel_ = tr::TrText("CMeetingPage", "最大开麦数:");
 }
 
-const std::vector<std::string>& CMeetingPage::Items(int field) const {
+const std::vector<tr::TrText>& CMeetingPage::Items(int field) const {
     return field == kSpeakModeField ? speakModes_ : micMaxima_;
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "SettingsPage.h"
+#include "widgets/Tr.h"
 
 namespace varna {
 
@@ -35,17 +36,17 @@ class CMeetingPage : public SettingsPage {
     int MicMaxIndexShown() const { return micMaxIndex_; }
 
   private:
-    const std::vector<std::string>& Items(int field) const;
+    const std::vector<tr::TrText>& Items(int field) const;
 
     int pressedField_ = kNoField;
     int listField_ = kNoField;  // the field whose items the open list shows
     int speakModeIndex_ = 0;
     int micMaxIndex_ = 0;
     CHost* room_ = nullptr;
-    std::vector<std::string> speakModes_;
-    std::vector<std::string> micMaxima_;
-    std::string speakModeLabel_;
-    std::string micMaxLabel_;
+    std::vector<tr::TrText> speakModes_;
+    std::vector<tr::TrText> micMaxima_;
+    tr::TrText speakModeLabel_;
+    tr::TrText micMaxLabel_;
 };
 
 }  // namespace varna

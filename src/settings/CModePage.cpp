@@ -16,6 +16,7 @@
 #include "widgets/CDropList.h"
 #include "widgets/Look.h"
 #include "widgets/Panel.h"
+#include "widgets/Tr.h"
 
 namespace varna {
 
@@ -55,18 +56,20 @@ void CModePage::Initialise(PageServices& services, const SkinSet& skin) {
     groupEdit_.Create(services.Host());
     idEdit_.SetText(kInitialId);
     groupEdit_.SetText(kInitialGroup);
-    modes_ = {gbk::FromUtf8("管理模式"), gbk::FromUtf8("单元模式")};
-    sources_ = {gbk::FromUtf8("全部关闭"), gbk::FromUtf8("音源"), gbk::FromUtf8("背景音乐"),
-                gbk::FromUtf8("音源+背景音乐")};
-    fixedLabels_[kModeRow] = gbk::FromUtf8("设备模式:");
-    fixedLabels_[kLineOutRow] = gbk::FromUtf8("线路输出:");
-    fixedLabels_[kHeadphoneRow] = gbk::FromUtf8("单元耳机:");
+    modes_ = {tr::TrText("CModePage", "管理模式"), tr::TrText("CModePage", "单元模式")};
+    sources_ = {tr::TrText("CModePage", "全部关闭"), tr::TrText("CModePage", "音源"),
+                tr::TrText("CModePage", "背景音乐"), tr::TrText("CModePage", "音源+背景音乐")};
+    fixedLabels_[kModeRow] = tr::TrText("CModePage", "设备模式:");
+    fixedLabels_[kLineOutRow] = tr::TrText("CModePage", "线路输出:");
+    fixedLabels_[kHeadphoneRow] = tr::TrText("CModePage", "单元耳机:");
     SetModeLabels();
 }
 
 void CModePage::SetModeLabels() {
-    idLabel_ = gbk::FromUtf8(UnitMode() ? "单元 ID:" : "主机 ID:");
-    groupLabel_ = gbk::FromUtf8(UnitMode() ? "单元组播:" : "主机组播:");
+    idLabel_ =
+        UnitMode() ? tr::TrText("CModePage", "单元 ID:") : tr::TrText("CModePage", "主机 ID:");
+    groupLabel_ =
+        UnitMode() ? tr::TrText("CModePage", "单元组播:") : tr::TrText("CModePage", "主机组播:");
 }
 
 Rect CModePage::RowRect(int row) const {
@@ -113,7 +116,7 @@ void CModePage::BindRoom(CHost* room) {
     }
 }
 
-const std::vector<std::string>* CModePage::ListOfRow(int row) const {
+const std::vector<tr::TrText>* CModePage::ListOfRow(int row) const {
     if (row == kModeRow) return &modes_;
     if (row == kLineOutRow || row == kHeadphoneRow) return &sources_;
     return nullptr;
@@ -121,16 +124,16 @@ const std::vector<std::string>* CModePage::ListOfRow(int row) const {
 
 int CModePage::Draw(Canvas& canvas, Point origin) {
     canvas.SetFont(look::kEditFont);
-    const std::string* labels[kRowCount] = {&fixedLabels_[kModeRow], &idLabel_, &groupLabel_,
-                                            &fixedLabels_[kLineOutRow],
-                                            &fixedLabels_[kHeadphoneRow]};
+    const tr::TrText* labels[kRowCount] = {&fixedLabels_[kModeRow], &idLabel_, &groupLabel_,
+                                           &fixedLabels_[kLineOutRow],
+                                           &fixedLabels_[kHeadphoneRow]};
     const int indexes[kRowCount] = {modeIndex_, 0, 0, lineOutIndex_, headphoneIndex_};
     const QImage& face = skin_->Get(kFieldPicture);
     for (int row = 0; row < kRowCount; ++row) {
         const Rect r = RowRect(row);
         canvas.TextOut(origin.x + kLabelLeftPx, origin.y + r.top + kLabelDropPx, *labels[row],
                        look::kTextNormal);
-        const std::vector<std::string>* items = ListOfRow(row);
+        const std::vector<tr::TrText>* items = ListOfRow(row);
         if (items == nullptr) continue;
         const int index = indexes[row];
         const bool inList = index >= 0 && index < static_cast<int>(items->size());
@@ -168,7 +171,7 @@ bool CModePage::OnPress(unsigned flags, Point p) {
         PressEdit(row, flags, p);
         return true;
     }
-    const std::vector<std::string>* items = ListOfRow(row);
+    const std::vector<tr::TrText>* items = ListOfRow(row);
     if (items == nullptr) return false;
     CDropList& list = services_->DropList();
     list.Open(DropAnchor(services_->ClientRect(), area_, RowRect(row), fieldHeight_), items);
@@ -236,7 +239,7 @@ void CModePage::SendGroup() {
 
 void CModePage::DropPicked() {
     const int i = services_->DropList().ChosenItem();
-    const std::vector<std::string>* items = ListOfRow(listRow_);
+    const std::vector<tr::TrText>* items = ListOfRow(listRow_);
     if (items == nullptr || i < 0 || i >= static_cast<int>(items->size())) return;
     switch (listRow_) {
         case kModeRow:

@@ -6,6 +6,7 @@
 
 #include "SettingsPage.h"
 #include "widgets/CMyEdit.h"
+#include "widgets/Tr.h"
 
 namespace varna {
 
@@ -57,7 +58,7 @@ class CModePage : public SettingsPage {
     bool UnitMode() const { return modeIndex_ != 0; }
     const CMyEdit& IdEdit() const { return idEdit_; }
     const CMyEdit& GroupEdit() const { return groupEdit_; }
-    const std::string& IdLabel() const { return idLabel_; }
+    const std::string& IdLabel() const { return idLabel_.Gbk(); }
 
   private:
     void SetModeLabels();
@@ -65,7 +66,7 @@ class CModePage : public SettingsPage {
     void SendGroup();
     CMyEdit& EditOfRow(int row) { return row == kIdRow ? idEdit_ : groupEdit_; }
     void PressEdit(int row, unsigned flags, Point p);
-    const std::vector<std::string>* ListOfRow(int row) const;
+    const std::vector<tr::TrText>* ListOfRow(int row) const;
 
     CMyEdit idEdit_;
     CMyEdit groupEdit_;
@@ -76,11 +77,11 @@ class CModePage : public SettingsPage {
     int activeRow_ = kNoRow;
     int listRow_ = kNoRow;  // the row whose items the open list shows
     CHost* room_ = nullptr;
-    std::vector<std::string> modes_;
-    std::vector<std::string> sources_;
-    std::array<std::string, kRowCount> fixedLabels_;
-    std::string idLabel_;
-    std::string groupLabel_;
+    std::vector<tr::TrText> modes_;
+    std::vector<tr::TrText> sources_;
+    std::array<tr::TrText, kRowCount> fixedLabels_;
+    tr::TrText idLabel_;
+    tr::TrText groupLabel_;
 };
 
 }  // namespace varna

@@ -16,6 +16,7 @@
 #include "widgets/Look.h"
 #include "widgets/Panel.h"
 #include "widgets/PanelHost.h"
+#include "widgets/Tr.h"
 
 namespace varna {
 
@@ -38,21 +39,23 @@ constexpr std::string_view kFaceNormal = "res/button_background.bmp";
 constexpr std::string_view kFacePressed = "res/button_background01.bmp";
 
 // Warning lines (UTF-8, as the dialog host takes them).
-constexpr std::string_view kAddressWrong = "IP格式不正确";
-constexpr std::string_view kAddressHint = "请重新设置IP！";
-constexpr std::string_view kMaskWrong = "子掩码IP格式不正确";
-constexpr std::string_view kMaskHint = "请重新设置子掩码！";
-constexpr std::string_view kGateWrong = "网关IP格式不正确";
-constexpr std::string_view kGateHint = "请重新设置网关！";
-constexpr std::string_view kMacWrong = "MAC格式不正确,请以";
-constexpr std::string_view kMacHint = "xx.xx.xx.xx.xx.xx的格式设置MAC！";
-constexpr std::string_view kTargetTaken = "修改目的IP已存在";
-constexpr std::string_view kDefaultTakenBefore = "默认IP:";
-constexpr std::string_view kDefaultTakenAfter = "已存在";
-constexpr std::string_view kDefaultTakenHint = "请修改IP后再操作！";
-constexpr std::string_view kResetLine = "     将重置所有参数";
-constexpr std::string_view kDefaultUnknown = "尚未读到设备的默认IP";
-constexpr std::string_view kDefaultUnknownHint = "已重新查询，请稍后再操作！";
+constexpr std::string_view kAddressWrong = VARNA_TR_NOOP("CNetworkPage", "IP格式不正确");
+constexpr std::string_view kAddressHint = VARNA_TR_NOOP("CNetworkPage", "请重新设置IP！");
+constexpr std::string_view kMaskWrong = VARNA_TR_NOOP("CNetworkPage", "子掩码IP格式不正确");
+constexpr std::string_view kMaskHint = VARNA_TR_NOOP("CNetworkPage", "请重新设置子掩码！");
+constexpr std::string_view kGateWrong = VARNA_TR_NOOP("CNetworkPage", "网关IP格式不正确");
+constexpr std::string_view kGateHint = VARNA_TR_NOOP("CNetworkPage", "请重新设置网关！");
+constexpr std::string_view kMacWrong = VARNA_TR_NOOP("CNetworkPage", "MAC格式不正确,请以");
+constexpr std::string_view kMacHint =
+    VARNA_TR_NOOP("CNetworkPage", "xx.xx.xx.xx.xx.xx的格式设置MAC！");
+constexpr std::string_view kTargetTaken = VARNA_TR_NOOP("CNetworkPage", "修改目的IP已存在");
+constexpr std::string_view kDefaultTakenBefore = VARNA_TR_NOOP("CNetworkPage", "默认IP:");
+constexpr std::string_view kDefaultTakenAfter = VARNA_TR_NOOP("CNetworkPage", "已存在");
+constexpr std::string_view kDefaultTakenHint = VARNA_TR_NOOP("CNetworkPage", "请修改IP后再操作！");
+constexpr std::string_view kResetLine = VARNA_TR_NOOP("CNetworkPage", "     将重置所有参数");
+constexpr std::string_view kDefaultUnknown = VARNA_TR_NOOP("CNetworkPage", "尚未读到设备的默认IP");
+constexpr std::string_view kDefaultUnknownHint =
+    VARNA_TR_NOOP("CNetworkPage", "已重新查询，请稍后再操作！");
 
 CNetworkPage::Item ItemOfField(std::size_t i) {
     constexpr CNetworkPage::Item items[] = {
@@ -76,10 +79,10 @@ CNetworkPage::~CNetworkPage() = default;
 void CNetworkPage::Initialise(PageServices& services, const SkinSet& skin) {
     SettingsPage::Initialise(services, skin);
     for (CMyEdit& edit : edits_) edit.Create(services.Host());
-    captionRestore_ = gbk::FromUtf8("恢复所有参数");
-    captionModify_ = gbk::FromUtf8("修改");
-    labels_ = {gbk::FromUtf8("设备IP:"), gbk::FromUtf8("子网掩码:"), gbk::FromUtf8("设备网关:"),
-               gbk::FromUtf8("设备MAC:")};
+    captionRestore_ = tr::TrText("CNetworkPage", "恢复所有参数");
+    captionModify_ = tr::TrText("CNetworkPage", "修改");
+    labels_ = {tr::TrText("CNetworkPage", "设备IP:"), tr::TrText("CNetworkPage", "子网掩码:"),
+               tr::TrText("CNetworkPage", "设备网关:"), tr::TrText("CNetworkPage", "设备MAC:")};
     PlaceEdits();
 }
 

@@ -6,6 +6,7 @@
 #include "SettingsPage.h"
 #include "protocol/Ids.h"
 #include "widgets/CMyEdit.h"
+#include "widgets/Tr.h"
 
 namespace varna {
 
@@ -88,9 +89,9 @@ class CNetworkPage : public SettingsPage {
     RoomOperations* rooms_ = nullptr;
     std::array<CMyEdit, 4> edits_;
     Item active_ = Item::None;
-    std::string captionRestore_;
-    std::string captionModify_;
-    std::array<std::string, 4> labels_;
+    tr::TrText captionRestore_;
+    tr::TrText captionModify_;
+    std::array<tr::TrText, 4> labels_;
 };
 
 }  // namespace varna

@@ -11,6 +11,7 @@
 #include "widgets/Drawing.h"
 #include "widgets/Look.h"
 #include "widgets/PanelHost.h"
+#include "widgets/Tr.h"
 
 namespace varna {
 
@@ -63,8 +64,8 @@ SettingsPage* CSettingsPanel::PageAt(int entry) const {
 void CSettingsPanel::Initialise(PanelHost& host, int slot, const SkinSet& skin) {
     Panel::Initialise(host, slot, skin);
     for (int i = 0; i < kEntryCount; ++i) headers_[i] = gbk::FromUtf8(kHeaderTexts[i]);
-    lastKnownMark_ = gbk::FromUtf8("离线:上次读到");
-    notReadMark_ = gbk::FromUtf8("未读取");
+    lastKnownMark_ = tr::TrText("CSettingsPanel", "离线:上次读到");
+    notReadMark_ = tr::TrText("CSettingsPanel", "未读取");
     dropList_.Initialise(host, [this] { Redraw(); });
     for (SettingsPage* page : pages_) {
         if (page != nullptr) page->Initialise(*this, skin);
@@ -134,7 +135,7 @@ void CSettingsPanel::Draw(Canvas& canvas, Point origin) {
     canvas.ClearClip();
 }
 
-const std::string* CSettingsPanel::ValuesMark() const {
+const tr::TrText* CSettingsPanel::ValuesMark() const {
     if (room_ == nullptr || room_->Synced() || openEntry_ < 0) return nullptr;
     const SettingsPage* page = pages_[openEntry_];
     const bool showsValues = openEntry_ == kVersionEntry || openEntry_ == kUnitEntry ||
@@ -145,7 +146,7 @@ const std::string* CSettingsPanel::ValuesMark() const {
 }
 
 void CSettingsPanel::DrawValuesMark(Canvas& canvas, Point headerTopLeft) {
-    const std::string* mark = ValuesMark();
+    const tr::TrText* mark = ValuesMark();
     if (mark == nullptr) return;
     canvas.SetFont(kMarkFont);
     const Size extent = canvas.TextExtent(*mark);

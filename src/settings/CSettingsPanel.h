@@ -19,6 +19,7 @@
 #include "widgets/CDropList.h"
 #include "widgets/Panel.h"
 #include "widgets/ScrollThumb.h"
+#include "widgets/Tr.h"
 
 namespace varna {
 
@@ -165,7 +166,7 @@ class CSettingsPanel : public Panel, public PageServices {
     void ReleasePointer();
     int OpenPageHeight() const;
     // What the open entry says of its values while the room is silent, or null.
-    const std::string* ValuesMark() const;
+    const tr::TrText* ValuesMark() const;
     void DrawValuesMark(Canvas& canvas, Point headerTopLeft);
 
     CVersionPage versionPage_;
@@ -180,8 +181,8 @@ class CSettingsPanel : public Panel, public PageServices {
     std::array<SettingsPage*, kEntryCount> pages_{};
     std::array<std::string, kEntryCount> headers_;
     // Shown on the open entry's header while its room does not answer.
-    std::string lastKnownMark_;
-    std::string notReadMark_;
+    tr::TrText lastKnownMark_;
+    tr::TrText notReadMark_;
     std::array<Rect, kEntryCount> entryRects_{};
 
     CDropList dropList_;

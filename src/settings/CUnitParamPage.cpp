@@ -13,6 +13,7 @@
 #include "widgets/CDropList.h"
 #include "widgets/Look.h"
 #include "widgets/ShortenText.h"
+#include "widgets/Tr.h"
 
 namespace varna {
 
@@ -69,17 +70,19 @@ void CUnitParamPage::Initialise(PageServices& services, const SkinSet& skin) {
     fieldHeight_ = FieldHeight(skin, kFieldPicture);
     levels_.clear();
     for (int n = 1; n <= kLevelCount; ++n) levels_.push_back(std::to_string(n));
-    types_ = {gbk::FromUtf8("主席单元"), gbk::FromUtf8("代表单元")};
-    zones_ = {gbk::FromUtf8("无"), gbk::FromUtf8("区域1"), gbk::FromUtf8("区域2"),
-              gbk::FromUtf8("区域3"), gbk::FromUtf8("区域4")};
-    shownLabel_ = gbk::FromUtf8("当前单元:");
-    allUnitsText_ = gbk::FromUtf8("所有单元");
-    noUnitText_ = gbk::FromUtf8("未选择");
-    unnamedText_ = gbk::FromUtf8("未命名");
-    labels_ = {gbk::FromUtf8("所有单元:"),   gbk::FromUtf8("麦克风灵敏度:"),
-               gbk::FromUtf8("按键灵敏度:"), gbk::FromUtf8("耳机音量:"),
-               gbk::FromUtf8("单元类型:"),   gbk::FromUtf8("分区位置:")};
-    notRead_ = gbk::FromUtf8("未读取");
+    types_ = {tr::TrText("CUnitParamPage", "主席单元"), tr::TrText("CUnitParamPage", "代表单元")};
+    zones_ = {tr::TrText("CUnitParamPage", "无"), tr::TrText("CUnitParamPage", "区域1"),
+              tr::TrText("CUnitParamPage", "区域2"), tr::TrText("CUnitParamPage", "区域3"),
+              tr::TrText("CUnitParamPage", "区域4")};
+    shownLabel_ = tr::TrText("CUnitParamPage", "当前单元:");
+    allUnitsText_ = tr::TrText("CUnitParamPage", "所有单元");
+    noUnitText_ = tr::TrText("CUnitParamPage", "未选择");
+    unnamedText_ = tr::TrText("CUnitParamPage", "未命名");
+    labels_ = {
+        tr::TrText("CUnitParamPage", "所有单元:"),   tr::TrText("CUnitParamPage", "麦克风灵敏度:"),
+        tr::TrText("CUnitParamPage", "按键灵敏度:"), tr::TrText("CUnitParamPage", "耳机音量:"),
+        tr::TrText("CUnitParamPage", "单元类型:"),   tr::TrText("CUnitParamPage", "分区位置:")};
+    notRead_ = tr::TrText("CUnitParamPage", "未读取");
 }
 
 bool CUnitParamPage::ShowsUnread(int row) const {
@@ -136,7 +139,7 @@ int CUnitParamPage::Index(int row) const {
     }
 }
 
-const std::vector<std::string>* CUnitParamPage::ListOfRow(int row) const {
+const std::vector<tr::TrText>* CUnitParamPage::ListOfRow(int row) const {
     switch (row) {
         case kMicGainRow:
         case kBtnGainRow:
@@ -158,7 +161,7 @@ int CUnitParamPage::Draw(Canvas& canvas, Point origin) {
         const int top = kRowGapPx + row * (fieldHeight_ + kRowGapPx);
         canvas.TextOut(origin.x + kLabelLeftPx, origin.y + top + kLabelDropPx, labels_[row],
                        look::kTextNormal);
-        const std::vector<std::string>* items = ListOfRow(row);
+        const std::vector<tr::TrText>* items = ListOfRow(row);
         if (items == nullptr) continue;
         const int index = Index(row);
         // An index outside its list (a zone reported out of range) shows empty.
@@ -187,7 +190,7 @@ int CUnitParamPage::PageHeight() const {
 std::string CUnitParamPage::ShownUnitText() const {
     if (allUnits_) return allUnitsText_;
     if (unit_ == nullptr) return noUnitText_;
-    const std::string& name = unit_->info.name.empty() ? unnamedText_ : unit_->info.name;
+    const std::string& name = unit_->info.name.empty() ? unnamedText_.Gbk() : unit_->info.name;
     return name + " " + std::to_string(unit_->info.id);
 }
 
@@ -276,7 +279,7 @@ bool CUnitParamPage::ConfirmAllUnits(int row) {
 
 void CUnitParamPage::DropPicked() {
     const int i = services_->DropList().ChosenItem();
-    const std::vector<std::string>* items = ListOfRow(listRow_);
+    const std::vector<tr::TrText>* items = ListOfRow(listRow_);
     if (items == nullptr || i < 0 || i >= static_cast<int>(items->size())) return;
     const bool level = listRow_ == kMicGainRow || listRow_ == kBtnGainRow || listRow_ == kHpVolRow;
     if (level && allUnits_ && room_ != nullptr && !ConfirmAllUnits(listRow_)) return;

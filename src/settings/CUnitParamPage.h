@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "SettingsPage.h"
+#include "widgets/Tr.h"
 
 namespace varna {
 
@@ -75,7 +76,7 @@ class CUnitParamPage : public SettingsPage {
     void DrawShownUnit(Canvas& canvas, Point origin);
     // Asks before a level goes to every unit of the room; true on OK.
     bool ConfirmAllUnits(int row);
-    const std::vector<std::string>* ListOfRow(int row) const;
+    const std::vector<tr::TrText>* ListOfRow(int row) const;
     void SendLevel(int row, int value);
 
     CUnitIcon* unit_ = nullptr;
@@ -89,15 +90,15 @@ class CUnitParamPage : public SettingsPage {
     int activeRow_ = kNoRow;
     int listRow_ = kNoRow;  // the row whose items the open list shows
     int fieldHeight_ = 25;
-    std::vector<std::string> levels_;
-    std::vector<std::string> types_;
-    std::vector<std::string> zones_;
-    std::array<std::string, kRowCount> labels_;
-    std::string shownLabel_;
-    std::string allUnitsText_;
-    std::string noUnitText_;
-    std::string unnamedText_;
-    std::string notRead_;
+    std::vector<tr::TrText> levels_;
+    std::vector<tr::TrText> types_;
+    std::vector<tr::TrText> zones_;
+    std::array<tr::TrText, kRowCount> labels_;
+    tr::TrText shownLabel_;
+    tr::TrText allUnitsText_;
+    tr::TrText noUnitText_;
+    tr::TrText unnamedText_;
+    tr::TrText notRead_;
     unsigned shownLevels_ = 0;  // UnitLevel bits of the levels shown as read
 };
 

@@ -5,6 +5,7 @@
 #include "platform/Canvas.h"
 #include "platform/Gbk.h"
 #include "widgets/Look.h"
+#include "widgets/Tr.h"
 
 namespace varna {
 
@@ -19,8 +20,8 @@ constexpr int kLabelLeftPx = 10;
 void CVersionPage::Initialise(PageServices& services, const SkinSet& skin) {
     SettingsPage::Initialise(services, skin);
     fixedText_ = std::string(kFixedVersion);
-    softwareLabel_ = gbk::FromUtf8("软件:");
-    firmwareLabel_ = gbk::FromUtf8("固件:");
+    softwareLabel_ = tr::TrText("CVersionPage", "软件:");
+    firmwareLabel_ = tr::TrText("CVersionPage", "固件:");
 }
 
 int CVersionPage::Draw(Canvas& canvas, Point origin) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "SettingsPage.h"
+#include "widgets/Tr.h"
 
 namespace varna {
 
@@ -19,8 +20,8 @@ class CVersionPage : public SettingsPage {
 
   private:
     std::string fixedText_;
-    std::string softwareLabel_;
-    std::string firmwareLabel_;
+    tr::TrText softwareLabel_;
+    tr::TrText firmwareLabel_;
 };
 
 }  // namespace varna

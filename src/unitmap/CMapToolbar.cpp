@@ -13,6 +13,7 @@
 #include "widgets/Look.h"
 #include "widgets/PanelHost.h"
 #include "widgets/TextButton.h"
+#include "widgets/Tr.h"
 
 namespace varna {
 
@@ -37,9 +38,9 @@ void CMapToolbar::Initialise(PanelHost& host, int slot, const SkinSet& skin) {
     Panel::Initialise(host, slot, skin);
     faceNormal_ = skin.Get(kFaceNormal);
     facePressed_ = skin.Get(kFacePressed);
-    addRemoveText_ = gbk::FromUtf8("添加/移除");
-    layoutText_ = gbk::FromUtf8("调整布局");
-    exitText_ = gbk::FromUtf8("退  出");
+    addRemoveText_ = tr::TrText("CMapToolbar", "添加/移除");
+    layoutText_ = tr::TrText("CMapToolbar", "调整布局");
+    exitText_ = tr::TrText("CMapToolbar", "退  出");
     frame_ = kStartFrame;
 }
 

@@ -6,6 +6,7 @@
 
 #include "unitmap/MiniMapPainter.h"
 #include "widgets/Panel.h"
+#include "widgets/Tr.h"
 
 namespace varna {
 
@@ -69,9 +70,9 @@ class CMapToolbar : public Panel {
     Size stretchedFor_;
     const QImage* miniFloorPlan_ = nullptr;
     MiniMapPainter miniMap_;
-    std::string addRemoveText_;
-    std::string layoutText_;
-    std::string exitText_;
+    tr::TrText addRemoveText_;
+    tr::TrText layoutText_;
+    tr::TrText exitText_;
 
     static constexpr int kItems = 5;
     std::array<Rect, kItems> items_{};

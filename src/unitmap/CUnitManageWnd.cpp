@@ -20,6 +20,7 @@
 #include "widgets/Look.h"
 #include "widgets/PanelHost.h"
 #include "widgets/ShortenText.h"
+#include "widgets/Tr.h"
 
 namespace varna {
 
@@ -258,9 +259,10 @@ void CUnitManageWnd::Draw(Canvas& canvas, Point origin) {
     canvas.DrawAlpha(inputBar_, origin.x + pad_, origin.y + Pane(kLeftList).bottom + gap_);
 
     canvas.SetFont(kWindowFont);
-    static const std::string kTitles[] = {gbk::FromUtf8("已登记"), gbk::FromUtf8("已添加图标")};
-    static const std::string kName = gbk::FromUtf8("名称");
-    static const std::string kPrompt = gbk::FromUtf8("输入添加单元ID:");
+    const std::string kTitles[] = {VARNA_TR("CUnitManageWnd", "已登记"),
+                                   VARNA_TR("CUnitManageWnd", "已添加图标")};
+    const std::string kName = VARNA_TR("CUnitManageWnd", "名称");
+    const std::string kPrompt = VARNA_TR("CUnitManageWnd", "输入添加单元ID:");
     for (ListSide side : {kLeftList, kRightList}) {
         const Rect pane = at(Pane(side));
         DrawCentredText(canvas, Point{pane.left + pane.Width() / 2, pane.top + kTitleCentreY},
@@ -284,8 +286,8 @@ void CUnitManageWnd::Draw(Canvas& canvas, Point origin) {
     canvas.TextOut(origin.x + pad_ + kPromptLeft, add.top + (add.Height() - promptHeight) / 2,
                    kPrompt, look::kTextNormal);
 
-    static const std::string kAddText = gbk::FromUtf8("添 加");
-    static const std::string kExitText = gbk::FromUtf8("退 出");
+    const std::string kAddText = VARNA_TR("CUnitManageWnd", "添 加");
+    const std::string kExitText = VARNA_TR("CUnitManageWnd", "退 出");
     for (const auto& [region, pressed, text] :
          {std::tuple{kAdd, addPressed_, &kAddText}, std::tuple{kExit, exitPressed_, &kExitText}}) {
         const Rect r = at(regions_[region]);
@@ -301,7 +303,7 @@ void CUnitManageWnd::DrawList(Canvas& canvas, Point origin, ListSide side) {
     const ListState& list = lists_[side];
     canvas.SetClip({pane.left, pane.top + kRowsTopPx, pane.right, pane.bottom});
     canvas.SetFont(kWindowFont);
-    static const std::string kUnnamed = gbk::FromUtf8("未命名");
+    const std::string kUnnamed = VARNA_TR("CUnitManageWnd", "未命名");
     const int first = list.offset / kRowHeightPx;
     const int count = RowCount(side);
     for (int i = first; i < std::min(count, first + kVisibleRows); ++i) {

@@ -17,6 +17,7 @@
 #include "unitmap/UnitSelectionTarget.h"
 #include "widgets/Look.h"
 #include "widgets/PanelHost.h"
+#include "widgets/Tr.h"
 
 namespace varna {
 
@@ -82,9 +83,9 @@ void CUnitMap::Initialise(PanelHost& host, int slot, const SkinSet& skin) {
     timers_ = &host.TimerReactor();
     painter_.SetSkin(skin);
     picture_.SetSkin(skin);
-    menuTexts_[kMenuOpenMic] = gbk::FromUtf8("打开麦克风");
-    menuTexts_[kMenuCloseMic] = gbk::FromUtf8("关闭麦克风");
-    menuTexts_[kMenuRename] = gbk::FromUtf8("重命名");
+    menuTexts_[kMenuOpenMic] = tr::TrText("CUnitMap", "打开麦克风");
+    menuTexts_[kMenuCloseMic] = tr::TrText("CUnitMap", "关闭麦克风");
+    menuTexts_[kMenuRename] = tr::TrText("CUnitMap", "重命名");
     for (int r = 0; r < kLayoutMenuRows; ++r)
         layoutMenuTexts_[r] = gbk::FromUtf8(kLayoutMenuTexts[r]);
     tip_.SetOwner(host);
@@ -771,13 +772,14 @@ void CUnitMap::OnShowTimer() {
     const UnitInfo& info = tipUnit_->info;
     char text[160];
     if (info.name.empty()) {
-        std::snprintf(text, sizeof text, "%s  ID%d  %s%d  %s%d", gbk::FromUtf8("未命名").c_str(),
-                      info.id, gbk::FromUtf8("音量").c_str(), info.hpVol,
-                      gbk::FromUtf8("灵敏度").c_str(), info.micGain);
+        std::snprintf(text, sizeof text, "%s  ID%d  %s%d  %s%d",
+                      VARNA_TR("CUnitMap", "未命名").c_str(), info.id,
+                      VARNA_TR("CUnitMap", "音量").c_str(), info.hpVol,
+                      VARNA_TR("CUnitMap", "灵敏度").c_str(), info.micGain);
     } else {
         std::snprintf(text, sizeof text, "%s  ID%d  %s%d  %s%d", info.name.c_str(), info.id,
-                      gbk::FromUtf8("音量").c_str(), info.hpVol, gbk::FromUtf8("灵敏度").c_str(),
-                      info.micGain);
+                      VARNA_TR("CUnitMap", "音量").c_str(), info.hpVol,
+                      VARNA_TR("CUnitMap", "灵敏度").c_str(), info.micGain);
     }
     tip_.SetText(text, Rect{0, 0, ViewWidth(), ViewHeight()});
     tip_.Show();

@@ -15,6 +15,7 @@
 #include "widgets/CHoverTip.h"
 #include "widgets/Panel.h"
 #include "widgets/PanelHost.h"
+#include "widgets/Tr.h"
 
 namespace varna {
 
@@ -219,7 +220,7 @@ class CUnitMap : public Panel {
 
     // The kept pictures of the view, drawn through painter_ and DrawOverlay.
     MapPictureCache picture_;
-    std::string menuTexts_[3];
+    tr::TrText menuTexts_[3];
     std::string layoutMenuTexts_[kLayoutMenuRows];
     LayoutTools tools_{{kCanvasWidth, kCanvasHeight}, LayoutTools::kGridStepPx};
     // The picture shown and what it was fitted from: refitted only when the

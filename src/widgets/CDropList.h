@@ -8,6 +8,7 @@
 
 #include "platform/Geometry.h"
 #include "widgets/ScrollThumb.h"
+#include "widgets/Tr.h"
 
 namespace varna {
 
@@ -34,7 +35,7 @@ class TextMeter;
 //   release               -> Release() (ends a thumb drag)
 class CDropList {
   public:
-    using Items = std::vector<std::string>;  // GBK texts, owned by the owner
+    using Items = std::vector<tr::TrText>;  // GBK texts, owned by the owner
 
     static constexpr int kRowHeight = 30;
     static constexpr int kMaxRows = 5;

@@ -12,6 +12,7 @@
 #include "widgets/Drawing.h"
 #include "widgets/Look.h"
 #include "widgets/PanelHost.h"
+#include "widgets/Tr.h"
 
 namespace varna {
 
@@ -93,9 +94,9 @@ CAreaWnd::CAreaWnd(std::function<CHost*()> currentRoom) : currentRoom_(std::move
 void CAreaWnd::Initialise(PanelHost& host, int slot, const SkinSet& skin) {
     Panel::Initialise(host, slot, skin);
     dropList_.Initialise(host, [this] { Repaint(); });
-    title_ = gbk::FromUtf8("区域配置");
-    switchCaption_ = gbk::FromUtf8("分区扩声启用:");
-    exitCaption_ = gbk::FromUtf8("退   出");
+    title_ = tr::TrText("CAreaWnd", "区域配置");
+    switchCaption_ = tr::TrText("CAreaWnd", "分区扩声启用:");
+    exitCaption_ = tr::TrText("CAreaWnd", "退   出");
     zoneItems_.clear();
     for (int zone = 1; zone <= kZoneCount; ++zone) {
         zoneItems_.push_back(gbk::FromUtf8("区域" + std::to_string(zone)));

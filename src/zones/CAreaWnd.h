@@ -6,6 +6,7 @@
 
 #include "widgets/CDropList.h"
 #include "widgets/Panel.h"
+#include "widgets/Tr.h"
 
 namespace varna {
 
@@ -105,9 +106,9 @@ class CAreaWnd : public Panel {
     Size size_;
 
     // Captions in GBK, converted once.
-    std::string title_;
-    std::string switchCaption_;
-    std::string exitCaption_;
+    tr::TrText title_;
+    tr::TrText switchCaption_;
+    tr::TrText exitCaption_;
     std::array<std::string, kOutputCount> outputLabels_;
 };
 

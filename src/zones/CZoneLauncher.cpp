@@ -5,6 +5,7 @@
 #include "settings/PageServices.h"
 #include "widgets/Look.h"
 #include "widgets/PanelHost.h"
+#include "widgets/Tr.h"
 #include "zones/CAreaWnd.h"
 
 namespace varna {
@@ -20,7 +21,7 @@ CZoneLauncher::CZoneLauncher(CAreaWnd& zoneWindow) : zoneWindow_(zoneWindow) {}
 
 void CZoneLauncher::Initialise(PageServices& services, const SkinSet& skin) {
     SettingsPage::Initialise(services, skin);
-    caption_ = gbk::FromUtf8("区域配置");
+    caption_ = tr::TrText("CZoneLauncher", "区域配置");
 }
 
 int CZoneLauncher::Draw(Canvas& canvas, Point origin) {

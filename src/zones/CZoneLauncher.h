@@ -3,6 +3,7 @@
 #include <string>
 
 #include "settings/SettingsPage.h"
+#include "widgets/Tr.h"
 
 namespace varna {
 
@@ -33,7 +34,7 @@ class CZoneLauncher : public SettingsPage {
   private:
     CAreaWnd& zoneWindow_;
     int selected_ = kNoSelection;
-    std::string caption_;
+    tr::TrText caption_;
 };
 
 }  // namespace varna
