@@ -52,6 +52,110 @@
         <source>镜头</source>
         <translation>Shot</translation>
     </message>
+    <message>
+        <source>摄像头配置</source>
+        <translation>Camera</translation>
+    </message>
+    <message>
+        <source>预置位配置</source>
+        <translation>Presets</translation>
+    </message>
+    <message>
+        <source>应   用</source>
+        <translation>Apply</translation>
+    </message>
+    <message>
+        <source>退   出</source>
+        <translation>Exit</translation>
+    </message>
+    <message>
+        <source>保存预置位</source>
+        <translation>Save preset</translation>
+    </message>
+    <message>
+        <source>关联开麦话筒</source>
+        <translation>Link open mic</translation>
+    </message>
+    <message>
+        <source>波特率：</source>
+        <translation>Baud:</translation>
+    </message>
+    <message>
+        <source>数据位：</source>
+        <translation>Data bits:</translation>
+    </message>
+    <message>
+        <source>停止位：</source>
+        <translation>Stop bits:</translation>
+    </message>
+    <message>
+        <source>校验位：</source>
+        <translation>Parity:</translation>
+    </message>
+    <message>
+        <source>控制协议：</source>
+        <translation>Protocol:</translation>
+    </message>
+    <message>
+        <source>预览地址</source>
+        <translation>Preview URL</translation>
+    </message>
+    <message>
+        <source>摄像头ID:</source>
+        <translation>Camera ID:</translation>
+    </message>
+    <message>
+        <source>预置位：</source>
+        <translation>Preset:</translation>
+    </message>
+    <message>
+        <source>开麦话筒</source>
+        <translation>Open mic</translation>
+    </message>
+    <message>
+        <source>话筒ID</source>
+        <translation>Mic ID</translation>
+    </message>
+    <message>
+        <source>，波特率</source>
+        <translation>, baud </translation>
+    </message>
+    <message>
+        <source>，数据位</source>
+        <translation>, data bits </translation>
+    </message>
+    <message>
+        <source>，停止位</source>
+        <translation>, stop bits </translation>
+    </message>
+    <message>
+        <source>，校验位</source>
+        <translation>, parity </translation>
+    </message>
+    <message>
+        <source>，协议</source>
+        <translation>, protocol </translation>
+    </message>
+    <message>
+        <source>预览已启动</source>
+        <translation>preview on</translation>
+    </message>
+    <message>
+        <source>预览未启动</source>
+        <translation>preview off</translation>
+    </message>
+    <message>
+        <source>正在连接预览…</source>
+        <translation>Connecting the preview…</translation>
+    </message>
+    <message>
+        <source>预览无法打开</source>
+        <translation>The preview cannot open</translation>
+    </message>
+    <message>
+        <source>预览已中断</source>
+        <translation>The preview stopped</translation>
+    </message>
 </context>
 <context>
     <name>CChangePassword</name>
@@ -200,11 +304,11 @@
     </message>
     <message>
         <source>发言模式:</source>
-        <translation>Speaking mode:</translation>
+        <translation>Mode:</translation>
     </message>
     <message>
         <source>最大开麦数:</source>
-        <translation>Max open mics:</translation>
+        <translation>Max mics:</translation>
     </message>
 </context>
 <context>
@@ -235,7 +339,7 @@
     </message>
     <message>
         <source>设备模式:</source>
-        <translation>Device mode:</translation>
+        <translation>Mode:</translation>
     </message>
     <message>
         <source>线路输出:</source>
@@ -243,7 +347,23 @@
     </message>
     <message>
         <source>单元耳机:</source>
-        <translation>Headphones:</translation>
+        <translation>Phones:</translation>
+    </message>
+    <message>
+        <source>单元 ID:</source>
+        <translation>Unit ID:</translation>
+    </message>
+    <message>
+        <source>主机 ID:</source>
+        <translation>Central ID:</translation>
+    </message>
+    <message>
+        <source>单元组播:</source>
+        <translation>Multicast:</translation>
+    </message>
+    <message>
+        <source>主机组播:</source>
+        <translation>Multicast:</translation>
     </message>
 </context>
 <context>
@@ -389,6 +509,46 @@
         <source>未读取</source>
         <translation>Not read</translation>
     </message>
+    <message>
+        <source>设备版本</source>
+        <translation>Version</translation>
+    </message>
+    <message>
+        <source>音频调节</source>
+        <translation>Audio</translation>
+    </message>
+    <message>
+        <source>会议设置</source>
+        <translation>Meeting</translation>
+    </message>
+    <message>
+        <source>模式管理</source>
+        <translation>Mode</translation>
+    </message>
+    <message>
+        <source>单元参数</source>
+        <translation>Units</translation>
+    </message>
+    <message>
+        <source>网络参数</source>
+        <translation>Network</translation>
+    </message>
+    <message>
+        <source>ID设置</source>
+        <translation>IDs</translation>
+    </message>
+    <message>
+        <source>摄像跟踪</source>
+        <translation>Camera tracking</translation>
+    </message>
+    <message>
+        <source>分区扩声</source>
+        <translation>Zones</translation>
+    </message>
+    <message>
+        <source>其他</source>
+        <translation>Other</translation>
+    </message>
 </context>
 <context>
     <name>CUnitManageWnd</name>
@@ -527,11 +687,11 @@
     <name>CVersionPage</name>
     <message>
         <source>软件:</source>
-        <translation>Software:</translation>
+        <translation>SW:</translation>
     </message>
     <message>
         <source>固件:</source>
-        <translation>Firmware:</translation>
+        <translation>FW:</translation>
     </message>
 </context>
 <context>

@@ -38,7 +38,7 @@ void CCameraWnd::DrawConfig(Canvas& canvas) {
     canvas.DrawAlpha(skin_->Get(kCheckBox), check.left, check.top);
     if (previewCheck_) canvas.DrawAlpha(skin_->Get(kCheckMark), check.left, check.top);
 
-    const std::pair<int, const std::string*> labels[] = {
+    const std::pair<int, const tr::TrText*> labels[] = {
         {kCfgBaud, &texts_->baudLabel},         {kCfgDataBits, &texts_->dataBitsLabel},
         {kCfgStopBits, &texts_->stopBitsLabel}, {kCfgParity, &texts_->parityLabel},
         {kCfgProtocol, &texts_->protocolLabel},

@@ -222,7 +222,7 @@ void CCameraWnd::PresetDown(unsigned flags, Point p) {
 }
 
 void CCameraWnd::DrawPreviewNotice(Canvas& canvas) {
-    const std::string* text = nullptr;
+    const tr::TrText* text = nullptr;
     switch (video_.CurrentNotice()) {
         case CameraVideoArea::Notice::Connecting:
             text = &texts_->previewConnecting;

@@ -108,38 +108,38 @@ inline int FindItem(const std::vector<tr::TrText>& items, const std::string& tex
 
 }  // namespace camwnd
 
-// Captions and labels, converted to GBK once.
+// Captions and labels, in the chosen language.
 struct CCameraWnd::Texts {
-    std::string configTab = gbk::FromUtf8("摄像头配置");
-    std::string presetTab = gbk::FromUtf8("预置位配置");
-    std::string apply = gbk::FromUtf8("应   用");
-    std::string exit = gbk::FromUtf8("退   出");
-    std::string savePreset = gbk::FromUtf8("保存预置位");
-    std::string bind = gbk::FromUtf8("关联开麦话筒");
-    std::string baudLabel = gbk::FromUtf8("波特率：");
-    std::string dataBitsLabel = gbk::FromUtf8("数据位：");
-    std::string stopBitsLabel = gbk::FromUtf8("停止位：");
-    std::string parityLabel = gbk::FromUtf8("校验位：");
-    std::string protocolLabel = gbk::FromUtf8("控制协议：");
-    std::string addressLabel = gbk::FromUtf8("预览地址");
-    std::string cameraIdLabel = gbk::FromUtf8("摄像头ID:");
-    std::string presetLabel = gbk::FromUtf8("预置位：");
-    std::string openMicRadio = gbk::FromUtf8("开麦话筒");
-    std::string micIdRadio = gbk::FromUtf8("话筒ID");
+    tr::TrText configTab = tr::TrText("CCameraWnd", "摄像头配置");
+    tr::TrText presetTab = tr::TrText("CCameraWnd", "预置位配置");
+    tr::TrText apply = tr::TrText("CCameraWnd", "应   用");
+    tr::TrText exit = tr::TrText("CCameraWnd", "退   出");
+    tr::TrText savePreset = tr::TrText("CCameraWnd", "保存预置位");
+    tr::TrText bind = tr::TrText("CCameraWnd", "关联开麦话筒");
+    tr::TrText baudLabel = tr::TrText("CCameraWnd", "波特率：");
+    tr::TrText dataBitsLabel = tr::TrText("CCameraWnd", "数据位：");
+    tr::TrText stopBitsLabel = tr::TrText("CCameraWnd", "停止位：");
+    tr::TrText parityLabel = tr::TrText("CCameraWnd", "校验位：");
+    tr::TrText protocolLabel = tr::TrText("CCameraWnd", "控制协议：");
+    tr::TrText addressLabel = tr::TrText("CCameraWnd", "预览地址");
+    tr::TrText cameraIdLabel = tr::TrText("CCameraWnd", "摄像头ID:");
+    tr::TrText presetLabel = tr::TrText("CCameraWnd", "预置位：");
+    tr::TrText openMicRadio = tr::TrText("CCameraWnd", "开麦话筒");
+    tr::TrText micIdRadio = tr::TrText("CCameraWnd", "话筒ID");
     std::string zoomIn = "ZOOM IN";
     std::string zoomOut = "ZOOM OUT";
     // Status line pieces.
-    std::string baudPart = gbk::FromUtf8("，波特率");
-    std::string dataBitsPart = gbk::FromUtf8("，数据位");
-    std::string stopBitsPart = gbk::FromUtf8("，停止位");
-    std::string parityPart = gbk::FromUtf8("，校验位");
-    std::string protocolPart = gbk::FromUtf8("，协议");
-    std::string previewStarted = gbk::FromUtf8("预览已启动");
-    std::string previewNotStarted = gbk::FromUtf8("预览未启动");
+    tr::TrText baudPart = tr::TrText("CCameraWnd", "，波特率");
+    tr::TrText dataBitsPart = tr::TrText("CCameraWnd", "，数据位");
+    tr::TrText stopBitsPart = tr::TrText("CCameraWnd", "，停止位");
+    tr::TrText parityPart = tr::TrText("CCameraWnd", "，校验位");
+    tr::TrText protocolPart = tr::TrText("CCameraWnd", "，协议");
+    tr::TrText previewStarted = tr::TrText("CCameraWnd", "预览已启动");
+    tr::TrText previewNotStarted = tr::TrText("CCameraWnd", "预览未启动");
     // What the preview does, beside the picture.
-    std::string previewConnecting = gbk::FromUtf8("正在连接预览…");
-    std::string previewFailed = gbk::FromUtf8("预览无法打开");
-    std::string previewStalled = gbk::FromUtf8("预览已中断");
+    tr::TrText previewConnecting = tr::TrText("CCameraWnd", "正在连接预览…");
+    tr::TrText previewFailed = tr::TrText("CCameraWnd", "预览无法打开");
+    tr::TrText previewStalled = tr::TrText("CCameraWnd", "预览已中断");
 };
 
 }  // namespace varna

@@ -294,11 +294,33 @@ void Canvas::SetFont(FontSpec font) {
     painter_.setFont(qfont_);
 }
 
+namespace {
+std::function<void(const DrawnText&)>& TextWatcher() {
+    static std::function<void(const DrawnText&)> watcher;
+    return watcher;
+}
+}  // namespace
+
+void Canvas::WatchTexts(std::function<void(const DrawnText&)> watcher) {
+    TextWatcher() = std::move(watcher);
+}
+
 void Canvas::TextOut(int x, int y, std::string_view gbkText, Rgb colour) {
     if (!painter_.isActive() || gbkText.empty()) return;
     painter_.save();
     painter_.setPen(ToQColor(colour));
     const QFontMetrics metrics(painter_.font());
+    if (const auto& watcher = TextWatcher()) {
+        const QRect box = painter_.transform().mapRect(
+            QRect(x, y, metrics.horizontalAdvance(FromGbk(gbkText)), metrics.height()));
+        const QRect clip =
+            painter_.hasClipping()
+                ? painter_.transform().mapRect(painter_.clipBoundingRect()).toAlignedRect()
+                : QRect();
+        watcher(DrawnText{&target_, Rect::FromSize(box.x(), box.y(), box.width(), box.height()),
+                          Rect::FromSize(clip.x(), clip.y(), clip.width(), clip.height()),
+                          std::string(gbkText)});
+    }
     painter_.drawText(QPoint(x, y + metrics.ascent()), FromGbk(gbkText));
     painter_.restore();
 }

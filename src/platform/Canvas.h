@@ -4,7 +4,9 @@
 #include <QImage>
 #include <QPainter>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "Geometry.h"
@@ -34,6 +36,15 @@ struct FontSpec {
 // GBK. Like a device context it keeps a current pen, brush and font used by
 // the shape and text operations.
 class PaintCache;
+
+// Where a text went, in the target's pixels: for tests that check each text
+// keeps to its place. clip is the painter's clip, or empty when none is set.
+struct DrawnText {
+    const QImage* target = nullptr;
+    Rect box;
+    Rect clip;
+    std::string gbk;
+};
 
 class Canvas {
   public:
@@ -93,6 +104,10 @@ class Canvas {
 
     void SetClip(const Rect& r);
     void ClearClip();
+
+    // Calls watcher for every text drawn from now on, on any canvas; an empty
+    // watcher stops that. Tests only: the drawing itself is unchanged.
+    static void WatchTexts(std::function<void(const DrawnText&)> watcher);
 
     // The QFont for a face and point size (pixel size round(pt * 96 / 72)).
     static QFont MakeFont(FontSpec font);

@@ -34,8 +34,12 @@ constexpr int kAreaBottomPx = 10000;
 constexpr int kScrollRangeMarginPx = 52;
 
 constexpr std::string_view kHeaderTexts[CSettingsPanel::kEntryCount] = {
-    "设备版本", "音频调节", "会议设置", "模式管理", "单元参数", "网络参数",
-    "ID设置",   "摄像跟踪", "分区扩声", "其他",     "变更记录",
+    VARNA_TR_NOOP("CSettingsPanel", "设备版本"), VARNA_TR_NOOP("CSettingsPanel", "音频调节"),
+    VARNA_TR_NOOP("CSettingsPanel", "会议设置"), VARNA_TR_NOOP("CSettingsPanel", "模式管理"),
+    VARNA_TR_NOOP("CSettingsPanel", "单元参数"), VARNA_TR_NOOP("CSettingsPanel", "网络参数"),
+    VARNA_TR_NOOP("CSettingsPanel", "ID设置"),   VARNA_TR_NOOP("CSettingsPanel", "摄像跟踪"),
+    VARNA_TR_NOOP("CSettingsPanel", "分区扩声"), VARNA_TR_NOOP("CSettingsPanel", "其他"),
+    "变更记录",  // not translated yet
 };
 
 }  // namespace
@@ -63,7 +67,8 @@ SettingsPage* CSettingsPanel::PageAt(int entry) const {
 
 void CSettingsPanel::Initialise(PanelHost& host, int slot, const SkinSet& skin) {
     Panel::Initialise(host, slot, skin);
-    for (int i = 0; i < kEntryCount; ++i) headers_[i] = gbk::FromUtf8(kHeaderTexts[i]);
+    for (int i = 0; i < kEntryCount; ++i)
+        headers_[i] = tr::TrText("CSettingsPanel", kHeaderTexts[i].data());
     lastKnownMark_ = tr::TrText("CSettingsPanel", "离线:上次读到");
     notReadMark_ = tr::TrText("CSettingsPanel", "未读取");
     dropList_.Initialise(host, [this] { Redraw(); });

@@ -179,7 +179,7 @@ class CSettingsPanel : public Panel, public PageServices {
     CMaintenancePage maintenancePage_;
     CHistoryPage historyPage_;
     std::array<SettingsPage*, kEntryCount> pages_{};
-    std::array<std::string, kEntryCount> headers_;
+    std::array<tr::TrText, kEntryCount> headers_;
     // Shown on the open entry's header while its room does not answer.
     tr::TrText lastKnownMark_;
     tr::TrText notReadMark_;

@@ -55,6 +55,7 @@ class TrText {
     friend std::string operator+(const TrText& a, const std::string& b) { return a.Gbk() + b; }
     friend std::string operator+(const std::string& a, const TrText& b) { return a + b.Gbk(); }
     friend std::string operator+(const TrText& a, const char* b) { return a.Gbk() + b; }
+    friend std::string operator+(const TrText& a, const TrText& b) { return a.Gbk() + b.Gbk(); }
 
   private:
     const char* context_ = "";
