@@ -156,6 +156,22 @@
         <source>预览已中断</source>
         <translation>The preview stopped</translation>
     </message>
+    <message>
+        <source>话筒ID为空</source>
+        <translation>The mic ID is empty</translation>
+    </message>
+    <message>
+        <source>请输入ID号！</source>
+        <translation>Please enter an ID!</translation>
+    </message>
+    <message>
+        <source>话筒ID不符合ID范围[1X001~1X254]</source>
+        <translation>Mic ID outside [1X001~1X254]</translation>
+    </message>
+    <message>
+        <source>其中X取值为0至4，0为解除关联</source>
+        <translation>X is 0 to 4; 0 unlinks</translation>
+    </message>
 </context>
 <context>
     <name>CChangePassword</name>
@@ -364,6 +380,22 @@
     <message>
         <source>主机组播:</source>
         <translation>Multicast:</translation>
+    </message>
+    <message>
+        <source>单元ID不符合ID范围[1X001~1X254]</source>
+        <translation>Unit ID outside [1X001~1X254]</translation>
+    </message>
+    <message>
+        <source>其中X取值为0至4</source>
+        <translation>X is 0 to 4</translation>
+    </message>
+    <message>
+        <source>主机ID不符合ID范围[5X001~5X254]</source>
+        <translation>Central ID outside [5X001~5X254]</translation>
+    </message>
+    <message>
+        <source>其中X取值为0至9</source>
+        <translation>X is 0 to 9</translation>
     </message>
 </context>
 <context>
@@ -579,6 +611,30 @@
     <message>
         <source>未命名</source>
         <translation>Unnamed</translation>
+    </message>
+    <message>
+        <source>地图上已没有空位</source>
+        <translation>The map has no free place</translation>
+    </message>
+    <message>
+        <source>请先移动或移除部分单元！</source>
+        <translation>Move or remove some units first!</translation>
+    </message>
+    <message>
+        <source>添加单元ID为空</source>
+        <translation>The unit ID is empty</translation>
+    </message>
+    <message>
+        <source>请输入ID号！</source>
+        <translation>Please enter an ID!</translation>
+    </message>
+    <message>
+        <source>添加单元ID不符合ID范围[1X001~1X254]</source>
+        <translation>Unit ID outside [1X001~1X254]</translation>
+    </message>
+    <message>
+        <source>其中X取值为0至4</source>
+        <translation>X is 0 to 4</translation>
     </message>
 </context>
 <context>

@@ -16,6 +16,7 @@
 #include "widgets/Look.h"
 #include "widgets/PanelHost.h"
 #include "widgets/ShortenText.h"
+#include "widgets/Tr.h"
 
 namespace varna {
 
@@ -109,9 +110,11 @@ bool CCameraWnd::CheckTypedBinding() {
     if (protocol::ReadBindingText(micIdEdit_.Text(), id)) return true;
     if (dialogs_ == nullptr) return false;
     if (micIdEdit_.Text().empty()) {
-        dialogs_->ShowWarning("话筒ID为空", "请输入ID号！");
+        dialogs_->ShowWarning(VARNA_TR_UTF8("CCameraWnd", "话筒ID为空"),
+                              VARNA_TR_UTF8("CCameraWnd", "请输入ID号！"));
     } else {
-        dialogs_->ShowWarning("话筒ID不符合ID范围[1X001~1X254]", "其中X取值为0至4，0为解除关联");
+        dialogs_->ShowWarning(VARNA_TR_UTF8("CCameraWnd", "话筒ID不符合ID范围[1X001~1X254]"),
+                              VARNA_TR_UTF8("CCameraWnd", "其中X取值为0至4，0为解除关联"));
     }
     return false;
 }

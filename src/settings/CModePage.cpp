@@ -213,9 +213,11 @@ void CModePage::SendId() {
     // The active edit kept the pointer; the warning must get it.
     if (DialogHost* dialogs = services_->DialogsFreeingPointer()) {
         if (UnitMode()) {
-            dialogs->ShowWarning("单元ID不符合ID范围[1X001~1X254]", "其中X取值为0至4");
+            dialogs->ShowWarning(VARNA_TR_UTF8("CModePage", "单元ID不符合ID范围[1X001~1X254]"),
+                                 VARNA_TR_UTF8("CModePage", "其中X取值为0至4"));
         } else {
-            dialogs->ShowWarning("主机ID不符合ID范围[5X001~5X254]", "其中X取值为0至9");
+            dialogs->ShowWarning(VARNA_TR_UTF8("CModePage", "主机ID不符合ID范围[5X001~5X254]"),
+                                 VARNA_TR_UTF8("CModePage", "其中X取值为0至9"));
         }
     }
     // Shows the central unit's value again.

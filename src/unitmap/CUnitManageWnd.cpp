@@ -554,7 +554,8 @@ void CUnitManageWnd::PutAllOnMap() {
 }
 
 void CUnitManageWnd::WarnMapFull() {
-    Warn("地图上已没有空位", "请先移动或移除部分单元！");
+    Warn(VARNA_TR_UTF8("CUnitManageWnd", "地图上已没有空位").c_str(),
+         VARNA_TR_UTF8("CUnitManageWnd", "请先移动或移除部分单元！"));
 }
 
 void CUnitManageWnd::TakeSelectedOffMap() {
@@ -610,13 +611,15 @@ void CUnitManageWnd::Warn(const char* firstUtf8, const std::string& secondUtf8) 
 void CUnitManageWnd::AddById() {
     const std::string& text = edit_.Text();
     if (text.empty()) {
-        Warn("添加单元ID为空", "请输入ID号！");
+        Warn(VARNA_TR_UTF8("CUnitManageWnd", "添加单元ID为空").c_str(),
+             VARNA_TR_UTF8("CUnitManageWnd", "请输入ID号！"));
         return;
     }
     int n = 0;
     for (char c : text) n = n * 10 + (c - '0');
     if (!protocol::IsUnitId(n)) {
-        Warn("添加单元ID不符合ID范围[1X001~1X254]", "其中X取值为0至4");
+        Warn(VARNA_TR_UTF8("CUnitManageWnd", "添加单元ID不符合ID范围[1X001~1X254]").c_str(),
+             VARNA_TR_UTF8("CUnitManageWnd", "其中X取值为0至4"));
         return;
     }
     if (room_ != nullptr && room_->units.RegisteredUnits().contains(text)) {
