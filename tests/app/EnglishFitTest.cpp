@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -156,6 +157,30 @@ TEST_P(EnglishFitTest, EveryPageKeepsItsTextsInPlace) {
         const std::string where = "page " + std::to_string(entry);
         ExpectFits(Compose("fit_" + language + "_page" + std::to_string(entry) + ".png"), where);
     }
+}
+
+// A switch shows at once in the kept texts of every panel, and switching
+// back gives the very picture of a window that never switched.
+TEST_P(EnglishFitTest, SwitchingBackGivesTheUntouchedPicture) {
+    if (GetParam() != tr::Language::Chinese) GTEST_SKIP() << "starts in Chinese";
+    OpenEntry(CSettingsPanel::kModeEntry);
+    const auto picture = [this] {
+        QImage image(kWindowSize.width, kWindowSize.height, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::black);
+        dlg.InvalidateAll();
+        dlg.Compose(image);
+        return image;
+    };
+    const QImage never = picture();
+    ASSERT_TRUE(tr::Use(tr::Language::English));
+    // Texts the frame and the page set up once, at the start.
+    std::vector<std::string> drawn;
+    for (const DrawnText& t : Compose("switched_en.png")) drawn.push_back(t.gbk);
+    for (const char* kept : {"Rooms", "Settings", "Mode", "Mode:", "Central unit", "All off"}) {
+        EXPECT_NE(std::find(drawn.begin(), drawn.end(), kept), drawn.end()) << kept;
+    }
+    ASSERT_TRUE(tr::Use(tr::Language::Chinese));
+    EXPECT_EQ(picture(), never);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLanguages, EnglishFitTest,
