@@ -212,6 +212,8 @@ Rect FrameComposer::CoveredRect() const {
 void FrameComposer::RebuildFrame(QSize size, const Rect& hole) {
     QImage layer = AllocateImage(size, QImage::Format_ARGB32_Premultiplied);
     framePartsQuality_ = frameQuality_;
+    // The kept frame holds the headers' texts: a switch of language redraws it.
+    frameLanguage_ = tr::Generation();
     ComposeFrame(layer);
     skin_.ReleaseBackground();
     frameSize_ = size;
@@ -241,7 +243,7 @@ void FrameComposer::Compose(QImage& image) {
     if (frameQuality_ == StretchQuality::Fast) {
         ComposeQuickFrame(image, hole);
     } else if (frameSize_ != image.size() || frameHole_ != hole ||
-               framePartsQuality_ != frameQuality_) {
+               framePartsQuality_ != frameQuality_ || frameLanguage_ != tr::Generation()) {
         RebuildFrame(image.size(), hole);
     }
     Canvas canvas(image, &paintCache_);

@@ -103,6 +103,7 @@ class FrameComposer {
     // smoothly again and repainted.
     StretchQuality frameQuality_ = StretchQuality::Smooth;
     StretchQuality framePartsQuality_ = StretchQuality::Invalid;
+    int frameLanguage_ = -1;  // tr::Generation() the kept frame was drawn in
     // Small stretched pictures and converted texts, kept from paint to paint.
     PaintCache paintCache_;
     // The frame's stretched pictures, kept stretched across while dragging.

@@ -174,8 +174,11 @@ TEST_P(EnglishFitTest, SwitchingBackGivesTheUntouchedPicture) {
     const QImage never = picture();
     ASSERT_TRUE(tr::Use(tr::Language::English));
     // Texts the frame and the page set up once, at the start.
+    // Any target: the frame's headers go into the kept frame picture first.
     std::vector<std::string> drawn;
-    for (const DrawnText& t : Compose("switched_en.png")) drawn.push_back(t.gbk);
+    Canvas::WatchTexts([&drawn](const DrawnText& t) { drawn.push_back(t.gbk); });
+    picture();
+    Canvas::WatchTexts({});
     for (const char* kept : {"Rooms", "Settings", "Mode", "Mode:", "Central unit", "All off"}) {
         EXPECT_NE(std::find(drawn.begin(), drawn.end(), kept), drawn.end()) << kept;
     }
