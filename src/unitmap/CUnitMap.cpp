@@ -214,7 +214,7 @@ void CUnitMap::DrawMenu(Canvas& canvas, Point origin) {
     }
     canvas.SetFont(kMenuFont);
     for (int r = 0; r < rows; ++r) {
-        const std::string& label = layout ? layoutMenuTexts_[r] : menuTexts_[r];
+        const std::string& label = layout ? layoutMenuTexts_[r] : menuTexts_[r].Gbk();
         const Size text = canvas.TextExtent(label);
         canvas.TextOut(x + (menu.width - text.width) / 2,
                        y + r * rowHeight + (rowHeight - text.height) / 2, label,
