@@ -322,21 +322,27 @@ seat=$PWD/seat.db
 check "snapshot with the seat plan" 0 $?
 sqlite3 "$seat" "update Unit set x = 99"
 before=$(sqlite3 "$seat" .dump)
-# Another program's write transaction, open until released.
+# Another program's write transaction, open until released: it holds the
+# lock while its flag file exists.
 hold_write_lock() {
-    mkfifo lock.fifo
-    sqlite3 "$1" <lock.fifo >/dev/null 2>&1 &
+    touch lock.flag
+    python3 - "$1" lock.flag <<'PY' &
+import os, sqlite3, sys, time
+db = sqlite3.connect(sys.argv[1], isolation_level=None)
+db.execute("begin immediate")
+db.execute("create table held(x)")
+while os.path.exists(sys.argv[2]):
+    time.sleep(0.05)
+db.execute("rollback")
+PY
     holders+=($!)
-    exec 8>lock.fifo
-    echo "begin immediate; create table held(x);" >&8
     wait_until "the write lock on $1 taken" write_locked "$1"
 }
 write_locked() { ! sqlite3 "$1" "begin immediate; rollback" 2>/dev/null; }
 release_write_lock() {
-    exec 8>&-
+    rm -f lock.flag
     wait "${holders[-1]}"
     unset 'holders[-1]'
-    rm lock.fifo
 }
 while IFS='|' read -r what reason limit lock; do
     cp "$seat" failing.db

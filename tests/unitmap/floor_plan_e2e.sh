@@ -76,6 +76,14 @@ warning_drawn() {
     import -window "$1" "$2" 2>/dev/null || return 1
     [ "$(lit_in "$2" 200x60+125+40)" -gt 5 ]
 }
+inside_sides() {
+    import -window "$1" "$2" 2>/dev/null || return 1
+    local width margin
+    width=$(identify -format %w "$2")
+    for margin in 12x60+0+40 12x60+$((width - 12))+40; do
+        [ "$(lit_in "$2" "$margin")" = 0 ] || return 1
+    done
+}
 # Another window than the main one and the file dialog: the warning.
 warning_shown() { [ -z "$(file_dialog)" ] && two_windows; }
 # A right click on an empty place (view 600, 400), the menu's first item,
@@ -135,12 +143,9 @@ for refused in damaged.png notes.png; do
     wait_until "the warning for $refused" warning_shown
     warning=$(visible_windows | grep -vx "$window" | head -n 1)
     wait_until "the warning's lines drawn" warning_drawn "$warning" "warning_$refused"
-    # Both lines inside the window: nothing lit in its 12-pixel side margins.
-    width=$(identify -format %w "warning_$refused")
-    for margin in 12x60+0+40 12x60+$((width - 12))+40; do
-        [ "$(lit_in "warning_$refused" "$margin")" = 0 ] ||
-            fail "the warning for $refused is cut at its side"
-    done
+    # Both lines inside the window: nothing lit in its 12-pixel side margins,
+    # once the window has its size (a slow build may show it before).
+    wait_until "the warning for $refused inside its sides" inside_sides "$warning" "warning_$refused"
     xdotool windowactivate --sync "$warning" 2>/dev/null || true
     xdotool key Return
     wait_until "the warning closed" one_window
