@@ -84,8 +84,20 @@ inside_sides() {
         [ "$(lit_in "$2" "$margin")" = 0 ] || return 1
     done
 }
-# Another window than the main one and the file dialog: the warning.
-warning_shown() { [ -z "$(file_dialog)" ] && two_windows; }
+# The warning: a dialog-sized window other than the main one (the file
+# dialog's completion list may still show for a moment in a slow build).
+warning_window() {
+    local w WIDTH HEIGHT
+    for w in $(visible_windows | grep -vx "$window"); do
+        eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null | grep -E '^(WIDTH|HEIGHT)=')"
+        if [ "${WIDTH:-0}" -ge 300 ] && [ "${HEIGHT:-0}" -ge 150 ] && [ "${HEIGHT:-0}" -le 300 ]; then
+            echo "$w"
+            return 0
+        fi
+    done
+    return 1
+}
+warning_shown() { [ -z "$(file_dialog)" ] && [ -n "$(warning_window)" ]; }
 # A right click on an empty place (view 600, 400), the menu's first item,
 # and the file typed into the file dialog.
 choose_file() {
@@ -141,7 +153,7 @@ for refused in damaged.png notes.png; do
     layout_button
     choose_file "$refused"
     wait_until "the warning for $refused" warning_shown
-    warning=$(visible_windows | grep -vx "$window" | head -n 1)
+    warning=$(warning_window)
     wait_until "the warning's lines drawn" warning_drawn "$warning" "warning_$refused"
     # Both lines inside the window: nothing lit in its 12-pixel side margins,
     # once the window has its size (a slow build may show it before).
